@@ -134,8 +134,7 @@ ErrorOr<DocumentRowEntries> compute_doc_row_entries(const DBDFRecord& document, 
         if (found.value() > 0)
             movement_number = movement.head.number.get();
     }
-    const Warehouse warehouse =
-        document.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(document.exit_warehouse.view());
+    const Warehouse warehouse = warehouse_of_code(document.exit_warehouse);
     int ordinal = 0;
     for (std::size_t n = 0; n < rows.size(); ++n) {
         DocumentRowEntry& entry = made.entries[n];
@@ -215,8 +214,7 @@ void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
     }
 
     // The rows into the store, each with its article as it is now.
-    const Warehouse warehouse =
-        head.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(head.exit_warehouse.view());
+    const Warehouse warehouse = warehouse_of_code(head.exit_warehouse);
     const bool lots_due = state.movement_number != 0 && document_lots_active(state, head.date);
     const bool copy_lots_due = duplicate && document_lots_active(state, head.date);
     const int count = static_cast<int>(rows.size());

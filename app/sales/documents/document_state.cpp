@@ -105,9 +105,12 @@ DayNumber document_date(const DocumentWindowState& state) {
     return record ? record->date : DayNumber{};
 }
 
-Warehouse document_warehouse(const DocumentWindowState& state) {
-    const Text<2> code = shown_head(state).exit_warehouse;
+Warehouse warehouse_of_code(const Text<2>& code) {
     return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
+}
+
+Warehouse document_warehouse(const DocumentWindowState& state) {
+    return warehouse_of_code(shown_head(state).exit_warehouse);
 }
 
 LotList& row_lots(DocumentWindowState& state, int row) {

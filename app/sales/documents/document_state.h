@@ -231,6 +231,8 @@ FormView* document_detail_form(const DocumentWindowState& state);
 /// The head as the head form shows it, or as the record holds it while the window is closed.
 DBDFRecord shown_head(const DocumentWindowState& state);
 DayNumber document_date(const DocumentWindowState& state);
+/// The warehouse that a head's code names: the reference one when blank.
+Warehouse warehouse_of_code(const Text<2>& code);
 /// The warehouse that the rows' articles are read for: the head's exit warehouse, the reference one when blank.
 Warehouse document_warehouse(const DocumentWindowState& state);
 /// The deposit (DFCL) and the cash on delivery (DFCO), which the detail page shows beside the totals, into the head

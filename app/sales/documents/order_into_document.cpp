@@ -308,8 +308,7 @@ ErrorCode bring_order_rows(DocumentWindowState& state, const DBORRecord& order, 
     const CompanyRules rules = company_rules();
     const DayNumber date = document_date(state);
     const bool lots = document_lots_active(state, date);
-    const Warehouse warehouse =
-        order.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(order.exit_warehouse.view());
+    const Warehouse warehouse = warehouse_of_code(order.exit_warehouse);
     int brought = 0;
     for (const DBRORow& row : rows) {
         if (row.head.number.get() < rows_to_bring.first_row)
