@@ -455,10 +455,7 @@ ErrorCode order_committed(DocumentWindowState& state, FormView& head) {
     const std::int32_t number = shown<Int32>(head, "BOND"_cc).get();
     if (number == 0)
         return ok;
-    const DocumentKind kind = state.kind();
-    const bool posted_kind = kind == DocumentKind::Invoice || kind == DocumentKind::CreditNote ||
-                             kind == DocumentKind::DebitNote || kind == DocumentKind::InvoiceReceipt;
-    if (!state.is_new() && has(state.flags, DocumentFlags::Definitive) && posted_kind)
+    if (!state.is_new() && has(state.flags, DocumentFlags::Definitive) && is_posted_kind(state.kind()))
         return msg::order_into_definitive_document;
     return bring_order_by_number(state, number);
 }

@@ -30,6 +30,11 @@ bool charges_vat_alone(const TBCMRecord& causal) {
     return to_underlying(causal.type.get()) == only_vat_causal_type;
 }
 
+bool is_posted_kind(DocumentKind kind) {
+    return kind == DocumentKind::Invoice || kind == DocumentKind::CreditNote || kind == DocumentKind::DebitNote ||
+           kind == DocumentKind::InvoiceReceipt;
+}
+
 bool DocumentWindowState::is_new() const { return archive == nullptr || archive->window.record_id == 0; }
 
 DocumentKind DocumentWindowState::kind() const { return type ? type->kind.get() : DocumentKind::DeliveryNote; }

@@ -125,6 +125,9 @@ DocumentMovement document_movement_of(const TBCMRecord& causal);
 /// A causal of type 8 charges the VAT alone, whether of the company's goods or of third parties'.
 bool charges_vat_alone(const TBCMRecord& causal);
 
+/// The kinds that are posted to the books: invoices, credit and debit notes, invoice receipts.
+bool is_posted_kind(DocumentKind kind);
+
 /// The last sale of each article to one customer, before a day: what the row detail shows as the last price.
 struct LastSale {
     AmountPair price;

@@ -51,11 +51,6 @@ constexpr std::array<FourCharCode, 6> margin_fields = {"MARG"_cc, "RIPA"_cc, "RI
                                                        "RIRT"_cc, "MART"_cc, "CRTO"_cc};
 constexpr std::array<FourCharCode, 4> state_marks = {"ALES"_cc, "DIFF"_cc, "STDF"_cc, "FATT"_cc};
 
-bool is_posted_kind(DocumentKind kind) {
-    return kind == DocumentKind::Invoice || kind == DocumentKind::CreditNote || kind == DocumentKind::DebitNote ||
-           kind == DocumentKind::InvoiceReceipt;
-}
-
 DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(archive).dialog; }
 
 void enable(const ArchiveDesc& archive, FourCharCode item, bool on) {
