@@ -9,7 +9,6 @@
 #include "app/archives/list_rows.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
-#include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/utilities.h"
 #include "app/sales/documents/document_hooks.h"
@@ -99,11 +98,6 @@ void install_dbdf_form_pages(DocumentWindowState& state) {
     WMSetFormFieldProc(*dialog, "FM04"_cc, doc_row_detail_field_proc(state));
 }
 
-void reload_rows(DocumentWindowState& state) {
-    if (const OpenRecordWindow open = open_record_window(*state.archive); open.dialog)
-        load_rows_page(*state.archive, open.window, *open.dialog, false);
-}
-
 /// The rows list shows the page of ten rows that holds the store's row.
 void scroll_to_row(DocumentWindowState& state, int row) {
     FormView* rows = document_rows_form(state);
@@ -160,7 +154,7 @@ void after_rows_changed(DocumentWindowState& state, ErrorCode changed) {
         (void)show_message_by_code(msg::rows_not_changed);
         return;
     }
-    reload_rows(state);
+    redraw_doc_rows(state);
     refresh_doc_totals_and_payment(state);
 }
 
@@ -402,7 +396,7 @@ public:
             case "COAL"_cc: take_alternative_code(state); return ok;
             case "FASC"_cc: {
                 const ErrorCode imported = import_receipt_into_document(state);
-                reload_rows(state);
+                redraw_doc_rows(state);
                 return imported;
             }
             case "SCAD"_cc: take_preset_instalments(state); return ok;
