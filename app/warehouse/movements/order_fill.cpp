@@ -191,7 +191,10 @@ std::optional<Quantity> deliverable(ArchiveDesc& archive, const CompanyRules& ru
     const std::optional<int> slot =
         order.exit_deposit.is_blank() ? std::optional<int>(0) : decode_two_char_number(order.exit_deposit);
     const int year = session().fiscal_year == FiscalYear::Previous ? 1 : 0;
-    Quantity available = slot ? article.stock[year].latest.in_deposit[*slot] : Quantity{};
+    const auto& in_deposit = article.stock[year].latest.in_deposit;
+    // A title that names no slot of the article's block holds nothing of it.
+    Quantity available =
+        slot && *slot >= 0 && *slot < static_cast<int>(in_deposit.size()) ? in_deposit[*slot] : Quantity{};
     subtract_quantity(rules, sum_article_quantity_in_rows(archive, article.code), available);
     if (!available.is_positive())
         return std::nullopt;
