@@ -169,7 +169,6 @@ void write_kit_article_rows(DocumentWindowState& state, int row, const DBMGRecor
             ? 0
             : db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, kit.alternative_code));
     if (id > 0) {
-        clear_doc_row_entry(state, row);
         begin_article_row(state, row, article, lots);
         DocumentRowEntry& entry = document_row(*state.archive, row);
         entry.shown.riqt = kits;
