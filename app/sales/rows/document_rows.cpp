@@ -54,17 +54,12 @@ bool price_is_zero(const AmountPair& price) {
 /// and the package that offers it is there; true when its window opened. A choice just made is not offered again.
 bool offer_alternative_codes(DocumentWindowState& state, const Text<16>& typed) {
     const bool suppressed = std::exchange(state.suppress_alternatives, false);
-    const AlternativeCodesChoice& choice = alternative_codes_choice();
-    if (suppressed || !choice ||
-        (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) == 0)
+    if (suppressed || (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) == 0)
         return false;
     // The handler takes the chosen code from the state when the choice is confirmed (COAL).
     state.alternative_typed = typed;
-    state.alternative_chosen = std::make_shared<ChosenAlternative>();
-    if (choice(*state.archive, typed, state.alternative_chosen))
-        return true;
-    state.alternative_chosen.reset();
-    return false;
+    state.alternative_chosen = ::offer_alternative_codes(*state.archive, typed);
+    return state.alternative_chosen != nullptr;
 }
 
 /// The first row before `row`, on any page, with the same article; -1 when none.

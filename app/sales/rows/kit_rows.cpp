@@ -148,12 +148,6 @@ KitClassPrice kit_class_price(const DocumentWindowState& state, const DBMGRecord
     return {.discount = found.discount};
 }
 
-DiscountText zero_discount() { return DiscountText("0"); }
-
-bool class_price_with_zero_discount() {
-    return (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
-}
-
 void write_text_row(DocumentWindowState& state, int row, const Text<16>& code, std::string_view text) {
     set_text_row(state, row, text);
     document_row(*state.archive, row).shown.rica = code;
@@ -175,7 +169,6 @@ void write_kit_article_rows(DocumentWindowState& state, int row, const DBMGRecor
             ? 0
             : db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, kit.alternative_code));
     if (id > 0) {
-        clear_doc_row_entry(state, row);
         begin_article_row(state, row, article, lots);
         DocumentRowEntry& entry = document_row(*state.archive, row);
         entry.shown.riqt = kits;
@@ -306,14 +299,7 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
             } else if (kit_class.discount && !kit_class.discount->is_blank()) {
                 entry.shown.risc = *kit_class.discount;
             } else {
-                const ClassPrice own = find_class_price(article.code, shown_head(state).customer);
-                if (own.answer == ClassPrice::NetPrice) {
-                    entry.shown.ripu = own.net_price;
-                    if (class_price_with_zero_discount())
-                        entry.shown.risc = zero_discount();
-                } else {
-                    entry.shown.risc = own.discount;
-                }
+                take_class_price(entry.shown, find_class_price(article.code, shown_head(state).customer));
             }
         }
         complete_article_row(state, target, article, part.id, lots);

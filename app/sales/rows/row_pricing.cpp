@@ -3,6 +3,7 @@
 // units, commissions, amounts and stock. And the rows repriced when the document changes customer.
 #include "app/archives/business_tables.h"
 #include "app/sales/documents/document_state.h"
+#include "app/sales/rows/row_filling.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
@@ -34,17 +35,6 @@ std::optional<Amount> currency_rate(const Text<2>& code) {
         currency.lire_per_unit.is_zero())
         return std::nullopt;
     return Amount(currency.lire_per_unit);
-}
-
-/// The class's price or discount into a row: a net price replaces the row's price.
-void take_class_price(DocumentRowsRow& shown, const ClassPrice& found) {
-    if (found.answer == ClassPrice::NetPrice) {
-        shown.ripu = found.net_price;
-        if (class_price_has_zero_discount())
-            shown.risc = class_price_discount;
-    } else {
-        shown.risc = found.discount;
-    }
 }
 
 /// The agreement's row of the article, after the price that the other sources gave. An article outside the agreement
@@ -123,6 +113,16 @@ RecordId class_of(const DBCFRecord& customer) {
 }
 
 } // namespace
+
+void take_class_price(DocumentRowsRow& shown, const ClassPrice& found) {
+    if (found.answer == ClassPrice::NetPrice) {
+        shown.ripu = found.net_price;
+        if (class_price_has_zero_discount())
+            shown.risc = class_price_discount;
+    } else {
+        shown.risc = found.discount;
+    }
+}
 
 AmountPair price_from_price_list(DocumentWindowState& state, int list, RecordId article_id, AmountPair price) {
     // Only the first half of the pair is converted: the second is the price as it stands.
