@@ -12,6 +12,7 @@
 #include "records/sales/dbag.h"
 #include "records/tables/tbcp.h"
 #include "records/warehouse/dbli.h"
+#include "tests/app/sales/document_archive.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/driver.h"
@@ -55,15 +56,7 @@ class DocumentPricing : public testing::Test {
 protected:
     DocumentPricing() {
         start_on_preset_archive(driver);
-        driver.call([this] {
-            archive.code = DBDFRecord::archive_code;
-            archive.page_row_width = sizeof(DocumentRowsRow);
-            archive.page_row_stride = sizeof(DocumentRowEntry);
-            archive.flags = ArchiveFlags::PagedRows;
-            archive.handler = [](ArchiveDesc&, ArchiveEvent, Arg, Arg) -> ErrorCode { return ok; };
-            (void)archive.record_of<DBDFRecord>();
-            ASSERT_TRUE(ensure_document_rows(state(), document_page_rows));
-        });
+        driver.call([this] { ASSERT_TRUE(open_document_rows(archive)); });
     }
 
     DocumentWindowState& state() { return document_state(archive); }
