@@ -131,6 +131,19 @@ protected:
         });
     }
 
+    /// The currencies US at 1500 lire a unit, CH at 1200 and ZZ at a rate of zero.
+    void store_currencies() {
+        driver.call([] {
+            for (const auto& [code, rate] : {std::pair{"US", "1500"}, std::pair{"CH", "1200"}, std::pair{"ZZ", "0"}}) {
+                TBVARecord currency{};
+                currency.code = Text<2>(code);
+                currency.description = Text<40>(code);
+                currency.lire_per_unit = euro(rate);
+                ASSERT_GT(must(db::append(currency)), 0);
+            }
+        });
+    }
+
     /// Row 0 filled from the article and given 10 pieces, as the rows page would after the code and the quantity.
     DocumentRowEntry price_row() {
         driver.call([this] {
@@ -291,14 +304,8 @@ TEST_F(DocumentPricing, AnArticleOutsideTheAgreementIsToldAndTheRowLeavesTheAgre
 
 TEST_F(DocumentPricing, AListPriceInAnotherCurrencyIsBroughtToTheDocumentsCurrencyInItsFirstHalfOnly) {
     store_sources();
+    store_currencies();
     driver.call([this] {
-        for (const auto& [code, rate] : {std::pair{"US", "1500"}, std::pair{"CH", "1200"}, std::pair{"ZZ", "0"}}) {
-            TBVARecord currency{};
-            currency.code = Text<2>(code);
-            currency.description = Text<40>(code);
-            currency.lire_per_unit = euro(rate);
-            ASSERT_GT(must(db::append(currency)), 0);
-        }
         DBLPRecord listed;
         const RecordId price = must(db::find(listed, ListPriceKey::by_list_and_article, Int16(2),
                                              Int32(static_cast<std::int32_t>(article_id))));
@@ -339,14 +346,8 @@ TEST_F(DocumentPricing, AListPriceInAnotherCurrencyIsBroughtToTheDocumentsCurren
 
 TEST_F(DocumentPricing, ASalePriceIsBroughtToTheDocumentsCurrencyAsAListPriceIsButAPromotionalPriceIsNot) {
     store_sources();
+    store_currencies();
     driver.call([this] {
-        for (const auto& [code, rate] : {std::pair{"US", "1500"}, std::pair{"CH", "1200"}, std::pair{"ZZ", "0"}}) {
-            TBVARecord currency{};
-            currency.code = Text<2>(code);
-            currency.description = Text<40>(code);
-            currency.lire_per_unit = euro(rate);
-            ASSERT_GT(must(db::append(currency)), 0);
-        }
         ASSERT_OK(db::modify<DBMGRecord>(article_id, [](DBMGRecord& stored) {
             stored.sale_price = {euro("18000"), euro("10")};
             stored.promotional_price = {euro("9000"), euro("8")};
