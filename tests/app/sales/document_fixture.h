@@ -17,15 +17,6 @@
 #include <string>
 #include <string_view>
 
-inline Amount euro(std::string_view text) {
-    Amount amount;
-    must(DNFromText(2, Rounding::Cut, text, amount));
-    return amount;
-}
-inline AmountPair euros(std::string_view text) { return {{}, euro(text)}; }
-inline Quantity units(int count) { return Quantity::from_units(count, 0); }
-inline std::string text_of(const auto& text) { return std::string(text.trimmed()); }
-
 inline DBMGRecord article(std::string_view code, std::string_view price = "0",
                           ArticleType type = ArticleType::Standard) {
     DBMGRecord made{};

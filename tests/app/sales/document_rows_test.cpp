@@ -21,9 +21,7 @@
 
 namespace {
 
-Quantity units(int count) { return Quantity::from_units(count, 0); }
 AmountPair euros(int count) { return {{}, Amount::from_units(count, 0)}; }
-std::string text_of(const auto& text) { return std::string(text.trimmed()); }
 
 DBMGRecord article(std::string_view code, ArticleType type = ArticleType::Standard) {
     DBMGRecord made{};

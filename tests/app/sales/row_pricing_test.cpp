@@ -25,12 +25,6 @@
 
 namespace {
 
-Amount euro(std::string_view text) {
-    Amount amount;
-    must(DNFromText(2, Rounding::Cut, text, amount));
-    return amount;
-}
-AmountPair euros(std::string_view text) { return {{}, euro(text)}; }
 Percent percent(std::string_view text) { return to_percent(euro(text)); }
 
 TBCPRecord category(std::string_view code, std::string_view base,
