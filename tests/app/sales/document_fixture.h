@@ -9,21 +9,13 @@
 #include "database/database.h"
 #include "records/rules/amounts.h"
 #include "records/tables/tbai.h"
+#include "tests/app/sales/document_archive.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
 
 #include <string>
 #include <string_view>
-
-inline Amount euro(std::string_view text) {
-    Amount amount;
-    must(DNFromText(2, Rounding::Cut, text, amount));
-    return amount;
-}
-inline AmountPair euros(std::string_view text) { return {{}, euro(text)}; }
-inline Quantity units(int count) { return Quantity::from_units(count, 0); }
-inline std::string text_of(const auto& text) { return std::string(text.trimmed()); }
 
 inline DBMGRecord article(std::string_view code, std::string_view price = "0",
                           ArticleType type = ArticleType::Standard) {
@@ -42,13 +34,7 @@ class DocumentStore : public EmptyArchiveProgram {
 protected:
     DocumentStore() {
         driver.call([this] {
-            archive.code = DBDFRecord::archive_code;
-            archive.page_row_width = sizeof(DocumentRowsRow);
-            archive.page_row_stride = sizeof(DocumentRowEntry);
-            archive.flags = ArchiveFlags::PagedRows;
-            archive.handler = [](ArchiveDesc&, ArchiveEvent, Arg, Arg) -> ErrorCode { return ok; };
-            (void)archive.record_of<DBDFRecord>();
-            ASSERT_TRUE(ensure_document_rows(state(), document_page_rows));
+            ASSERT_TRUE(open_document_rows(archive));
             TBAIRecord vat{};
             vat.code = Text<4>("22");
             vat.description = Text<40>("Aliquota ordinaria");

@@ -13,6 +13,7 @@
 #include "resources/archives/lookups.h"
 #include "resources/sales/document_rows.h"
 #include "resources/warehouse/messages.h"
+#include "tests/app/sales/document_archive.h"
 #include "tests/app/support/first_start.h"
 #include "tests/support/testing.h"
 
@@ -20,9 +21,7 @@
 
 namespace {
 
-Quantity units(int count) { return Quantity::from_units(count, 0); }
 AmountPair euros(int count) { return {{}, Amount::from_units(count, 0)}; }
-std::string text_of(const auto& text) { return std::string(text.trimmed()); }
 
 DBMGRecord article(std::string_view code, ArticleType type = ArticleType::Standard) {
     DBMGRecord made{};
@@ -40,13 +39,7 @@ class DocumentRows : public EmptyArchiveProgram {
 protected:
     DocumentRows() {
         driver.call([this] {
-            archive.code = DBDFRecord::archive_code;
-            archive.page_row_width = sizeof(DocumentRowsRow);
-            archive.page_row_stride = sizeof(DocumentRowEntry);
-            archive.flags = ArchiveFlags::PagedRows;
-            archive.handler = [](ArchiveDesc&, ArchiveEvent, Arg, Arg) -> ErrorCode { return ok; };
-            (void)archive.record_of<DBDFRecord>();
-            ASSERT_TRUE(ensure_document_rows(state(), document_page_rows));
+            ASSERT_TRUE(open_document_rows(archive));
             rows_view = FMNewFormView(WindowId::None, *FMLoadForm(forms::document_rows), {});
         });
     }

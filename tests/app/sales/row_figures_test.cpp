@@ -3,11 +3,10 @@
 // way the goods go, and a document that makes no movement changes nothing.
 #include "app/archives/row_pages.h"
 #include "app/sales/documents/document_state.h"
+#include "tests/app/sales/document_archive.h"
 #include "tests/support/testing.h"
 
 namespace {
-
-Quantity units(int count) { return Quantity::from_units(count, 0); }
 
 constexpr std::int32_t screws = 7;
 constexpr std::int32_t nails = 8;

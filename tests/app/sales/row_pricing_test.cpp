@@ -12,6 +12,7 @@
 #include "records/sales/dbag.h"
 #include "records/tables/tbcp.h"
 #include "records/warehouse/dbli.h"
+#include "tests/app/sales/document_archive.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/driver.h"
@@ -24,12 +25,6 @@
 
 namespace {
 
-Amount euro(std::string_view text) {
-    Amount amount;
-    must(DNFromText(2, Rounding::Cut, text, amount));
-    return amount;
-}
-AmountPair euros(std::string_view text) { return {{}, euro(text)}; }
 Percent percent(std::string_view text) { return to_percent(euro(text)); }
 
 TBCPRecord category(std::string_view code, std::string_view base,
@@ -55,15 +50,7 @@ class DocumentPricing : public testing::Test {
 protected:
     DocumentPricing() {
         start_on_preset_archive(driver);
-        driver.call([this] {
-            archive.code = DBDFRecord::archive_code;
-            archive.page_row_width = sizeof(DocumentRowsRow);
-            archive.page_row_stride = sizeof(DocumentRowEntry);
-            archive.flags = ArchiveFlags::PagedRows;
-            archive.handler = [](ArchiveDesc&, ArchiveEvent, Arg, Arg) -> ErrorCode { return ok; };
-            (void)archive.record_of<DBDFRecord>();
-            ASSERT_TRUE(ensure_document_rows(state(), document_page_rows));
-        });
+        driver.call([this] { ASSERT_TRUE(open_document_rows(archive)); });
     }
 
     DocumentWindowState& state() { return document_state(archive); }
@@ -135,6 +122,19 @@ protected:
 
             head().agent = Text<4>("AG1");
             head().customer = Text<6>("C00001");
+        });
+    }
+
+    /// The currencies US at 1500 lire a unit, CH at 1200 and ZZ at a rate of zero.
+    void store_currencies() {
+        driver.call([] {
+            for (const auto& [code, rate] : {std::pair{"US", "1500"}, std::pair{"CH", "1200"}, std::pair{"ZZ", "0"}}) {
+                TBVARecord currency{};
+                currency.code = Text<2>(code);
+                currency.description = Text<40>(code);
+                currency.lire_per_unit = euro(rate);
+                ASSERT_GT(must(db::append(currency)), 0);
+            }
         });
     }
 
@@ -298,14 +298,8 @@ TEST_F(DocumentPricing, AnArticleOutsideTheAgreementIsToldAndTheRowLeavesTheAgre
 
 TEST_F(DocumentPricing, AListPriceInAnotherCurrencyIsBroughtToTheDocumentsCurrencyInItsFirstHalfOnly) {
     store_sources();
+    store_currencies();
     driver.call([this] {
-        for (const auto& [code, rate] : {std::pair{"US", "1500"}, std::pair{"CH", "1200"}, std::pair{"ZZ", "0"}}) {
-            TBVARecord currency{};
-            currency.code = Text<2>(code);
-            currency.description = Text<40>(code);
-            currency.lire_per_unit = euro(rate);
-            ASSERT_GT(must(db::append(currency)), 0);
-        }
         DBLPRecord listed;
         const RecordId price = must(db::find(listed, ListPriceKey::by_list_and_article, Int16(2),
                                              Int32(static_cast<std::int32_t>(article_id))));
@@ -346,14 +340,8 @@ TEST_F(DocumentPricing, AListPriceInAnotherCurrencyIsBroughtToTheDocumentsCurren
 
 TEST_F(DocumentPricing, ASalePriceIsBroughtToTheDocumentsCurrencyAsAListPriceIsButAPromotionalPriceIsNot) {
     store_sources();
+    store_currencies();
     driver.call([this] {
-        for (const auto& [code, rate] : {std::pair{"US", "1500"}, std::pair{"CH", "1200"}, std::pair{"ZZ", "0"}}) {
-            TBVARecord currency{};
-            currency.code = Text<2>(code);
-            currency.description = Text<40>(code);
-            currency.lire_per_unit = euro(rate);
-            ASSERT_GT(must(db::append(currency)), 0);
-        }
         ASSERT_OK(db::modify<DBMGRecord>(article_id, [](DBMGRecord& stored) {
             stored.sale_price = {euro("18000"), euro("10")};
             stored.promotional_price = {euro("9000"), euro("8")};
