@@ -1,10 +1,11 @@
 #include "records/rules/fiscal_documents.h"
 
+#include "records/rules/document_totals.h"
 #include "records/rules/rounding.h"
 
 #include <algorithm>
 
-bool is_text_row(const DBRIRow& row) { return row.article.view().starts_with('#'); }
+bool is_text_row(const DBRIRow& row) { return is_description_row(row.article); }
 
 bool is_article_row(const DBRIRow& row) { return !row.article.is_blank() && !is_text_row(row); }
 
