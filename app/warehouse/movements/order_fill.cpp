@@ -7,11 +7,11 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "database/database.h"
-#include "database/posting/orders/order_state.h"
 #include "records/core/tbva.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
+#include "records/rules/document_totals.h"
 #include "records/rules/rounding.h"
 #include "resources/warehouse/order_fill.h"
 
@@ -214,7 +214,7 @@ ErrorCode add_order_rows(MovementWindowState& state, const Head& order, const Ro
     int added = 0;
     for (const Row& stored : rows) {
         const OrderRowValues row = values_of(context.rules, stored);
-        if (db::is_descriptive_row(row.article) || !row.to_deliver.is_positive())
+        if (is_description_row(row.article) || !row.to_deliver.is_positive())
             continue;
         DBMGRecord article;
         const RecordId id =
