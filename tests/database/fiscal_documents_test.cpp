@@ -18,6 +18,7 @@
 #include "resources/archives/rules.h"
 #include "resources/sales/document_rules.h"
 #include "resources/warehouse/movements.h"
+#include "tests/database/journal_books.h"
 #include "tests/database/simulator.h"
 #include "tests/database/support/test_database.h"
 #include "tests/database/warehouse_simulation.h"
@@ -27,6 +28,8 @@
 #include <map>
 
 namespace {
+
+using journal_books::party;
 
 /// A type of each kind with its causal: the sales unload, the credit note loads the goods back.
 std::string books() {
@@ -110,12 +113,6 @@ int count_movements() { return static_cast<int>(must(db::count(DBMVRecord::archi
 DBMGRecord article(std::string_view code) {
     DBMGRecord record;
     must(db::required(db::find(record, ArticleKey::by_code, Text<16>(code))));
-    return record;
-}
-
-DBCFRecord customer(std::string_view code) {
-    DBCFRecord record;
-    must(db::required(db::find(record, PartyKey::by_code, Text<6>(code))));
     return record;
 }
 
@@ -393,21 +390,21 @@ TEST_F(FiscalDocuments, ADeliveryNoteToBeInvoicedCountsInItsCustomersExposure) {
     note.record.to_invoice = YesNo::Yes;
     note.record.total = in_euro("100");
     ASSERT_OK(note.insert());
-    EXPECT_EQ(customer("C00001").to_be_invoiced, AmountPair{}) << "not definitive yet";
+    EXPECT_EQ(party("C00001").to_be_invoiced, AmountPair{}) << "not definitive yet";
 
     note.record.flags = DocumentFlags::Definitive;
     ASSERT_OK(note.update());
-    EXPECT_EQ(customer("C00001").to_be_invoiced.second, euro("100"));
+    EXPECT_EQ(party("C00001").to_be_invoiced.second, euro("100"));
 
     note.record.total = in_euro("150");
     note.record.customer = "C00002";
     ASSERT_OK(note.update());
-    EXPECT_TRUE(customer("C00001").to_be_invoiced.second.is_zero()) << "the old state is taken back";
-    EXPECT_EQ(customer("C00002").to_be_invoiced.second, euro("150"));
+    EXPECT_TRUE(party("C00001").to_be_invoiced.second.is_zero()) << "the old state is taken back";
+    EXPECT_EQ(party("C00002").to_be_invoiced.second, euro("150"));
 
     note.record.invoice_number = 9;
     ASSERT_OK(note.update());
-    EXPECT_TRUE(customer("C00002").to_be_invoiced.second.is_zero()) << "invoiced";
+    EXPECT_TRUE(party("C00002").to_be_invoiced.second.is_zero()) << "invoiced";
 
     auto other = document("DT", {goods("VITE", 1)});
     other.record.to_invoice = YesNo::Yes;
@@ -418,11 +415,11 @@ TEST_F(FiscalDocuments, ADeliveryNoteToBeInvoicedCountsInItsCustomersExposure) {
     invoice.record.flags = DocumentFlags::Definitive;
     invoice.record.total = in_euro("70");
     ASSERT_OK(invoice.insert());
-    EXPECT_EQ(customer("C00001").to_be_invoiced.second, euro("40")) << "only delivery notes count";
+    EXPECT_EQ(party("C00001").to_be_invoiced.second, euro("40")) << "only delivery notes count";
 
     // A purge corrects the exposure and leaves the movement, which the order check and the stock still need.
     ASSERT_OK(QRMKillArchFromRecID(DBDFRecord::archive_code, other.id()));
-    EXPECT_TRUE(customer("C00001").to_be_invoiced.second.is_zero());
+    EXPECT_TRUE(party("C00001").to_be_invoiced.second.is_zero());
     EXPECT_EQ(stock("VITE"), -3);
     EXPECT_EQ(count_movements(), 3);
 }
@@ -440,7 +437,7 @@ TEST_F(FiscalDocuments, ARefusedRequestChangesNothing) {
         EXPECT_EQ(stored.rows[0].quantity, pieces(3));
         EXPECT_EQ(stored.record.total, in_euro("30"));
         EXPECT_EQ(stock("VITE"), -3);
-        EXPECT_EQ(customer("C00001").to_be_invoiced.second, euro("30"));
+        EXPECT_EQ(party("C00001").to_be_invoiced.second, euro("30"));
         EXPECT_EQ(movement_of(note.id()).rows[0].quantity, pieces(3));
     };
 
@@ -540,7 +537,7 @@ public:
         if (must(db::count(DBDFRecord::archive_code)) != std::ssize(documents_))
             differences.push_back("there are other documents");
         for (const std::string code : {"C00001", "C00002"})
-            if (DNToInteger(customer(code).to_be_invoiced.second) != to_invoice[code])
+            if (DNToInteger(party(code).to_be_invoiced.second) != to_invoice[code])
                 differences.push_back("the amount to invoice of " + code + " is not what its delivery notes give");
         simulator::compare_stock_blocks({}, differences);
     }
