@@ -28,6 +28,9 @@ enum class RulePhase {
     Journal,
     JournalPostings,
     Bills,
+    Fees,
+    Assets,
+    CostCentres,
     CostMovements,
     Warehouse,
     Added, ///< after every declared phase: a rule added with no phase of its own

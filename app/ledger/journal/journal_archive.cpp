@@ -6,9 +6,11 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/utilities.h"
+#include "app/ledger/assets/assets_from_entry.h"
 #include "app/ledger/journal/journal_print.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
+#include "app/ledger/payees/fees_from_entry.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -303,10 +305,11 @@ public:
     }
 
     ErrorCode saved(ArchiveDesc& archive, bool inserted) override {
-        // Fixed assets are not kept: an entry that moves them proposes no card.
-        if (!inserted)
-            return ok;
-        tell_protocol_changed(journal_state(archive).typed_protocol, stored_protocol(archive));
+        if (inserted)
+            tell_protocol_changed(journal_state(archive).typed_protocol, stored_protocol(archive));
+        // Each dialog runs until it is closed, so that the next one follows it.
+        prepare_assets_from_entry(archive, inserted);
+        offer_fee_records(archive, inserted);
         return ok;
     }
 
