@@ -276,12 +276,14 @@ ErrorCode cost_centre_typed(RowCall& at) {
     return ok;
 }
 
-/// In the mode by card, an account whose card names a rule proposes the rule's first cost centre.
+/// An account of the chart. In the mode by card, one whose card names a rule proposes the rule's first cost centre.
 ErrorCode account_typed(RowCall& at) {
-    if (session().status.cost_centre_mode.get() != CostCentreMode::Custom || at.row.crsk.is_blank())
+    if (at.row.crsk.is_blank())
         return ok;
     DBSKRecord card;
-    if (db::value_or_reported(db::find(card, AccountKey::by_code, at.row.crsk)) == 0)
+    if (TRY_VALUE(db::find(card, AccountKey::by_code, at.row.crsk)) == 0)
+        return msg::code_not_found;
+    if (session().status.cost_centre_mode.get() != CostCentreMode::Custom)
         return ok;
     const std::optional<DBDRRecord> rule = find_allocation_rule(card.cost_centre_split);
     if (!rule)
