@@ -98,10 +98,16 @@ void put_row(const CostDistributionRowsRow& row, AllocationEntry& entry) {
     entry.repeatable = row.rbri;
 }
 
-CostDistributionRowsRow cleared_row() {
+/// A row without a centre shows nothing; it takes the flags of a new entry when a centre is typed into it.
+CostDistributionRowsRow cleared_row() { return CostDistributionRowsRow{}; }
+
+void start_row(CostDistributionRowsRow& row) {
     AllocationEntry entry;
     init_allocation_entry(entry);
-    return row_of(entry);
+    if (row.rbfb.get() == 0)
+        row.rbfb = entry.out_of_budget;
+    if (row.rbri.get() == 0)
+        row.rbri = entry.repeatable;
 }
 
 bool is_filled(const CostDistributionRowsRow& row) { return !row.crcd.is_blank(); }
@@ -272,6 +278,7 @@ ErrorCode cost_centre_typed(RowCall& at) {
     if (!description)
         return msg::code_not_found;
     at.row.crde = Text<30>(description->view());
+    start_row(at.row);
     show_row(at);
     return ok;
 }
@@ -294,6 +301,7 @@ ErrorCode account_typed(RowCall& at) {
         return ok;
     at.row.crcd = shares.front().cost_centre;
     at.row.crde = Text<30>(cost_centre_description(at.row.crcd).value_or(Text<40>()).view());
+    start_row(at.row);
     show_row(at);
     return ok;
 }

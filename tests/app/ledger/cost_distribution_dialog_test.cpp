@@ -137,6 +137,11 @@ TEST_F(CostDistributionDialog, TheShareThatCompletesTheSideTakesTheRemainder) {
     ASSERT_EQ(distribution->list.size(), 2U);
     EXPECT_EQ(distribution->list[1].share, 33.34_dec);
     EXPECT_TRUE(distribution->unassigned.is_zero());
+    // A row typed by hand is out of budget and repeatable "No", as first proposed and as accepted.
+    const AllocationEntry& typed = distribution->list[0];
+    for (const Int16 flag : {typed.out_of_budget, typed.repeatable, typed.proposed_out_of_budget,
+                             typed.accepted_out_of_budget, typed.proposed_repeatable, typed.accepted_repeatable})
+        EXPECT_EQ(flag.get(), 1);
 }
 
 TEST_F(CostDistributionDialog, ANothingToDivideGivesNoPercentage) {
