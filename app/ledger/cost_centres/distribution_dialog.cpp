@@ -241,13 +241,9 @@ ErrorCode apply_rule(DialogObject& dialog, CostDistributionWindow& window, const
     const std::optional<DBDRRecord> rule = find_allocation_rule(head.stru);
     if (!rule)
         return ok;
+    // A rule whose shares cannot be read leaves the rows as they were, and the caret on its code.
     std::vector<AllocationEntry> list;
-    if (const ErrorCode read =
-            append_rule_allocation(list, *rule, head.dapn, Text<10>(), distribution_of(window).document_date);
-        read.failed()) {
-        report_error(read);
-        return field_answer::refused;
-    }
+    TRY(append_rule_allocation(list, *rule, head.dapn, Text<10>(), distribution_of(window).document_date));
     window.working = std::move(list);
     load_dialog_rows(dialog, window);
     return ok;
