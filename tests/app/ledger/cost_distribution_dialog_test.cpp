@@ -234,12 +234,8 @@ TEST_F(CostDistributionDialog, AStoredListKeepsWhatItWasLoadedWith) {
     distribution->list = {entry_of("PROD", 33.33_dec, 33.33_dec), entry_of("VEND", 33.33_dec, 33.33_dec),
                           entry_of("AMM", 33.33_dec, 33.34_dec)};
     distribution->list[1].proposed_start = day(1, 1);
-    DBSKRecord card{};
-    card.code = Text<10>("6020002");
-    card.level = AccountLevel::SubAccount;
-    must(db::append(card));
-    distribution->list[2].account = card.code;
     distribution->list[1].period_start = day(1, 2);
+    distribution->list[2].account = Text<10>("6020002");
     TBMMRecord job{};
     job.code = Text<8>("BENE1");
     job.description = Text<60>("Capannone");
