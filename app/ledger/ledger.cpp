@@ -2,6 +2,7 @@
 
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/bills/bill_prints.h"
+#include "app/ledger/cost_centres/distribution_dialog.h"
 #include "app/ledger/open_item_prints/open_item_prints.h"
 #include "app/ledger/open_item_prints/open_item_statements.h"
 #include "app/ledger/open_items/open_item_checks.h"
@@ -29,5 +30,6 @@ void add_ledger_procedures(ProcedureTable& procedures) {
     add_banks_procedures(procedures);
     add_accounting_procedures_procedures(procedures);
     add_open_items_procedures(procedures);
+    add_cost_distribution_procedures(procedures);
     add_payment_orders_procedures(procedures);
 }
