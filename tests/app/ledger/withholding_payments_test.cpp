@@ -7,6 +7,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "records/core/tbut.h"
 #include "resources/archives/lookups.h"
 #include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
@@ -134,11 +135,11 @@ TEST_F(WithholdingPayments, ARowTakesTheFeeOfItsNumberOrRefusesItAndKeepsTheInte
             ErrorCode answer;
         };
         const WithholdingPaymentHeadForm head = march_head();
-        for (const Case& c : {Case{"a fee of March", march, ok}, Case{"no such fee", 999, msg::code_not_found},
-                              Case{"a fee of April", april, msg::fee_paid_in_another_month},
-                              Case{"March of the year before", last_year, ok},
-                              Case{"unpaid", unpaid, msg::fee_not_yet_paid},
-                              Case{"paid by another payment", paid, msg::fee_withholding_already_paid}}) {
+        for (const Case& c :
+             {Case{"a fee of March", march, ok}, Case{"no such fee", 999, msg::code_not_found},
+              Case{"a fee of April", april, msg::fee_paid_in_another_month},
+              Case{"March of the year before", last_year, ok}, Case{"unpaid", unpaid, msg::fee_not_yet_paid},
+              Case{"paid by another payment", paid, msg::fee_withholding_already_paid}}) {
             WithholdingPaymentRowsForm rows{};
             rows.rows[1].rein = {Amount(), 1.50_dec};
             EXPECT_EQ(take_row_fee(head, rows, 1, c.number), c.answer) << c.name;
@@ -216,6 +217,43 @@ TEST_F(WithholdingPayments, ANewPaymentInJanuaryIsForDecemberOfTheYearBeforeAtTh
     });
 }
 
+TEST_F(WithholdingPayments, OfAFilledRowOnlyTheFeeNumberAndTheInterestAreTypedAndAZeroNumberEmptiesIt) {
+    driver.call([this] {
+        const std::shared_ptr<FormView> rows =
+            FMNewFormView(WindowId::None, *FMLoadForm(forms::withholding_payment_rows), payment_rows_field_proc);
+        WithholdingPaymentRowsForm& form = *rows->form<WithholdingPaymentRowsForm>();
+        ASSERT_OK(take_row_fee(march_head(), form, 0, march));
+        form.rows[0].rein = {Amount(), 2.00_dec};
+        struct Case {
+            const char* name;
+            int field; ///< from 0
+            std::int16_t read_only;
+        };
+        for (const Case& c : {Case{"its tax code", withholding_payment_rows_fields::rect - 1,
+                                   static_cast<std::int16_t>(msg::payment_row_is_filled.value())},
+                              Case{"its withholding", withholding_payment_rows_fields::reim - 1,
+                                   static_cast<std::int16_t>(msg::payment_row_is_filled.value())},
+                              Case{"its fee number", withholding_payment_rows_fields::renv - 1, 0},
+                              Case{"its interest", withholding_payment_rows_fields::rein - 1, 0},
+                              Case{"an empty row's tax code", 5 + withholding_payment_rows_fields::rect - 1, 0}}) {
+            rows->open_field(c.field, false);
+            EXPECT_EQ(rows->read_only_code(), c.read_only) << c.name;
+            rows->close_field();
+        }
+        Int32 none = 0;
+        FieldCall call{.view = *rows,
+                       .record = rows->record(),
+                       .code = "RENV"_cc,
+                       .n = withholding_payment_rows_fields::renv,
+                       .value = writable_bytes_of(none)};
+        ASSERT_OK(payment_rows_field_proc(call));
+        EXPECT_TRUE(form.rows[0].recd.is_blank());
+        EXPECT_TRUE(form.rows[0].rect.is_blank());
+        EXPECT_EQ(form.rows[0].reim, AmountPair{});
+        EXPECT_EQ(form.rows[0].rein, AmountPair{});
+    });
+}
+
 /// A stored payment of March's two fees, shown in its head and rows as the payment window shows it.
 class PrintedPayment : public WithholdingPayments {
 protected:
@@ -238,6 +276,8 @@ protected:
                 if (typed.renv.get() != 0)
                     payment.rows.push_back(
                         {.fee_number = typed.renv, .withholding = typed.reim, .tax_code = typed.rect});
+            must(db::modify<TBUTRecord>(session().company_number(),
+                                        [](TBUTRecord& company) { company.name = "Studio Rossi Srl"; }));
             fees.code = "DBPM"_cc;
             fees.window.record_id = must(payment.insert());
             shown.pmnr = payment.record.head.number;
@@ -266,8 +306,8 @@ TEST_F(PrintedPayment, StampaPrintsTheVoucherAndOnSiMarksTheFeesAndThePaymentPri
     for (const PdfPage& page : pdf_pages(sandbox_path("versamento.pdf")))
         for (const PdfLine& line : page)
             words.insert(words.end(), line.begin(), line.end());
-    for (const char* shown : {"Mese", "3", "2025", "1040", "1038", "160,00", "50,00", "210,00", "versato",
-                              "duecentodieci/00"})
+    for (const char* shown :
+         {"Rossi", "Mese", "3", "2025", "1040", "1038", "160,00", "50,00", "210,00", "versato", "duecentodieci/00"})
         EXPECT_THAT(words, Contains(shown));
 
     EXPECT_TRUE(has(stored(fees.window.record_id).payment_flags.get(), FeePaymentFlags::Printed));
