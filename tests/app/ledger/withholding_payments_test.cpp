@@ -197,6 +197,24 @@ TEST_F(WithholdingPayments, ProponiNeverWritesPastTheLastRowAndSaysWhatItLeft) {
     });
 }
 
+TEST_F(WithholdingPayments, ProponiSaysSoWhenTheMonthHasNothingToPayAndLeavesTheRowsAsTheyWere) {
+    std::shared_ptr<FormView> head, rows;
+    ArchiveDesc fees;
+    driver.call([&] {
+        head = FMNewFormView(WindowId::None, *FMLoadForm(forms::withholding_payment_head), {});
+        rows = FMNewFormView(WindowId::None, *FMLoadForm(forms::withholding_payment_rows), {});
+        *head->form<WithholdingPaymentHeadForm>() = march_head();
+        head->form<WithholdingPaymentHeadForm>()->pmme = 6;
+        rows->form<WithholdingPaymentRowsForm>()->rows[0] = row("1001", 0, 500);
+        (void)propose_fees_for_payment(fees, *head, *rows);
+    });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("non ci sono compensi"));
+    driver.answer("Continua");
+    EXPECT_EQ(rows->form<WithholdingPaymentRowsForm>()->rows[0].rect, Text<4>("1001"));
+    EXPECT_EQ(rows->form<WithholdingPaymentRowsForm>()->rows[1].renv.get(), 0);
+}
+
 TEST_F(WithholdingPayments, ANewPaymentInJanuaryIsForDecemberOfTheYearBeforeAtTheTreasuryByDelegation) {
     const FixedClock clock({2026, 1, 12}, 9);
     driver.call([] {
