@@ -25,7 +25,6 @@ namespace {
 
 constexpr FourCharCode fees_archive = "DBPM"_cc;
 constexpr FourCharCode head_page = "FM01"_cc;
-constexpr FourCharCode rows_page = "FM02"_cc;
 constexpr int row_fields = 5;
 constexpr int fee_number_column = withholding_payment_rows_fields::renv - 1;
 constexpr int interest_column = withholding_payment_rows_fields::rein - 1;
