@@ -5,7 +5,6 @@
 
 #include "app/archives/amounts.h"
 #include "app/archives/layout_windows.h"
-#include "app/archives/record_steps.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/assets/asset_changes.h"
 #include "app/ledger/assets/assets.h"
@@ -331,9 +330,7 @@ AssetProposals* dialog_proposals(const FieldCall& call) {
 }
 
 void show_currency(DialogObject& dialog) {
-    const bool second = shows_second_currency();
-    Item(dialog, "VALU"_cc)
-        .set_picture(second ? record_steps::second_currency_picture : record_steps::first_currency_picture);
+    Item(dialog, "VALU"_cc).set_caption(1, shows_second_currency() ? "Importi in Euro" : "Importi in Lire");
 }
 
 void show_total(DialogObject& dialog, const AssetProposals& proposals) {
