@@ -1,9 +1,33 @@
 #include "app/ledger/assets/asset_changes.h"
 
+#include "app/ledger/assets/asset_rows.h"
+#include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/errors.h"
+#include "database/qrm.h"
 #include "database/request.h"
 #include "records/ledger/dbpn.h"
+#include "records/rules/asset_figures.h"
+
+#include <vector>
+
+namespace {
+
+/// The figures that the asset window shows and saves, from the card's value and its rows as they now are.
+void refresh_asset_figures(db::Request<DBCERecord>& asset) {
+    (void)QRMUpdate_Local_CoFix(session().fixed_data);
+    std::vector<AssetMovementFigures> rows;
+    for (const DBRCRow& row : asset.rows)
+        rows.push_back(movement_figures(asset_row_entry_of(row, false)));
+    DBCERecord& card = asset.record;
+    const AssetTotals totals = compute_asset_totals(company_rules(), card.depreciable_value, card.fiscal_rate,
+                                                    session().fixed_data.minimum_depreciation, rows);
+    card.updated_value = totals.updated;
+    card.depreciated_value = totals.depreciated;
+    card.non_depreciable_value = totals.non_depreciable;
+}
+
+} // namespace
 
 ErrorCode write_asset_change(const DBCERecord* card, const DBRCRow* row, RecordId id, int position,
                              AssetAction action) {
@@ -35,6 +59,8 @@ ErrorCode write_asset_change(const DBCERecord* card, const DBRCRow* row, RecordI
                 break;
             default: return -1;
         }
+        if (!card)
+            refresh_asset_figures(asset);
     }
     const ErrorCode checked = id == 0 ? asset.check_insert() : asset.check_update();
     if (checked.failed() && !is_warning(checked))

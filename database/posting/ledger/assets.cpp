@@ -30,8 +30,8 @@ ErrorCode current_fiscal_year(int& year) {
 }
 
 /// A new asset takes the next number of its acquisition year, or of the current year when it has no date; a number
-/// that another asset holds is passed over. An import that keeps its numbers keeps them. Either way the counter of the
-/// number's year follows it.
+/// that another asset holds is passed over. An import that keeps its numbers keeps one of the series of the asset's
+/// year. Either way the counter of the number's year follows it.
 ErrorCode number_new_asset(const RuleContext& context, const WholeAsset* old, WholeAsset& now) {
     if (old)
         return ok;
@@ -39,10 +39,12 @@ ErrorCode number_new_asset(const RuleContext& context, const WholeAsset* old, Wh
     TRY(current_fiscal_year(current_year));
     SystemStatus status;
     TRY(read(status, context.company));
+    const int year = now.record.acquired_on.is_set() ? calendar_date(now.record.acquired_on).year : current_year;
     const std::int32_t sent = context.sent ? context.as_sent<DBCERecord>().record.head.number.get() : 0;
     std::int32_t number = now.record.head.number.get();
-    if (sent == 0 || sent != number) {
-        const int year = now.record.acquired_on.is_set() ? calendar_date(now.record.acquired_on).year : current_year;
+    // Only a kept number arrives as it was sent; it stays when it belongs to the asset's year.
+    const bool is_kept = sent != 0 && sent == number && asset_number_year(number) == year;
+    if (!is_kept) {
         std::int32_t last = asset_counter(status, year, current_year).get();
         for (;;) {
             const std::optional<std::int32_t> next = asset_number_after(year, last);
