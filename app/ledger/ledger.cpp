@@ -1,5 +1,6 @@
 #include "app/ledger/ledger.h"
 
+#include "app/ledger/assets/assets.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/bills/bill_prints.h"
 #include "app/ledger/cost_centres/distribution_dialog.h"
@@ -27,6 +28,7 @@ void register_ledger(ProgramRegistry& registry) {
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {
+    add_assets_procedures(procedures);
     add_banks_procedures(procedures);
     add_accounting_procedures_procedures(procedures);
     add_open_items_procedures(procedures);
