@@ -197,6 +197,9 @@ void lay_out(const DialogEvent& event) {
     FeeDialogWindow& window = window_of(dialog);
     if (!is_payment(window)) {
         WMSetFormFieldProc(dialog, "FM01"_cc, gen_fee_field_proc);
+        // The fee's form is followed by the buttons, with no empty band where a payment's fees would be.
+        for (const FourCharCode item : {"FM02"_cc, "VSFM"_cc})
+            (void)WMSetItemLaidOut(dialog, item, false);
         return;
     }
     WMSetFormNumber(dialog, "FM01"_cc, forms::fee_payment_amount);

@@ -15,6 +15,7 @@
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_def.h"
+#include "framework/ui/graphics/port.h"
 #include "records/ledger/dbpm.h"
 #include "resources/declared_archives.h"
 #include "resources/ledger/fees.h"
@@ -123,11 +124,23 @@ void collect_payment_rows(ArchiveDesc& archive) {
     set_window_rows(archive, rows);
 }
 
+/// A fee's instalment has no rows: the buttons of their pages go with them.
+void show_row_pages(const ArchiveDesc& archive, bool shown) {
+    if (DialogObject* dialog = dialog_of(archive))
+        for (const FourCharCode item : {"SCBT"_cc, "PAGS"_cc})
+            Item(*dialog, item).show(shown);
+}
+
 void load_dbpm_record(ArchiveDesc& archive) {
     const DBPMRecord& record = archive.record_of<DBPMRecord>();
     if (type_of(static_cast<int>(record.record_type.get())) == FeeRecordType::Registration) {
-        if (FormView* head = page_view(archive, "FM01"_cc))
+        show_row_pages(archive, false);
+        if (FormView* head = page_view(archive, "FM01"_cc)) {
             show_causal_inps_shares(*head, record.causal);
+            // The totals and the contributions are not stored: the form works them out again from the fee read.
+            const PortScope port(open_record_window(archive).window);
+            head->redraw_all();
+        }
         return;
     }
     window_state_of(archive).printed = record.payment_flags.get();
@@ -168,6 +181,7 @@ void set_dbpm_pages(ArchiveDesc& archive) {
     for (const FourCharCode item : {"FM02"_cc, "VSFM"_cc, "TCB1"_cc})
         (void)WMSetItemLaidOut(*dialog, item, payment);
     WMApplyControlList(*dialog, kind_controls, static_cast<int>(type));
+    show_row_pages(archive, payment);
 }
 
 /// "Stampa" prints what is stored: a changed payment is saved first, as "Accetta" does, and found again after.
@@ -227,6 +241,7 @@ public:
         window_state_of(archive) = FeeWindowState{};
         enable_type_choice(archive, true);
         show_type_choice(archive, type_of(archive.record_type));
+        show_row_pages(archive, type_of(archive.record_type) == FeeRecordType::Payment);
         return ok;
     }
 
