@@ -2,6 +2,7 @@
 // makes or dates.
 #pragma once
 
+#include "app/shell/archive_desc.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/ledger/dbpm.h"
 
@@ -18,6 +19,10 @@ ErrorCode gen_fee_field_proc(FieldCall& call);
 
 /// The last fee number of the company's status, refreshed from the server, plus one.
 std::int32_t next_fee_number();
+
+/// The printed mark of the payment that the fees' window shows, which its next save stores: the print sets it before
+/// that save, and takes it off again when the save fails.
+void remember_payment_printed(ArchiveDesc& fees, bool printed);
 
 /// The INPS percentages that a fee's form shows, its causal's; nothing when the causal is missing.
 void show_causal_inps_shares(FormView& view, const Text<4>& causal);
