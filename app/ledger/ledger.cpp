@@ -8,6 +8,7 @@
 #include "app/ledger/open_item_prints/open_item_statements.h"
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/open_items/open_items.h"
+#include "app/ledger/payees/fees.h"
 #include "app/ledger/payments/payment_orders.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "framework/runtime/program_registry.h"
@@ -33,5 +34,6 @@ void add_ledger_procedures(ProcedureTable& procedures) {
     add_accounting_procedures_procedures(procedures);
     add_open_items_procedures(procedures);
     add_cost_distribution_procedures(procedures);
+    add_fees_procedures(procedures);
     add_payment_orders_procedures(procedures);
 }

@@ -77,9 +77,9 @@ TEST_F(Menus, TheArchivesFollowTheModules) {
                                                     "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
     build(0x5);
     EXPECT_THAT(shown("ARCH"_cc),
-                ElementsAreArray({"APRI",  "-",    "DBCF", "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE", "DBFD",
-                                  "DBIL",  "DBMG", "DBMI", "DBMV", "DBLO", "DBML", "-",    "DBDF", "DBEF", "DBPR",
-                                  "DBAV>", "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
+                ElementsAreArray({"APRI", "-",     "DBCF", "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE", "DBPM",
+                                  "DBFD", "DBIL",  "DBMG", "DBMI", "DBMV", "DBLO", "DBML", "-",    "DBDF", "DBEF",
+                                  "DBPR", "DBAV>", "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
 }
 
 // The company's lot setting, not the modules, decides whether the lots' archives are offered: the entries stay in the
