@@ -64,4 +64,3 @@ inline Amount prorate_amount(const Percent& share, const Percent& total, const A
                              AccountCurrency currency) {
     return prorate_amount(company_rules(), share, total, amount, currency);
 }
-

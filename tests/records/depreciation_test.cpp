@@ -70,10 +70,9 @@ TEST(Depreciation, YearOfTheTable) {
     DBCERecord without_category = new_one;
     const Case cases[] = {
         {"the first year halves the rate", new_one, &halved, 0_dec, 10_dec, 1000_dec, 0_dec, false},
-        {"an asset not in its first year keeps its rate", asset(10000_dec, 20_dec), &halved, 0_dec, 20_dec,
-         2000_dec, 0_dec, false},
-        {"without a category the asset's own rates", without_category, nullptr, 0_dec, 20_dec, 2000_dec, 0_dec,
-         false},
+        {"an asset not in its first year keeps its rate", asset(10000_dec, 20_dec), &halved, 0_dec, 20_dec, 2000_dec,
+         0_dec, false},
+        {"without a category the asset's own rates", without_category, nullptr, 0_dec, 20_dec, 2000_dec, 0_dec, false},
         {"a residual below the amount ends the asset", nearly_done, &halved, 0_dec, 20_dec, 300_dec, 0_dec, true},
         {"below the minimum, the difference is no longer depreciable", below_minimum, nullptr, 50_dec, 6_dec, 60_dec,
          40_dec, false},
