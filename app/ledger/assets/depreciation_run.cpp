@@ -378,14 +378,14 @@ void DepreciationPrint::run() {
     ProcedureEntryFailure failure;
     if (year_.assets > 0) {
         const WritingState state;
-        if (!state.declared())
-            return;
-        written = write_depreciation(rules_, fixed_, year_, run_, failure);
+        // Another operation took the workstation between the print and the writes: it has been told.
+        written = state.declared() ? write_depreciation(rules_, fixed_, year_, run_, failure)
+                                   : ErrorCode(msg::depreciation_not_written);
     }
     // Only now that the transaction has ended may a box wait for the user.
     tell_procedure_entry_failure(failure);
     if (written.failed()) {
-        if (failure.code.succeeded())
+        if (failure.code.succeeded() && written != msg::depreciation_not_written)
             report_error(written, report_code);
         (void)show_message_by_code(msg::depreciation_not_written);
     }
