@@ -19,8 +19,6 @@ struct DepreciationRun {
     bool posts_entries = false; ///< only with a definitive run
     bool totals_only = false;
     DayNumber date; ///< of the movements and the entries
-    /// Straight to this tab-separated text file (a UTF-8 path), without the dialog: unattended runs.
-    std::string tab_separated_file;
 };
 
 /// The amounts a category, a group or the whole run adds up.
