@@ -19,7 +19,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
