@@ -64,7 +64,3 @@ inline Amount prorate_amount(const Percent& share, const Percent& total, const A
                              AccountCurrency currency) {
     return prorate_amount(company_rules(), share, total, amount, currency);
 }
-
-inline DepreciationSplit split_amount_by_three_shares(const DBRCRow& row) {
-    return split_amount_by_three_shares(company_rules(), row);
-}

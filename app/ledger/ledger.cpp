@@ -1,6 +1,7 @@
 #include "app/ledger/ledger.h"
 
 #include "app/ledger/assets/assets.h"
+#include "app/ledger/assets/depreciation_run.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/bills/bill_prints.h"
 #include "app/ledger/cost_centres/distribution_dialog.h"
@@ -26,6 +27,7 @@ void register_ledger(ProgramRegistry& registry) {
     register_bill_prints();
     register_due_schedules();
     register_payment_orders();
+    register_depreciation();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {

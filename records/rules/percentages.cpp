@@ -1,6 +1,5 @@
 #include "records/rules/percentages.h"
 
-#include "records/ledger/dbce.h"
 #include "records/rules/amounts.h"
 #include "records/rules/rounding.h"
 
@@ -21,13 +20,6 @@ Amount extra_rounding_step(const CompanyRules& rules, Precision precision) {
 
 Amount unrounded_ratio(const Amount& part, const Amount& total) {
     return cut_quotient(working_decimals, cut_product(working_decimals, part, hundred), total);
-}
-
-AmountPair prorate_pair(const CompanyRules& rules, const Percent& share, const Percent& total,
-                        const AmountPair& amount) {
-    return in_both_currencies([&](AccountCurrency currency) {
-        return prorate_amount(rules, share, total, half_of(amount, currency), currency);
-    });
 }
 
 } // namespace
@@ -147,28 +139,4 @@ Amount prorate_amount(const CompanyRules& rules, const Percent& share, const Per
     // With four unit-price decimals nothing is left to round: two thirds of 1000 are 666,6666.
     const Amount product = rounded_product(rules.current_amount_decimals(), amount, share);
     return rounded(rules.decimals(currency, Precision::Prices), cut_quotient(working_decimals, product, total));
-}
-
-DepreciationSplit split_amount_by_three_shares(const CompanyRules& rules, const DBRCRow& row) {
-    DepreciationSplit split;
-    split.total_rate = row.normal_rate;
-    add_percent_2dec(row.early_rate, split.total_rate);
-    add_percent_2dec(row.accelerated_rate, split.total_rate);
-    if (split.total_rate <= row.normal_rate) {
-        split.normal = row.amount;
-        return split;
-    }
-
-    split.normal = prorate_pair(rules, row.normal_rate, split.total_rate, row.amount);
-    AmountPair remainder = row.amount;
-    subtract_amount_pair(rules, split.normal, remainder);
-    if (row.accelerated_rate.is_zero()) {
-        split.early = remainder;
-        return split;
-    }
-
-    split.early = prorate_pair(rules, row.early_rate, split.total_rate, row.amount);
-    subtract_amount_pair(rules, split.early, remainder);
-    split.accelerated = remainder;
-    return split;
 }

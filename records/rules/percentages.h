@@ -3,8 +3,6 @@
 
 #include "records/rules/company_rules.h"
 
-struct DBRCRow;
-
 /// Tax in lire is rounded up to the whole lira before the usual rounding.
 enum class ExtraRounding { No, Yes };
 
@@ -64,13 +62,3 @@ Percent percent_of_percent(const Percent& a, const Percent& b);
 /// amount × share ÷ total, at unit-price decimals.
 Amount prorate_amount(const CompanyRules& rules, const Percent& share, const Percent& total, const Amount& amount,
                       AccountCurrency currency);
-
-/// A year's depreciation by kind. The parts add up to the row's amount.
-struct DepreciationSplit {
-    Percent total_rate;
-    AmountPair normal;
-    AmountPair early;
-    AmountPair accelerated;
-};
-
-DepreciationSplit split_amount_by_three_shares(const CompanyRules& rules, const DBRCRow& row);

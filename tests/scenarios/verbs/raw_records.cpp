@@ -6,6 +6,7 @@
 // another program could.
 // `set pair ARCHIVE KEYFIELD KEY FIELD AMOUNT` gives an amount pair of the record found so the amount in euro and its
 // conversion in lire, straight in the database: a value that `put raw record` gives a pair fills only one half.
+// `expect pair ARCHIVE KEYFIELD KEY FIELD AMOUNT` checks the half in euro of an amount pair of the record found so.
 #include "app/archives/record_forms.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
@@ -120,6 +121,24 @@ std::string set_pair(const Words& words) {
     return stored.failed() ? "the database refused the record: " + std::to_string(stored.value()) : std::string();
 }
 
+std::string check_pair(const Words& words) {
+    FoundRecord found;
+    if (std::string failure = find_raw_record(words, found); !failure.empty())
+        return failure;
+    const RecordDescriptor fields(found.layout, found.record);
+    Amount expected;
+    if (DNFromText(2, Rounding::HalfUp, words[4], expected).failed())
+        return "not an amount: " + words[4];
+    FieldRef field;
+    if (FVFieldRef(field, fields, code_from_text(words[3])).failed() || field.bytes.size() != sizeof(AmountPair))
+        return words[3] + " is no amount pair of " + words[0];
+    AmountPair stored{};
+    std::ranges::copy(field.bytes, writable_bytes_of(stored).begin());
+    if (stored.second != expected)
+        return words[3] + " of " + words[2] + " holds " + DNToText(stored.second) + ", not " + words[4];
+    return {};
+}
+
 std::string delete_raw_record(const Words& words) {
     FoundRecord found;
     if (std::string failure = find_raw_record(words, found); !failure.empty())
@@ -142,6 +161,13 @@ const Verb put_pair("set pair", "ARCHIVE KEYFIELD KEY FIELD AMOUNT", [](Workstat
         return station.driver().fail("a pair needs its archive, key field, key, field and amount");
     run_in_program(station, [&] { return set_pair(words); });
 });
+
+const Verb
+    expect_pair("expect pair", "ARCHIVE KEYFIELD KEY FIELD AMOUNT", [](Workstation& station, const Words& words) {
+        if (words.size() != 5)
+            return station.driver().fail("a pair needs its archive, key field, key, field and amount");
+        run_in_program(station, [&] { return check_pair(words); });
+    });
 
 const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation& station, const Words& words) {
     if (words.size() % 2 == 0)
