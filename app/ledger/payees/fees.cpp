@@ -102,7 +102,8 @@ void load_payment_rows(ArchiveDesc& archive) {
     }
 }
 
-/// Every row of the pages that names a tax code becomes a row of the payment, in order.
+/// Every row of the pages that names a fee or a tax code becomes a row of the payment, in order: a fee whose causal
+/// gives no tax code is still paid by it.
 void collect_payment_rows(ArchiveDesc& archive) {
     if (DialogObject* dialog = dialog_of(archive))
         store_rows_page(archive, *dialog);
@@ -115,7 +116,7 @@ void collect_payment_rows(ArchiveDesc& archive) {
             break;
         DBRERow row{};
         FVCopyMatchingFields(ConstRecordDescriptor(fields, bytes), RecordDescriptor(row));
-        if (row.tax_code.is_blank())
+        if (row.tax_code.is_blank() && row.fee_number.get() == 0)
             continue;
         row.head.master = head.head.number;
         row.head.number = static_cast<std::int16_t>(rows.size() + 1);
