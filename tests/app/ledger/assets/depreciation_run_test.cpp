@@ -261,7 +261,7 @@ TEST_F(DepreciationRunTest, WhatIsMissingStopsTheRunBeforeAnythingIsWritten) {
         for (const auto& [category_id, category] : categories)
             must(db::put(category, category_id));
         company.change([&](CompanyFixedData& stored) { stored = fixed; });
-        if (const RecordId stray = must(db::find_id(AssetKey::by_number, Int32(1250009))); stray != 0)
+        if (const RecordId stray = must(db::find_id(AssetKey::by_category, Text<2>("ZZ"))); stray != 0)
             must(db::remove<DBCERecord>(stray));
     }
     // And on them the run goes through.
