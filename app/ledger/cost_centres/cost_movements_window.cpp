@@ -275,11 +275,10 @@ void load_cost_movement(ArchiveDesc& archive, bool duplicate) {
         show_journal_link(*open.dialog, state.link);
         set_record_fields_access(open.window, *open.dialog, archive,
                                  state.link != 0 ? msg::record_made_by_journal.value() : 0);
-        if (duplicate) {
-            archive.window.current_page = 0;
-            load_rows_page(archive, open.window, *open.dialog, true);
-            show_rows_page_label(archive, open.window, *open.dialog);
-        }
+        // The rows page shows them before anything reads it back, the total included.
+        archive.window.current_page = 0;
+        load_rows_page(archive, open.window, *open.dialog, true);
+        show_rows_page_label(archive, open.window, *open.dialog);
     }
     if (duplicate)
         if (CostMovementHeadForm* head = state.head()) {
