@@ -15,13 +15,6 @@
 
 namespace {
 
-/// One side of a journal row: its account, the amount that its cost centres share, and which side it is.
-struct EntrySide {
-    Text<10> account;
-    Amount amount;
-    int side = 1; ///< 1 debit, 2 credit; 1 for the one side of a VAT or takings row
-};
-
 bool keeps_cost_centres() { return (session().status.uses_cost_centres.get() & 1) != 0; }
 
 /// A purchase's cost bears the VAT that cannot be deducted; a sale's revenue never bears its VAT.
@@ -125,6 +118,34 @@ std::optional<CostMovementDraft> movement_of(const ArchiveDesc& journal, EntryTy
 }
 
 } // namespace
+
+template <class Head, class Row>
+std::vector<EntrySide> all_sides(const ArchiveDesc& journal) {
+    std::vector<EntrySide> sides;
+    if (journal.window.record.size() < sizeof(Head))
+        return sides;
+    Head head;
+    std::memcpy(&head, journal.window.record.data(), sizeof head);
+    const std::optional<TBCCRecord> causal = find_tbcc(head.causal);
+    const int rows = std::min(journal.window.rows_in_use, static_cast<int>(journal.window.rows.size() / sizeof(Row)));
+    for (int position = 0; position < rows; ++position) {
+        Row row;
+        std::memcpy(&row, journal.window.rows.data() + position * sizeof(Row), sizeof row);
+        for (const EntrySide& side : sides_of(row, causal ? causal->type.get() : CausalType::General))
+            sides.push_back(side);
+    }
+    return sides;
+}
+
+std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal) {
+    switch (static_cast<EntryType>(journal.window.record_kind)) {
+        case EntryType::General: return all_sides<GeneralEntry, GeneralEntryRow>(journal);
+        case EntryType::VatDocument: return all_sides<VatEntry, VatEntryRow>(journal);
+        case EntryType::EuDocument: return all_sides<EuEntry, EuEntryRow>(journal);
+        case EntryType::Takings: return all_sides<TakingsEntry, TakingsEntryRow>(journal);
+        default: return {};
+    }
+}
 
 std::optional<CostMovementDraft> cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings) {
     if (!keeps_cost_centres() || journal.code != DBPNRecord::archive_code)

@@ -6,6 +6,19 @@
 #include "app/shell/archive_desc.h"
 
 #include <optional>
+#include <vector>
+
+/// One side of a journal row: its account, the amount that its cost centres share, and which side it is.
+struct EntrySide {
+    Text<10> account;
+    Amount amount;
+    int side = 1; ///< 1 debit, 2 credit; 1 for the one side of a VAT or takings row
+};
+
+/// The sides of the entry's rows in order, each with the amount that the journal window marks against its shares: a
+/// purchase's taxable amount with the VAT that cannot be deducted, a sale's without its VAT, takings without the VAT
+/// they include.
+std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal);
 
 /// The movement of the entry that `journal` holds in the layout of its type, as just stored (its number in the
 /// descriptor's head): none when the company keeps no cost centres, the entry is dated before they began, or no side
