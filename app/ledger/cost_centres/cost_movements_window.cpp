@@ -16,6 +16,7 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/graphics/port.h"
 #include "framework/ui/shell/event_loop.h"
 #include "records/core/types.h"
 #include "records/ledger/dbpn.h"
@@ -327,6 +328,8 @@ public:
     }
 
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
+        // Asked from the list as well: what is drawn goes to the record window.
+        const PortScope port(open_record_window(archive).window);
         movement_window().link = 0;
         show_detail(archive, 0);
         show_movement_total(archive);
@@ -356,6 +359,7 @@ public:
     }
 
     ErrorCode reset(ArchiveDesc& archive) override {
+        const PortScope port(open_record_window(archive).window);
         CostMovementWindow& state = movement_window();
         state.link = 0;
         state.detail_row = 0;

@@ -13,6 +13,7 @@
 #include "database/database.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/graphics/port.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbdr.h"
 #include "records/ledger/dbsk.h"
@@ -215,6 +216,8 @@ public:
         return ok;
     }
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
+        // Asked from the list as well: what is drawn goes to the record window.
+        const PortScope port(open_record_window(archive).window);
         rule_window().loaded.clear();
         set_record_field_editable(archive, "DRCD"_cc, true);
         show_rule_total();
@@ -244,6 +247,7 @@ public:
         return ok;
     }
     ErrorCode reset(ArchiveDesc& archive) override {
+        const PortScope port(open_record_window(archive).window);
         set_record_field_editable(archive, "DRCD"_cc, true);
         return ok;
     }
@@ -398,6 +402,8 @@ public:
         return ok;
     }
     ErrorCode new_record(ArchiveDesc& archive, ByteSpan) override {
+        // Asked from the list as well: what is drawn goes to the record window.
+        const PortScope port(open_record_window(archive).window);
         aggregation_window().current = Text<10>();
         aggregation_window().loaded.clear();
         set_record_field_editable(archive, "CZCD"_cc, true);
@@ -429,6 +435,7 @@ public:
         return ok;
     }
     ErrorCode reset(ArchiveDesc& archive) override {
+        const PortScope port(open_record_window(archive).window);
         set_record_field_editable(archive, "CZCD"_cc, true);
         return ok;
     }
