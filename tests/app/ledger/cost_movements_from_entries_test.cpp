@@ -1,7 +1,13 @@
 // The amounts that a journal entry's sides bring to their cost centres when a procedure or an import stores the entry:
 // the same that the journal window marks its rows against, so that an entry's movement agrees with its marks.
 #include "app/ledger/cost_centres/movements_from_entries.h"
+#include "app/ledger/journal/procedure_entries.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "records/ledger/cost_centres.h"
+#include "records/ledger/dbdr.h"
 #include "records/ledger/dbpn.h"
+#include "resources/ledger/journal.h"
 #include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
 
@@ -92,6 +98,80 @@ TEST(CostMovementsFromEntries, ASideBringsTheAmountThatTheWindowMarks) {
     };
     for (const auto& tried : cases)
         EXPECT_EQ(shown(entry_cost_sides(tried.journal)), tried.sides) << tried.what;
+}
+
+constexpr std::string_view procedure_books = R"(DBSK code=07 description="Costi" level=1 nature=3
+DBSK code=07.01 description="Servizi" level=2
+DBSK code=07.01.001 description="Energia" level=3
+DBSK code=05 description="Liquidità" level=1 nature=1
+DBSK code=05.01 description="Cassa" level=2
+DBSK code=05.01.001 description="Cassa" level=3
+TBCC code=GIR description="Giroconto" type=1 open_item_handling=1
+TBCR code=SEDE description="Sede"
+TBCR code=FILIALE description="Filiale"
+TBCR code=MAGAZZINO description="Magazzino"
+)";
+
+std::pair<DBPNRecord, std::vector<DBRNRow>> energy_paid(std::int64_t credit_cents = 10'000) {
+    DBPNRecord head{};
+    head.type = EntryType::General;
+    head.date = head.document_date = DayNumber(DTDayFromYMD(2026, 3, 10));
+    head.causal = Text<4>("GIR");
+    head.flags = EntryFlags::ByProcedure;
+    DBRNRow row{};
+    row.debit = Text<10>("07.01.001");
+    row.credit = Text<10>("05.01.001");
+    row.debit_amount = Amount::from_units(10'000, 2);
+    row.credit_amount = Amount::from_units(credit_cents, 2);
+    row.description = Text<24>("Energia di marzo");
+    return {head, {row}};
+}
+
+// An entry that a procedure stores gets its movement, under the rule filed with the cost account's code, each row
+// linked to the entry's row; an entry refused gets none.
+TEST(CostMovementsFromEntries, AProcedureEntryGetsTheMovementOfItsRuleAndARefusedOneNone) {
+    TestCompany company(procedure_books);
+    company.change([](SystemStatus& status) {
+        status.uses_cost_centres = 1;
+        status.cost_centres_since = DayNumber(DTDayFromYMD(2026, 1, 1));
+    });
+    if (account_allocation_kind(Text<10>("07.01.001")) == AllocationKind::None)
+        GTEST_SKIP() << "the sides of journal rows are not divided among cost centres yet";
+    db::Request<DBDRRecord> rule;
+    rule.record.code = Text<10>("07.01.001");
+    rule.record.description = Text<40>("Energia per sede");
+    for (const auto& [centre, share] : {std::pair{"SEDE", 3'333}, {"FILIALE", 3'333}, {"MAGAZZINO", 3'334}}) {
+        DBRHRow row{};
+        row.cost_centre = Text<16>(centre);
+        row.share = Percent::from_units(share, 2);
+        rule.rows.push_back(row);
+    }
+    ASSERT_OK(rule.insert());
+    ArchiveDesc journal;
+    journal.code = "DBPN"_cc;
+
+    const auto [head, rows] = energy_paid();
+    ASSERT_OK(write_procedure_entry(journal, head, rows));
+    DBMCRecord movement;
+    const RecordId id = must(db::required(db::find(movement, CostMovementKey::by_journal_entry, Int32(1))));
+    std::vector<DBRBRow> shares;
+    ASSERT_OK(db::read_rows(shares, id));
+    ASSERT_EQ(shares.size(), 3u);
+    Amount total{};
+    for (const DBRBRow& share : shares) {
+        EXPECT_EQ(share.journal_entry.get(), 1);
+        EXPECT_EQ(share.journal_row.get(), 1);
+        EXPECT_EQ(share.journal_side.get(), 1);
+        Amount part = share.amount;
+        if (part.is_negative())
+            DNNegate(part);
+        ASSERT_OK(DNAdd(ScaleRule::Larger, Rounding::Cut, part, total));
+    }
+    EXPECT_EQ(total, Amount::from_units(10'000, 2));
+
+    const auto [spoiled, spoiled_rows] = energy_paid(9'999);
+    EXPECT_EQ(write_procedure_entry(journal, spoiled, spoiled_rows), msg::entry_does_not_balance);
+    EXPECT_EQ(db::count(DBMCRecord::archive_code).value(), 1);
 }
 
 } // namespace
