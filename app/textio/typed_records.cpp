@@ -1,12 +1,14 @@
 #include "app/textio/typed_records.h"
 
 #include "app/exchange/tab_fields.h"
+#include "app/ledger/cost_centres/movements_from_entries.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "app/textio/import_run.h"
 #include "database/database.h"
 #include "database/posting/warehouse/lot_quantities.h"
 #include "database/transaction.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_tools.h"
 #include "records/ledger/dbpn.h"
@@ -296,9 +298,15 @@ ErrorCode check_entry_cost_centres(const ArchiveDesc& archive) {
     }
 }
 
-void generate_cost_centre_movements(ArchiveDesc&) {
-    // Cost-centre movements from journal entries come with a later package; the import calls this already, after
-    // each entry it has stored, so that nothing changes here when they do.
+void generate_cost_centre_movements(ArchiveDesc& archive) {
+    if (archive.code != DBPNRecord::archive_code)
+        return;
+    // An entry imported again replaces the movement that it had.
+    if (const ErrorCode removed = delete_cost_movement_of_entry(archive.window.head.number.get()); removed.failed()) {
+        report_error(removed, "DBMC"_cc);
+        return;
+    }
+    generate_cost_movement_from_entry_plain(archive, true);
 }
 
 bool lots_are_kept() {

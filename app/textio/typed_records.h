@@ -19,7 +19,8 @@ void narrow_instalments_for_export(ArchiveDesc& archive);
 /// Every cost-centre code of the entry's rows is in TBCR; msg::discount_code_missing (-2015) for the first that is not.
 ErrorCode check_entry_cost_centres(const ArchiveDesc& archive);
 
-/// After a committed journal entry. Empty until cost-centre movements are generated from entries.
+/// After a committed journal entry: its cost-centre movement, made again from its rows, their own rules and
+/// allocations first.
 void generate_cost_centre_movements(ArchiveDesc& archive);
 
 /// Whether the lots (DBLO) and their movements (DBML) have descriptors in this session; until then a lot line is the

@@ -1,6 +1,8 @@
 #include "app/ledger/cost_centres/aggregations.h"
 
 #include "database/database.h"
+#include "database/posting/ledger/cost_centres.h"
+#include "framework/runtime/error_report.h"
 #include "records/ledger/cost_centres.h"
 
 #include <algorithm>
@@ -38,4 +40,14 @@ ErrorCode expand_along(const Text<10>& code, std::vector<WeightedCostCentre>& li
 ErrorCode expand_cost_centre_aggregation(const Text<10>& code, std::vector<WeightedCostCentre>& list) {
     std::vector<Text<10>> path;
     return expand_along(code, list, path);
+}
+
+bool aggregation_contains(const Text<10>& current, const Text<10>& candidate) {
+    const ErrorCode held = db::aggregation_holds(current, candidate);
+    if (held.failed()) {
+        if (!is_engine_failure(held))
+            report_error(held);
+        return false;
+    }
+    return held.value() == 1;
 }

@@ -20,3 +20,7 @@ struct WeightedCostCentre {
 /// The number of entries appended: 0 for an unknown or empty aggregation; a failed read otherwise (what was appended
 /// stays).
 ErrorCode expand_cost_centre_aggregation(const Text<10>& code, std::vector<WeightedCostCentre>& list);
+
+/// Whether the aggregation `candidate` is `current` or holds it, directly or through its nested aggregations: a member
+/// that would make an aggregation hold itself. A failed read is reported and answers false; the store checks again.
+bool aggregation_contains(const Text<10>& current, const Text<10>& candidate);

@@ -1,7 +1,9 @@
 #include "app/ledger/journal/procedure_entries.h"
 
+#include "app/ledger/cost_centres/movements_from_entries.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
+#include "database/request.h"
 #include "framework/runtime/error_report.h"
 
 #include <algorithm>
@@ -31,12 +33,11 @@ void fill_general_entry(ArchiveDesc& request, const DBPNRecord& head, std::span<
     request.window.rows_in_use = static_cast<int>(rows.size());
 }
 
-} // namespace
-
-ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows,
-                                ProcedureEntryFailure& failure) {
+/// Checks and stores the entry as a general movement through a request of its own, which keeps it for its
+/// cost-centre movement.
+ErrorCode store_general_entry(ArchiveDesc& request, const ArchiveDesc& journal, const DBPNRecord& head,
+                              std::span<const DBRNRow> rows, ProcedureEntryFailure& failure) {
     // The request is built apart, so that an entry the window shows keeps its record and its rows.
-    ArchiveDesc request;
     request.code = journal.code;
     request.flags = journal.flags | ArchiveFlags::HasRows;
     request.record_sizes = journal.record_sizes;
@@ -57,7 +58,30 @@ ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& he
         failure = {.code = written, .refused = false};
         return written;
     }
-    // Cost centres are not kept, so the entry leaves no cost-centre movement to derive.
+    return ok;
+}
+
+} // namespace
+
+ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows,
+                                ProcedureEntryFailure& failure) {
+    ArchiveDesc request;
+    TRY(store_general_entry(request, journal, head, rows, failure));
+    // The entry's cost-centre movement joins the transaction that is open, and fails it with the entry.
+    const std::optional<CostMovementDraft> movement = cost_movement_of_entry(request, false);
+    if (!movement)
+        return ok;
+    db::Request<DBMCRecord> centres;
+    centres.record = movement->head;
+    centres.rows = movement->rows;
+    if (const ErrorCode checked = centres.check_insert(); checked.failed()) {
+        failure = {.code = checked, .refused = true};
+        return checked;
+    }
+    if (const ErrorCode written = centres.insert(); written.failed()) {
+        failure = {.code = written, .refused = false};
+        return written;
+    }
     return ok;
 }
 
@@ -72,7 +96,11 @@ void tell_procedure_entry_failure(const ProcedureEntryFailure& failure) {
 
 ErrorCode write_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows) {
     ProcedureEntryFailure failure;
-    const ErrorCode written = store_procedure_entry(journal, head, rows, failure);
+    ArchiveDesc request;
+    const ErrorCode written = store_general_entry(request, journal, head, rows, failure);
     tell_procedure_entry_failure(failure);
+    // An entry that was not stored has no movement; one that was gets it after, its refusal shown.
+    if (written.succeeded())
+        generate_cost_movement_from_entry(request, false);
     return written;
 }

@@ -1,5 +1,6 @@
 // Carrying balances forward: the working year's journal rows up to a day go into the base slots of their cards and
 // the entries leave the journal, so that every total stays as it was while old detail goes.
+#include "app/ledger/cost_centres/movements_from_entries.h"
 #include "app/ledger/procedures/balance_rows.h"
 #include "app/ledger/procedures/balances.h"
 #include "app/shell/dictionary.h"
@@ -32,9 +33,9 @@ constexpr std::int32_t row_without_account_detail = -20110;
 constexpr std::uint32_t journal_start = 0x10000000;
 constexpr std::uint32_t journal_end = 0x20000000;
 
-/// Cost-centre movements come with their own package; until then an entry has none to unlink.
-ErrorCode unlink_cost_centre_movement(std::int32_t /*entry*/) { return ok; }
-bool manages_cost_centres(const SystemStatus& /*status*/) { return false; }
+/// The entries go without their rules: the movement that an entry made goes with it, in the same transaction.
+ErrorCode unlink_cost_centre_movement(std::int32_t entry) { return delete_cost_movement_of_entry(entry); }
+bool manages_cost_centres(const SystemStatus& status) { return (status.uses_cost_centres.get() & 1) != 0; }
 
 /// Whether the take-over reads this row, filed under this code.
 bool takes_row(const DBRNRow& row, std::string_view code, DayNumber day, int year_mark) {

@@ -415,13 +415,14 @@ TEST_F(CostCentreBalance, TheWindowOpensOnlyTheDatesItsKindReadsAndRefusesAToDat
     }
 }
 
-class WithoutCostCentreArchives : public testing::Test {
+class WithTheProgramsOwnArchives : public testing::Test {
 protected:
     Driver driver{moxal_main_proc};
 };
 
-TEST_F(WithoutCostCentreArchives, TheBalanceIsNotOffered) {
-    driver.call([] { EXPECT_FALSE(is_command_registered("BICR"_cc)); });
+// The movements and aggregations have their windows: the balance needs no handler of its own to be offered.
+TEST_F(WithTheProgramsOwnArchives, TheBalanceIsOffered) {
+    driver.call([] { EXPECT_TRUE(is_command_registered("BICR"_cc)); });
 }
 
 } // namespace

@@ -562,11 +562,12 @@ TEST_F(CostCentreLedgers, ACancelInMidPrintStopsItLeavesNoFileAndTheNextPrintSta
     EXPECT_EQ(printed_rows("dopo", [](DialogDriver&) {}).size(), 40u);
 }
 
-TEST(CostCentreLedgersWindow, IsNotOfferedWithoutTheArchivesOfTheMovementsAndAggregations) {
+// The movements and aggregations have their windows: a new company is offered the ledgers at once.
+TEST(CostCentreLedgersWindow, IsOfferedByTheProgramsOwnArchivesOfTheMovementsAndAggregations) {
     {
         Driver driver{moxal_main_proc};
         make_empty_archive_with_wizard(driver);
-        EXPECT_FALSE(driver.menu_state("PACR"_cc));
+        EXPECT_TRUE(driver.menu_state("PACR"_cc));
     }
 }
 

@@ -12,7 +12,6 @@
 #include "framework/runtime/files/folders.h"
 #include "records/ledger/cost_centres.h"
 #include "records/ledger/dbcf.h"
-#include "tests/app/support/bare_archives.h"
 #include "tests/app/support/damaged_records.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
@@ -469,7 +468,6 @@ TEST_F(JournalListProgram, TheEntryOfTheWindowPrintsWithItsCostCentreMovementWhe
     EXPECT_THAT(entry_only[2], testing::StartsWith("05.01.001\t"));
 
     driver.call([] {
-        register_archive_handler("DBMC"_cc, bare_archive_handler);
         (void)close_database();
         open_database();
         must(db::modify<SystemStatus>(db::current_company(),

@@ -16,19 +16,40 @@ struct Member {
     Percent share = 100_dec;
 };
 
-void store_aggregation(std::string_view code, std::initializer_list<Member> members) {
+DBRFRow member_row(const Member& member) {
+    DBRFRow row{};
+    row.kind = member.centre.empty() ? AggregationMemberKind::Aggregation : AggregationMemberKind::CostCentre;
+    row.cost_centre = Text<16>(member.centre);
+    row.aggregation = Text<10>(member.aggregation);
+    row.share = member.share;
+    return row;
+}
+
+db::Request<DBCARecord> aggregation_head(std::string_view code) {
     db::Request<DBCARecord> aggregation;
     aggregation.record.code = Text<10>(code);
     aggregation.record.description = Text<40>(std::string("Aggregazione ") + std::string(code));
-    for (const Member& member : members) {
-        DBRFRow row{};
-        row.kind = member.centre.empty() ? AggregationMemberKind::Aggregation : AggregationMemberKind::CostCentre;
-        row.cost_centre = Text<16>(member.centre);
-        row.aggregation = Text<10>(member.aggregation);
-        row.share = member.share;
-        aggregation.rows.push_back(row);
-    }
+    return aggregation;
+}
+
+void store_aggregation(std::string_view code, std::initializer_list<Member> members) {
+    db::Request<DBCARecord> aggregation = aggregation_head(code);
+    for (const Member& member : members)
+        aggregation.rows.push_back(member_row(member));
     ASSERT_OK(aggregation.insert());
+}
+
+/// Members written past the rules, which refuse a loop, as older or repaired data may hold them.
+void store_aggregation_raw(std::string_view code, std::initializer_list<Member> members) {
+    db::Request<DBCARecord> aggregation = aggregation_head(code);
+    const ErrorCode number = aggregation.insert();
+    ASSERT_OK(number);
+    std::int16_t position = 0;
+    for (const Member& member : members) {
+        DBRFRow row = member_row(member);
+        row.head = {.master = number.value(), .number = ++position};
+        ASSERT_OK(db::append(row));
+    }
 }
 
 /// "X" for a centre at its whole share, "Y 30" for one at a share.
@@ -49,10 +70,10 @@ TEST(CostCentreAggregations, ExpandNestedAggregationsInPlaceWithTheirOwnShares) 
     store_aggregation("B", {{"Y", "", 30_dec}, {"Z", ""}});
     store_aggregation("TWICE", {{"", "B"}, {"", "B"}});
     store_aggregation("EMPTY", {});
-    // A loop that only data stored outside the aggregations' window can make.
-    store_aggregation("C", {{"", "D"}, {"V", ""}});
-    store_aggregation("D", {{"", "C"}, {"U", "", 10_dec}});
-    store_aggregation("SELF", {{"", "SELF"}, {"T", ""}});
+    // A loop that only data stored past the rules can make.
+    store_aggregation_raw("C", {{"", "D"}, {"V", ""}});
+    store_aggregation_raw("D", {{"", "C"}, {"U", "", 10_dec}});
+    store_aggregation_raw("SELF", {{"", "SELF"}, {"T", ""}});
 
     const struct {
         std::string_view code;

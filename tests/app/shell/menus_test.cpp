@@ -76,10 +76,11 @@ TEST_F(Menus, TheArchivesFollowTheModules) {
                                                     "DBLO", "DBML", "DBEF", "-",    "DBDF", "DBPR", "DBAV>", "-",
                                                     "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
     build(0x5);
-    EXPECT_THAT(shown("ARCH"_cc),
-                ElementsAreArray({"APRI", "-",     "DBCF", "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE", "DBPM",
-                                  "DBFD", "DBIL",  "DBMG", "DBMI", "DBMV", "DBLO", "DBML", "-",    "DBDF", "DBEF",
-                                  "DBPR", "DBAV>", "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
+    EXPECT_THAT(
+        shown("ARCH"_cc),
+        ElementsAreArray({"APRI", "-",    "DBCF",  "DBBA", "DBBZ", "DBSK", "DBPN", "DBPA", "DBCE", "DBPM", "DBFD",
+                          "DBIL", "DBMC", "DBDR",  "DBCA", "DBMG", "DBMI", "DBMV", "DBLO", "DBML", "-",    "DBDF",
+                          "DBEF", "DBPR", "DBAV>", "-",    "PGST", "APST", "-",    "CAMB", "CHTU", "-",    "QUIT"}));
 }
 
 // The company's lot setting, not the modules, decides whether the lots' archives are offered: the entries stay in the

@@ -73,7 +73,12 @@ TEST_F(FindKey, EveryArchiveAnswersByItsFirstKey) {
             EXPECT_EQ(ask_handler(*archive, stored->second), stored->first) << name;
             const std::optional<ByteVector> other = with_other_key(*schema, stored->second);
             ASSERT_TRUE(other) << name;
-            EXPECT_EQ(ask_handler(*archive, *other), ok) << name << ": none has that key";
+            // An aggregation of cost centres is found by its code, which the members of others name, whatever its
+            // number.
+            if (schema->code == "DBCA"_cc)
+                EXPECT_EQ(ask_handler(*archive, *other), stored->first) << name << ": the same code";
+            else
+                EXPECT_EQ(ask_handler(*archive, *other), ok) << name << ": none has that key";
             ++asked;
         }
     });

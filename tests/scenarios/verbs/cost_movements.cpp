@@ -1,20 +1,13 @@
-// `with cost centre archives`, before `start`: bare archive handlers of the cost-centre movements and aggregations, as
-// their archives will have, so that the program offers the reports that print them.
 // `put cost movement DAY JOURNAL ACCOUNT CENTRE AMOUNT...`: a cost-centre movement of that day (dd/mm/yyyy), from the
 // journal entry JOURNAL (0 for none), with one row for each account, centre and amount, stored through the database.
 #include "database/database.h"
 #include "framework/runtime/decimal.h"
 #include "records/ledger/cost_centres.h"
-#include "tests/app/support/bare_archives.h"
 #include "tests/driver/scenario.h"
 
 #include <optional>
 
 namespace {
-
-const Verb with_archives("with cost centre archives", "", [](Workstation&, const Words&) {
-    add_bare_archive_handlers({"DBMC"_cc, "DBCA"_cc});
-});
 
 const Verb put_movement("put cost movement", "DAY JOURNAL ACCOUNT CENTRE AMOUNT...",
                         [](Workstation& station, const Words& words) {

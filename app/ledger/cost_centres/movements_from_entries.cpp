@@ -1,0 +1,194 @@
+#include "app/ledger/cost_centres/movements_from_entries.h"
+
+#include "app/archives/amounts.h"
+#include "app/archives/business_tables.h"
+#include "app/archives/percentages.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/request.h"
+#include "records/ledger/dbpn.h"
+#include "records/rules/causals.h"
+#include "records/tables/tbcc.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool keeps_cost_centres() { return (session().status.uses_cost_centres.get() & 1) != 0; }
+
+/// A purchase's cost bears the VAT that cannot be deducted; a sale's revenue never bears its VAT.
+Amount with_cost_vat(const Amount& taxable, const Text<4>& vat_code, const Amount& vat, CausalType causal) {
+    Amount amount = taxable;
+    if (get_causal_register_side(causal) == std::optional<int>(purchases_register_side))
+        (void)DNAdd(ScaleRule::Larger, Rounding::Cut, calc_vat_amount(vat_code, vat), amount);
+    return amount;
+}
+
+/// Takings include their VAT: the revenue is what remains without it.
+Amount without_included_vat(const Amount& gross, const Text<4>& vat_code) {
+    Amount net = gross;
+    const Amount vat = calc_included_percent(get_vat_rate(vat_code), gross, get_selected_year_currency());
+    (void)DNSubtract(ScaleRule::Larger, Rounding::Cut, vat, net);
+    return net;
+}
+
+std::vector<EntrySide> sides_of(const GeneralEntryRow& row, CausalType) {
+    return {{row.debit, row.debit_amount, 1}, {row.credit, row.credit_amount, 2}};
+}
+std::vector<EntrySide> sides_of(const VatEntryRow& row, CausalType causal) {
+    return {{row.counter_account, with_cost_vat(row.taxable, row.vat_code, row.vat, causal), 1}};
+}
+std::vector<EntrySide> sides_of(const EuEntryRow& row, CausalType causal) {
+    return {{row.counter_account, with_cost_vat(row.taxable, row.vat_code, row.vat, causal), 1}};
+}
+std::vector<EntrySide> sides_of(const TakingsEntryRow& row, CausalType) {
+    return {{row.counter_account, without_included_vat(row.gross, row.vat_code), 1}};
+}
+
+DayNumber share_date(const GeneralEntry& head) { return head.document_date; }
+DayNumber share_date(const VatEntry& head) { return head.document_date; }
+DayNumber share_date(const EuEntry& head) { return head.document_date; }
+DayNumber share_date(const TakingsEntry& head) { return head.date; }
+
+void set_protocol(VatEntry& head, std::int32_t protocol) { head.protocol = protocol; }
+void set_protocol(EuEntry& head, std::int32_t protocol) { head.protocol = protocol; }
+void set_protocol(TakingsEntry& head, std::int32_t protocol) { head.protocol = protocol; }
+void set_protocol(GeneralEntry&, std::int32_t) {}
+
+template <class Head, class Row>
+std::optional<CostMovementDraft> movement_of(const ArchiveDesc& journal, EntryType type, bool use_row_settings) {
+    if (journal.window.record.size() < sizeof(Head))
+        return std::nullopt;
+    Head head;
+    std::memcpy(&head, journal.window.record.data(), sizeof head);
+    const std::int32_t number = journal.window.head.number.get();
+    if (!is_on_or_after_date(session().status.cost_centres_since, head.date))
+        return std::nullopt;
+    const std::optional<TBCCRecord> causal = find_tbcc(head.causal);
+    const CausalType causal_type = causal ? causal->type.get() : CausalType::General;
+    // The server numbers the protocol on insert: the movement takes it from the stored entry.
+    if (type != EntryType::General) {
+        DBPNRecord stored;
+        if (db::value_or_reported(db::find(stored, JournalEntryKey::by_number, Int32(number))) != 0)
+            set_protocol(head, stored.protocol.get());
+    }
+
+    CostMovementDraft movement;
+    bool headed = false;
+    const int rows = std::min(journal.window.rows_in_use, static_cast<int>(journal.window.rows.size() / sizeof(Row)));
+    for (int position = 1; position <= rows; ++position) {
+        const ByteView bytes = ByteView(journal.window.rows).subspan((position - 1) * sizeof(Row), sizeof(Row));
+        Row row;
+        std::memcpy(&row, bytes.data(), sizeof row);
+        for (const EntrySide& side : sides_of(row, causal_type)) {
+            if (side.account.is_blank())
+                continue;
+            const AllocationKind kind = account_allocation_kind(side.account);
+            if (kind == AllocationKind::None)
+                continue;
+            AllocationList list;
+            const AllocationRequest request{
+                .rule = use_row_settings ? row.split_rule : Text<10>(),
+                .account = side.account,
+                .amount = side.amount,
+                .previous_account = side.account,
+                .kind = kind,
+                .preset = use_row_settings ? &row.allocations : nullptr,
+                .date = share_date(head),
+            };
+            if (allocate_to_cost_centres(list, request, {}).failed() || !list)
+                continue;
+            for (const AllocationEntry& entry : *list) {
+                if (entry.cost_centre.is_blank())
+                    continue;
+                if (!headed) {
+                    fill_dbmc_head_from_entry(movement.head, ConstRecordDescriptor(Head::layout(), bytes_of(head)),
+                                              number, 0, type);
+                    headed = true;
+                }
+                append_dbrb_from_allocation(movement, ConstRecordDescriptor(Row::layout(), bytes), entry, number,
+                                            position, type, side.side, causal_type);
+            }
+        }
+    }
+    if (movement.rows.empty())
+        return std::nullopt;
+    return movement;
+}
+
+} // namespace
+
+template <class Head, class Row>
+std::vector<EntrySide> all_sides(const ArchiveDesc& journal) {
+    std::vector<EntrySide> sides;
+    if (journal.window.record.size() < sizeof(Head))
+        return sides;
+    Head head;
+    std::memcpy(&head, journal.window.record.data(), sizeof head);
+    const std::optional<TBCCRecord> causal = find_tbcc(head.causal);
+    const int rows = std::min(journal.window.rows_in_use, static_cast<int>(journal.window.rows.size() / sizeof(Row)));
+    for (int position = 0; position < rows; ++position) {
+        Row row;
+        std::memcpy(&row, journal.window.rows.data() + position * sizeof(Row), sizeof row);
+        for (const EntrySide& side : sides_of(row, causal ? causal->type.get() : CausalType::General))
+            sides.push_back(side);
+    }
+    return sides;
+}
+
+std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal) {
+    switch (static_cast<EntryType>(journal.window.record_kind)) {
+        case EntryType::General: return all_sides<GeneralEntry, GeneralEntryRow>(journal);
+        case EntryType::VatDocument: return all_sides<VatEntry, VatEntryRow>(journal);
+        case EntryType::EuDocument: return all_sides<EuEntry, EuEntryRow>(journal);
+        case EntryType::Takings: return all_sides<TakingsEntry, TakingsEntryRow>(journal);
+        default: return {};
+    }
+}
+
+std::optional<CostMovementDraft> cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings) {
+    if (!keeps_cost_centres() || journal.code != DBPNRecord::archive_code)
+        return std::nullopt;
+    const auto type = static_cast<EntryType>(journal.window.record_kind);
+    switch (type) {
+        case EntryType::General: return movement_of<GeneralEntry, GeneralEntryRow>(journal, type, use_row_settings);
+        case EntryType::VatDocument: return movement_of<VatEntry, VatEntryRow>(journal, type, use_row_settings);
+        case EntryType::EuDocument: return movement_of<EuEntry, EuEntryRow>(journal, type, use_row_settings);
+        case EntryType::Takings: return movement_of<TakingsEntry, TakingsEntryRow>(journal, type, use_row_settings);
+        default: return std::nullopt;
+    }
+}
+
+void generate_cost_movement_from_entry(const ArchiveDesc& journal, bool use_row_settings) {
+    if (const std::optional<CostMovementDraft> movement = cost_movement_of_entry(journal, use_row_settings))
+        (void)write_cost_movement(*movement, true, 0);
+}
+
+void generate_cost_movement_from_entry_plain(const ArchiveDesc& journal, bool use_row_settings) {
+    generate_cost_movement_from_entry(journal, use_row_settings);
+}
+
+ErrorCode store_cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings) {
+    const std::optional<CostMovementDraft> movement = cost_movement_of_entry(journal, use_row_settings);
+    if (!movement)
+        return ok;
+    db::Request<DBMCRecord> request;
+    request.record = movement->head;
+    request.rows = movement->rows;
+    TRY(request.check_insert());
+    return request.insert();
+}
+
+ErrorCode delete_cost_movement_of_entry(std::int32_t entry) {
+    DBMCRecord movement;
+    const RecordId id = TRY_VALUE(db::find(movement, CostMovementKey::by_journal_entry, Int32(entry)));
+    if (id == 0)
+        return ok;
+    const ErrorCode removed = db::remove<DBMCRecord>(id);
+    return removed == record_in_use ? ok : removed;
+}
+
+void create_cost_centre_movements(const ArchiveDesc& journal, bool use_row_settings) {
+    generate_cost_movement_from_entry(journal, use_row_settings);
+}

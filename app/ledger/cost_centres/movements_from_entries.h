@@ -1,0 +1,41 @@
+// The cost-centre movement of a journal entry that a procedure, a document or an import stored without the journal
+// window: each side of a cost or revenue account divided by its rule, or by the row's own allocation.
+#pragma once
+
+#include "app/ledger/cost_centres/allocation.h"
+#include "app/shell/archive_desc.h"
+
+#include <optional>
+#include <vector>
+
+/// One side of a journal row: its account, the amount that its cost centres share, and which side it is.
+struct EntrySide {
+    Text<10> account;
+    Amount amount;
+    int side = 1; ///< 1 debit, 2 credit; 1 for the one side of a VAT or takings row
+};
+
+/// The sides of the entry's rows in order, each with the amount that the journal window marks against its shares: a
+/// purchase's taxable amount with the VAT that cannot be deducted, a sale's without its VAT, takings without the VAT
+/// they include.
+std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal);
+
+/// The movement of the entry that `journal` holds in the layout of its type, as just stored (its number in the
+/// descriptor's head): none when the company keeps no cost centres, the entry is dated before they began, or no side
+/// is of a cost or revenue account. With `use_row_settings` each row's own rule and stored allocation come first.
+std::optional<CostMovementDraft> cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings);
+
+/// Writes the movement of the entry that `journal` has just stored; a refusal has been shown, and the entry stays.
+void generate_cost_movement_from_entry(const ArchiveDesc& journal, bool use_row_settings);
+/// The same, for the text import and the depreciation run.
+void generate_cost_movement_from_entry_plain(const ArchiveDesc& journal, bool use_row_settings);
+
+/// Stores the movement without showing anything, in the transaction that is open: for entries written inside one.
+ErrorCode store_cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings);
+
+/// Deletes the movement made from that journal entry, its rows with it; ok when it has none.
+ErrorCode delete_cost_movement_of_entry(std::int32_t entry);
+
+/// For the postings of documents, right after they insert an entry: its movement, by the rules of its accounts
+/// (`use_row_settings` false) or by its rows' own.
+void create_cost_centre_movements(const ArchiveDesc& journal, bool use_row_settings);
