@@ -1,6 +1,7 @@
 // The cost-centre movement that an entry of the journal window carries: stored with the entry, put in place of the
 // one it had (keeping its number) when the entry changes, taken away when no row is allocated any more or the entry
 // is deleted; and an entry sent without one, as a procedure or an import sends it, leaves its movement alone.
+#include "database/posting/ledger/accounts.h"
 #include "database/posting/ledger/entry_cost_movements.h"
 #include "database/posting/ledger/journal_posting.h"
 #include "records/ledger/cost_centres.h"
@@ -59,7 +60,7 @@ TEST_F(EntryCostMovements, FollowTheEntryThroughItsChangesAndItsDeletion) {
 
     auto [number, rows] = movement_of(entry);
     EXPECT_NE(number, 0);
-    EXPECT_EQ(rows, (std::vector<std::string>{"SEDE -33.33", "FILIALE -33.33", "MAGAZZINO -33.34"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"SEDE -33,33", "FILIALE -33,33", "MAGAZZINO -33,34"}));
     db::WholeCostMovement stored;
     ASSERT_NE(must(db::find_entry_cost_movement(entry, &stored)), 0);
     EXPECT_EQ(stored.record.date, invoice.record.date) << "the head follows the entry as stored";
@@ -68,13 +69,13 @@ TEST_F(EntryCostMovements, FollowTheEntryThroughItsChangesAndItsDeletion) {
     // Changed to one centre, the entry keeps one movement, of the same number.
     invoice.options = carrying({share("SEDE", "-200.00")});
     ASSERT_OK(invoice.update());
-    EXPECT_EQ(movement_of(entry), std::pair(number, std::vector<std::string>{"SEDE -200.00"}));
+    EXPECT_EQ(movement_of(entry), std::pair(number, std::vector<std::string>{"SEDE -200,00"}));
     EXPECT_EQ(db::count(DBMCRecord::archive_code), 1);
 
     // Sent as a procedure sends it, without a movement: the movement stays.
     invoice.options = {};
     ASSERT_OK(invoice.update());
-    EXPECT_EQ(movement_of(entry).second, std::vector<std::string>{"SEDE -200.00"});
+    EXPECT_EQ(movement_of(entry).second, std::vector<std::string>{"SEDE -200,00"});
 
     // No row allocated any more: no movement.
     invoice.options = carrying({});
@@ -90,20 +91,28 @@ TEST_F(EntryCostMovements, FollowTheEntryThroughItsChangesAndItsDeletion) {
 }
 
 TEST_F(EntryCostMovements, TravelWithTheIntegrationMarkAndKeepEveryRow) {
-    // A long entry: every row's shares reach the movement, past a hundred.
+    // An EU purchase, which brings its sale to the integration customer; its shares reach the movement, past a
+    // hundred rows.
+    auto invoice = purchase("F00001", "150.00", "33.00", "E8", day(6, 3));
+    invoice.record.type = EntryType::EuDocument;
+    invoice.record.flags = EntryFlags::VatDocument | EntryFlags::EuDocument;
+    invoice.rows.erase(invoice.rows.begin());
+    invoice.rows[0].credit = "F00001";
+    invoice.rows[0].credit_amount = amount("150.00");
+    invoice.rows[1].debit = "04.01.002";
+    invoice.rows[1].credit = "C99001";
+    invoice.rows[1].credit_amount = amount("33.00");
     std::vector<DBRBRow> shares;
     for (int row = 1; row <= 150; ++row)
         shares.push_back(share("SEDE", "-1.00", row));
-    auto invoice = purchase("F00001", "150.00", "33.00", "A8", day(6, 3));
     invoice.options = carrying(shares, db::integration_entry_marking());
     must(invoice.insert());
+
+    EXPECT_EQ(db::count(DBPNRecord::archive_code), 2) << "the sale came with the purchase";
     const auto [number, rows] = movement_of(invoice.record.head.number.get());
     EXPECT_EQ(rows.size(), 150u);
-    EXPECT_FALSE(db::carried_entry_cost_movement(db::integration_entry_marking().extra))
-        << "the mark alone carries no movement";
-    const std::optional<db::WholeCostMovement> carried = db::carried_entry_cost_movement(invoice.options.extra);
-    ASSERT_TRUE(carried);
-    EXPECT_EQ(carried->rows.size(), 150u);
+    EXPECT_EQ(db::count(DBMCRecord::archive_code), 1) << "the sale, sent without lists, has no movement";
+    EXPECT_FALSE(db::carried_entry_cost_movement(db::integration_entry_marking().extra));
 }
 
 } // namespace
