@@ -43,8 +43,7 @@ std::optional<DBDRRecord> rule_or_default(const Text<10>& key, AllocationKind ki
     return find_allocation_rule(fallback);
 }
 
-ErrorCode append_from_rule(std::vector<AllocationEntry>& list, const AllocationRequest& request,
-                           const Text<10>& key) {
+ErrorCode append_from_rule(std::vector<AllocationEntry>& list, const AllocationRequest& request, const Text<10>& key) {
     const std::optional<DBDRRecord> rule = rule_or_default(key, request.kind);
     if (!rule)
         return ok;
@@ -77,8 +76,7 @@ AllocationKind account_allocation_kind(const Text<10>& account) {
         return AllocationKind::None;
     if (distributes_by_card()) {
         const std::optional<DBSKRecord> card = account_card(account);
-        return card && card->concerns_cost_centres.get() == YesNo::Yes ? AllocationKind::ByCard
-                                                                        : AllocationKind::None;
+        return card && card->concerns_cost_centres.get() == YesNo::Yes ? AllocationKind::ByCard : AllocationKind::None;
     }
     const std::optional<DBSKRecord> group = account_card(Text<10>(copy_code_level(account.view(), 10, 1)));
     if (!group)

@@ -10,7 +10,6 @@
 #include "app/ledger/journal/journal_window.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
-#include "resources/ledger/journal.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/posting/ledger/entry_cost_movements.h"
@@ -23,6 +22,7 @@
 #include "records/rules/percentages.h"
 #include "records/rules/posting_dates.h"
 #include "records/tables/tbai.h"
+#include "resources/ledger/journal.h"
 
 #include <algorithm>
 #include <new>
@@ -144,7 +144,8 @@ Amount side_amount(const JournalEditState& state, ConstRecordDescriptor row, Row
             const std::optional<TBAIRecord> code = find_vat_code(field_value<Text<4>>(row, "RNCI"_cc));
             if (!code)
                 return gross;
-            return diff_amounts(gross, calc_included_percent(company_rules(), code->rate, gross, get_selected_year_currency()));
+            return diff_amounts(
+                gross, calc_included_percent(company_rules(), code->rate, gross, get_selected_year_currency()));
         }
         case EntryType::DailyTakings: break;
     }
@@ -256,7 +257,8 @@ std::int32_t rebuild_side(const JournalEditState& state, std::int32_t entry, int
                           const Amount& amount, AllocationList& list) {
     list.emplace();
     std::int32_t movement = 0;
-    db::Scan<DBRBRow> rows(CostMovementRowKey::by_journal_row, Int32(entry), Int16(static_cast<std::int16_t>(position)));
+    db::Scan<DBRBRow> rows(CostMovementRowKey::by_journal_row, Int32(entry),
+                           Int16(static_cast<std::int16_t>(position)));
     while (const DBRBRow* row = rows.next()) {
         if (row->journal_side.get() != side_number(side))
             continue;
@@ -267,8 +269,8 @@ std::int32_t rebuild_side(const JournalEditState& state, std::int32_t entry, int
         if (const std::optional<Text<40>> description = cost_centre_description(row->cost_centre))
             share.description = Text<30>(description->view().substr(0, 30));
         share.account = row->account;
-        share.amount = movement_sign_negated(state.type, side_number(side), causal_type(state)) ? -row->amount
-                                                                                                 : row->amount;
+        share.amount =
+            movement_sign_negated(state.type, side_number(side), causal_type(state)) ? -row->amount : row->amount;
         share.period_start = share.proposed_start = share.accepted_start = row->period_start;
         share.period_end = share.proposed_end = share.accepted_end = row->period_end;
         share.out_of_budget = share.proposed_out_of_budget = share.accepted_out_of_budget =
@@ -507,8 +509,8 @@ void carry_row_costs(JournalEditState& state, ArchiveDesc& archive, ByteVector& 
         return;
     const std::int32_t entry_number = archive.window.head.number.get();
     CostMovementDraft movement;
-    fill_dbmc_head_from_entry(movement.head, entry_head(archive, state.type), entry_number,
-                              state.cost_movement_number, state.type);
+    fill_dbmc_head_from_entry(movement.head, entry_head(archive, state.type), entry_number, state.cost_movement_number,
+                              state.type);
     // The rows kept are those that the collect kept, in their order: a movement row names the stored row's place.
     const std::size_t sent_size = layout.row.record_size;
     int position = 0;
@@ -563,7 +565,8 @@ ErrorCode open_row_distribution(JournalEditState& state, ArchiveDesc& archive) {
         distribution->description = card.description;
     distribution->kind = account_allocation_kind(distribution->account);
     distribution->amount = side_amount(state, row->values, side);
-    distribution->document_date = state.type == EntryType::Takings ? registration_date(state) : distribution_date(state);
+    distribution->document_date =
+        state.type == EntryType::Takings ? registration_date(state) : distribution_date(state);
     if (const AllocationList& list = side_list(cost, side))
         distribution->list = *list;
     state.distribution = distribution;

@@ -96,7 +96,8 @@ ErrorCode bring_integration_entry(const RuleContext& context, const WholeEntry* 
                                   DependentRequests& requests) {
     const EntryType type = now.record.type.get();
     // The mark comes first: the entry's cost-centre movement may follow it.
-    if (old || !text_of(context.extra).starts_with(integration_mark) || (type != EntryType::VatDocument && type != EntryType::EuDocument))
+    if (old || !text_of(context.extra).starts_with(integration_mark) ||
+        (type != EntryType::VatDocument && type != EntryType::EuDocument))
         return ok;
     // A check sees the entry before the books complete it; the sale is made from the entry as it will be stored.
     WholeEntry purchase = now;
