@@ -177,6 +177,7 @@ public:
         JournalEditState& state = journal_state(archive);
         TRY(load_entry_into_forms(state, archive, false));
         state.distribution_opened = false;
+        reset_row_costs(state);
         if (cost_centres_on())
             load_row_costs(state, archive, archive.window.head.number.get());
         if (DialogObject* dialog = dialog_of(archive))
@@ -320,6 +321,7 @@ public:
         TRY(load_entry_into_forms(state, archive, true));
         // The copy divides its rows as the original does, into a movement of its own.
         state.distribution_opened = false;
+        reset_row_costs(state);
         if (cost_centres_on())
             load_row_costs(state, archive, archive.window.head.number.get());
         state.cost_movement_number = 0;

@@ -253,16 +253,14 @@ bool movement_sign_negated(EntryType type, int side, CausalType causal) {
 CausalType causal_type(const JournalEditState& state) { return state.causal ? state.causal->type.get() : CausalType{}; }
 
 /// The side's list from the movement rows of the entry's row, in their order.
-std::int32_t rebuild_side(const JournalEditState& state, std::int32_t entry, int position, RowSide side,
-                          const Amount& amount, AllocationList& list) {
+void rebuild_side(const JournalEditState& state, std::int32_t entry, int position, RowSide side, const Amount& amount,
+                  AllocationList& list) {
     list.emplace();
-    std::int32_t movement = 0;
     db::Scan<DBRBRow> rows(CostMovementRowKey::by_journal_row, Int32(entry),
                            Int16(static_cast<std::int16_t>(position)));
     while (const DBRBRow* row = rows.next()) {
         if (row->journal_side.get() != side_number(side))
             continue;
-        movement = row->head.master.get();
         AllocationEntry share;
         init_allocation_entry(share);
         share.cost_centre = row->cost_centre;
@@ -298,7 +296,6 @@ std::int32_t rebuild_side(const JournalEditState& state, std::int32_t entry, int
         (void)DNSubtract(ScaleRule::Larger, Rounding::Cut, shares, rest);
         (void)DNAdd(ScaleRule::Larger, Rounding::Cut, rest, (*list)[largest].share);
     }
-    return movement;
 }
 
 } // namespace
@@ -421,6 +418,11 @@ void set_cost_mark_column(FormView& rows) {
 void load_row_costs(JournalEditState& state, ArchiveDesc& archive, std::int32_t entry_number) {
     state.row_costs.clear();
     state.cost_movement_number = 0;
+    DBMCRecord movement;
+    const bool has_movement =
+        db::value_or_reported(db::find(movement, CostMovementKey::by_journal_entry, Int32(entry_number))) != 0;
+    if (has_movement)
+        state.cost_movement_number = movement.head.number.get();
     const int count = archive.window.rows_in_use;
     const bool on = cost_centres_on() && allocates_on_date(registration_date(state));
     for (int index = 0; index < count; ++index) {
@@ -436,10 +438,10 @@ void load_row_costs(JournalEditState& state, ArchiveDesc& archive, std::int32_t 
                 continue;
             cost.flags |= side_flag(state.type, side);
             cost.list_accounts[side_index(side)] = account;
-            const std::int32_t movement = rebuild_side(state, entry_number, index + 1, side,
-                                                       side_amount(state, row->values, side), side_list(cost, side));
-            if (movement != 0)
-                state.cost_movement_number = movement;
+            // A side that the movement does not name has no list: it counts as covered, as one never divided.
+            if (has_movement)
+                rebuild_side(state, entry_number, index + 1, side, side_amount(state, row->values, side),
+                             side_list(cost, side));
         }
         set_row_mark(state, nullptr, *row);
     }
