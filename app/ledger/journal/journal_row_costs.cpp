@@ -16,6 +16,8 @@
 #include "framework/runtime/error_report.h"
 #include "framework/ui/forms/form_def.h"
 #include "records/ledger/dbcf.h"
+#include "records/ledger/dbpa.h"
+#include "records/ledger/dbpn.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
@@ -183,6 +185,77 @@ Text<10> counter_account(const JournalEditState& state, ConstRecordDescriptor ro
         if (const std::optional<DBCFRecord> party = find_party(other))
             return party->counterpart_account;
     return {};
+}
+
+/// The kind of the account's group, whatever the company's mode: what chooses the default rule.
+AllocationKind group_kind(const Text<10>& account) {
+    DBSKRecord group;
+    if (db::value_or_reported(db::find(group, AccountKey::by_code, Text<10>(copy_code_level(account.view(), 10, 1)))) ==
+        0)
+        return AllocationKind::None;
+    switch (group.nature.get()) {
+        case AccountNature::Costs: return AllocationKind::Costs;
+        case AccountNature::Revenues: return AllocationKind::Revenues;
+        default: return AllocationKind::None;
+    }
+}
+
+/// By card, what a general side is divided by: the account of its other side, with that account's rule.
+struct CardSource {
+    Text<10> account;
+    Text<10> rule;
+    AllocationKind kind = AllocationKind::None;
+};
+
+std::optional<CardSource> card_source_of(const Text<10>& account) {
+    DBSKRecord card;
+    if (classify_account_code(account.trimmed()) != AccountCodeKind::SubAccount ||
+        db::value_or_reported(db::find(card, AccountKey::by_code, account)) == 0)
+        return std::nullopt;
+    return CardSource{account, card.cost_centre_split, group_kind(account)};
+}
+
+/// The account that the entry which made the open item moved: row 1's debit or credit, else row 2's credit or debit,
+/// the first that is a sub-account.
+std::optional<CardSource> open_item_source(const Text<10>& party, const Text<12>& reference) {
+    DBPARecord item;
+    if (db::value_or_reported(db::find(item, OpenItemKey::by_document, Text<6>(party.view().substr(0, 6)),
+                                       Text<2>(reference.view().substr(0, 2)),
+                                       Text<10>(reference.view().substr(2, 10)))) == 0)
+        return std::nullopt;
+    DBPNRecord entry;
+    const RecordId id = db::value_or_reported(db::find(entry, JournalEntryKey::by_number, item.journal_entry));
+    std::vector<DBRNRow> rows;
+    if (id == 0 || db::read_rows(rows, id).failed())
+        return std::nullopt;
+    const auto is_sub_account = [](const Text<10>& code) {
+        return classify_account_code(code.trimmed()) == AccountCodeKind::SubAccount;
+    };
+    std::optional<Text<10>> chosen;
+    if (!rows.empty() && is_sub_account(rows[0].debit))
+        chosen = rows[0].debit;
+    else if (!rows.empty() && is_sub_account(rows[0].credit))
+        chosen = rows[0].credit;
+    else if (rows.size() > 1)
+        chosen = is_sub_account(rows[1].credit) ? rows[1].credit : rows[1].debit;
+    return chosen ? card_source_of(*chosen) : std::nullopt;
+}
+
+std::optional<CardSource> by_card_source(ConstRecordDescriptor row, RowSide side) {
+    const Text<10> other = field_value<Text<10>>(row, side == RowSide::Credit ? "RNDA"_cc : "RNAV"_cc);
+    const AccountCodeKind kind = classify_account_code(other.trimmed());
+    if (kind == AccountCodeKind::SubAccount)
+        return card_source_of(other);
+    if (kind != AccountCodeKind::Customer && kind != AccountCodeKind::Supplier)
+        return std::nullopt;
+    const Text<12> reference = field_value<Text<12>>(row, "RNAP"_cc);
+    if (!reference.is_blank())
+        return open_item_source(other, reference);
+    const std::optional<DBCFRecord> party = find_party(other);
+    if (!party || party->counterpart_account.is_blank())
+        return std::nullopt;
+    return CardSource{party->counterpart_account, party->allocation_rule,
+                      kind == AccountCodeKind::Supplier ? AllocationKind::Costs : AllocationKind::Revenues};
 }
 
 ReplaceAllocationQuestion replace_question(JournalEditState& state) {
@@ -469,24 +542,16 @@ void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) 
             // A list read back from the movement, or divided in the dialog, stays unless it no longer adds up.
             if (!all && list && compare_allocation_total(amount, list) == 0)
                 continue;
-            const Text<10> other = counter_account(state, row->values, side);
-            if (other.is_blank())
+            const std::optional<CardSource> source = by_card_source(row->values, side);
+            if (!source)
                 continue;
-            DBSKRecord card;
-            Text<10> rule;
-            if (db::value_or_reported(db::find(card, AccountKey::by_code, other)) != 0)
-                rule = card.cost_centre_split;
-            const Text<10> other_code =
-                field_value<Text<10>>(row->values, side == RowSide::Credit ? "RNDA"_cc : "RNAV"_cc);
-            const AccountCodeKind other_kind = classify_account_code(other_code.trimmed());
-            AllocationKind kind = account_allocation_kind(other);
-            if (other_kind == AccountCodeKind::Customer || other_kind == AccountCodeKind::Supplier) {
-                if (const std::optional<DBCFRecord> party = find_party(other_code))
-                    rule = party->allocation_rule;
-                kind = other_kind == AccountCodeKind::Supplier ? AllocationKind::Costs : AllocationKind::Revenues;
-            }
-            const AllocationRequest request{
-                .rule = rule, .account = other, .amount = amount, .kind = kind, .date = date, .force = true};
+            const Text<10>& other = source->account;
+            const AllocationRequest request{.rule = source->rule,
+                                            .account = other,
+                                            .amount = amount,
+                                            .kind = source->kind,
+                                            .date = date,
+                                            .force = true};
             (void)allocate_to_cost_centres(list, request, {});
             if (!list)
                 continue;
@@ -565,7 +630,7 @@ ErrorCode open_row_distribution(JournalEditState& state, ArchiveDesc& archive) {
     DBSKRecord card;
     if (db::value_or_reported(db::find(card, AccountKey::by_code, distribution->account)) != 0)
         distribution->description = card.description;
-    distribution->kind = account_allocation_kind(distribution->account);
+    distribution->kind = group_kind(distribution->account);
     distribution->amount = side_amount(state, row->values, side);
     distribution->document_date =
         state.type == EntryType::Takings ? registration_date(state) : distribution_date(state);
