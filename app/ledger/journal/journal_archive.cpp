@@ -319,7 +319,7 @@ public:
         archive.window.page_count = pages;
         archive.window.current_page = 0;
         TRY(load_entry_into_forms(state, archive, true));
-        // The copy divides its rows as the original does, into a movement of its own.
+        // The copy divides its rows as the entry it copies does, into a movement of its own.
         state.distribution_opened = false;
         reset_row_costs(state);
         if (cost_centres_on())
