@@ -542,21 +542,45 @@ void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) 
             // A list read back from the movement, or divided in the dialog, stays unless it no longer adds up.
             if (!all && list && compare_allocation_total(amount, list) == 0)
                 continue;
-            const std::optional<CardSource> source = by_card_source(row->values, side);
-            if (!source)
+            const RowSide other_side = side == RowSide::Credit ? RowSide::Debit : RowSide::Credit;
+            const Text<10> other = field_value<Text<10>>(row->values, account_field(state.type, other_side));
+            if (other.is_blank())
                 continue;
-            const Text<10>& other = source->account;
-            const AllocationRequest request{.rule = source->rule,
-                                            .account = other,
-                                            .amount = amount,
-                                            .kind = source->kind,
-                                            .date = date,
-                                            .force = true};
-            (void)allocate_to_cost_centres(list, request, {});
+            // The other side's account, or, when it names neither a sub-account nor a customer or supplier, the
+            // accounts that the other rows hold on that side, each with its own amount.
+            const auto divide_by = [&](const CardSource& source, const Amount& part, bool append) {
+                const std::size_t first = list ? list->size() : 0;
+                const AllocationRequest request{.rule = source.rule,
+                                                .account = source.account,
+                                                .amount = part,
+                                                .kind = source.kind,
+                                                .date = date,
+                                                .force = true,
+                                                .append = append};
+                (void)allocate_to_cost_centres(list, request, {});
+                if (list)
+                    for (std::size_t n = append ? first : 0; n < list->size(); ++n)
+                        (*list)[n].account = source.account;
+            };
+            if (const std::optional<CardSource> source = by_card_source(row->values, side)) {
+                divide_by(*source, amount, false);
+            } else {
+                bool appends = false;
+                for (int each = 0; each < entry_row_count(state, &rows); ++each) {
+                    if (each == index)
+                        continue;
+                    const std::optional<EntryRow> counter = entry_row(state, &rows, each);
+                    if (!counter)
+                        break;
+                    const std::optional<CardSource> found = by_card_source(counter->values, side);
+                    if (!found)
+                        continue;
+                    divide_by(*found, side_amount(state, counter->values, other_side), appends);
+                    appends = true;
+                }
+            }
             if (!list)
                 continue;
-            for (AllocationEntry& share : *list)
-                share.account = other;
             set_shares_from_amounts(*list);
             side_kind(cost, state.type, side) = AllocationKind::ByCard;
             cost.flags |= side_flag(state.type, side);
