@@ -8,6 +8,7 @@
 #include "app/archives/utilities.h"
 #include "app/ledger/assets/assets_from_entry.h"
 #include "app/ledger/journal/journal_print.h"
+#include "app/ledger/journal/journal_row_costs.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/ledger/payees/fees_from_entry.h"
@@ -16,6 +17,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/posting/ledger/accounts.h"
+#include "database/posting/ledger/entry_cost_movements.h"
 #include "database/posting/ledger/journal_posting.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
@@ -43,6 +45,15 @@ DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(
 FormView* head_view(const ArchiveDesc& archive) {
     DialogObject* dialog = dialog_of(archive);
     return dialog ? WMGetFormView(*dialog, "FM01"_cc) : nullptr;
+}
+
+FormView* rows_view(const ArchiveDesc& archive) {
+    DialogObject* dialog = dialog_of(archive);
+    return dialog ? WMGetFormView(*dialog, "FM02"_cc) : nullptr;
+}
+
+bool distributes_by_card() {
+    return cost_centres_on() && session().status.cost_centre_mode.get() == CostCentreMode::Custom;
 }
 
 /// The head and rows show the entry read again, so that what their procedures derive from it is its own.
@@ -155,6 +166,7 @@ public:
         state.loaded_open_item_class = OpenItemClass::Unknown;
         state.loaded_vat_handling = 0;
         state.distribution_opened = false;
+        reset_row_costs(state);
         state.type = entry_type_of(archive.record_type);
         archive.window.record_kind = archive.record_type;
         return ok;
@@ -162,7 +174,12 @@ public:
 
     ErrorCode load(ArchiveDesc& archive) override {
         enable_type_choice(archive, false);
-        TRY(load_entry_into_forms(journal_state(archive), archive, false));
+        JournalEditState& state = journal_state(archive);
+        TRY(load_entry_into_forms(state, archive, false));
+        state.distribution_opened = false;
+        reset_row_costs(state);
+        if (cost_centres_on())
+            load_row_costs(state, archive, archive.window.head.number.get());
         if (DialogObject* dialog = dialog_of(archive))
             Item(*dialog, "xbu3"_cc).enable(static_cast<bool>(journal_entry_print()));
         // The forms were shown empty before the entry was read: they show it again, rows included.
@@ -174,14 +191,22 @@ public:
     }
 
     ErrorCode collect(ArchiveDesc& archive) override {
-        // Cost centres are not kept, so no row is distributed over them before the entry is stored.
-        TRY(collect_entry_from_forms(journal_state(archive), archive));
+        JournalEditState& state = journal_state(archive);
+        // By the account cards, the rows that nobody divided in the dialog are divided before the entry is stored;
+        // a list read back from the movement or typed stays as long as it adds up.
+        if (distributes_by_card() && !state.distribution_opened)
+            if (FormView* rows = rows_view(archive))
+                distribute_rows_by_card(state, *rows, false);
+        TRY(collect_entry_from_forms(state, archive));
         const RecordDescriptor head = entry_head(archive, entry_type_of(archive.record_type));
-        journal_state(archive).typed_protocol = field_value<Int32>(head, "MONP"_cc).get();
-        // A new purchase that calls for an integration entry is checked and stored with it, or refused with it.
+        state.typed_protocol = field_value<Int32>(head, "MONP"_cc).get();
+        // A new purchase that calls for an integration entry is checked and stored with it, or refused with it; the
+        // mark comes first. The entry's cost-centre movement, as its rows' lists make it, travels after it.
         archive.window.request_extra.clear();
         if (archive.window.record_id == 0)
             archive.window.request_extra = db::integration_entry_marking().extra;
+        if (cost_centres_on())
+            carry_row_costs(state, archive, archive.window.request_extra);
         return ok;
     }
 
@@ -216,6 +241,8 @@ public:
             return ok;
         WMSetFormFieldProc(*dialog, "FM01"_cc, journal_head_proc(state, type));
         WMSetFormFieldProc(*dialog, "FM02"_cc, journal_rows_proc(state, type));
+        if (FormView* rows = WMGetFormView(*dialog, "FM02"_cc))
+            set_cost_mark_column(*rows);
         const bool rows_shown = type != EntryType::DailyTakings;
         for (const FourCharCode item : {"FM02"_cc, "VSFM"_cc, "SCBT"_cc, "PAGS"_cc})
             Item(*dialog, item).show(rows_shown);
@@ -243,14 +270,21 @@ public:
             Item(*dialog, "xbu3"_cc).disable();
             for (const FourCharCode mark : lock_marks)
                 Item(*dialog, mark).set(0u);
-            // Distributing by the account cards belongs to the cost centres, which are not kept.
-            Item(*dialog, "xbu4"_cc).hide();
+            Item(*dialog, "xbu2"_cc).show(cost_centres_on());
+            // Distributing every row by the account cards is for the companies that distribute so.
+            Item(*dialog, "xbu4"_cc).show(distributes_by_card());
         }
         return ok;
     }
 
     ErrorCode item(ArchiveDesc& archive, int, FourCharCode item) override {
-        // xbu2 and xbu4 are the cost centres', hidden while those are not kept.
+        if (item == "xbu2"_cc && cost_centres_on())
+            return open_row_distribution(journal_state(archive), archive);
+        if (item == "xbu4"_cc && distributes_by_card()) {
+            if (FormView* rows = rows_view(archive))
+                distribute_rows_by_card(journal_state(archive), *rows, true);
+            return ok;
+        }
         if (item == "xbu3"_cc) {
             if (const JournalEntryPrint& print = journal_entry_print(); print && archive.window.record_id != 0)
                 print(archive.window.record_id);
@@ -263,8 +297,9 @@ public:
         return ok;
     }
 
-    ErrorCode window_closing(ArchiveDesc&) override {
+    ErrorCode window_closing(ArchiveDesc& archive) override {
         // What the window kept goes with it.
+        reset_row_costs(journal_state(archive));
         return ok;
     }
 
@@ -284,6 +319,12 @@ public:
         archive.window.page_count = pages;
         archive.window.current_page = 0;
         TRY(load_entry_into_forms(state, archive, true));
+        // The copy divides its rows as the entry it copies does, into a movement of its own.
+        state.distribution_opened = false;
+        reset_row_costs(state);
+        if (cost_centres_on())
+            load_row_costs(state, archive, archive.window.head.number.get());
+        state.cost_movement_number = 0;
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             load_rows_page(archive, open.window, *open.dialog, true);
             show_rows_page_label(archive, open.window, *open.dialog);
@@ -293,9 +334,16 @@ public:
     }
 
     ErrorCode sub_dialog_confirmed(ArchiveDesc& archive, FourCharCode dialog) override {
-        // The distribution over cost centres (CORI) belongs to the cost centres, which are not kept.
         if (dialog == "SCAD"_cc)
             take_confirmed_due_dates(journal_state(archive));
+        if (dialog == "CORI"_cc)
+            return take_row_distribution(journal_state(archive), rows_view(archive));
+        return ok;
+    }
+
+    ErrorCode sub_dialog_cancelled(ArchiveDesc& archive, FourCharCode dialog) override {
+        if (dialog == "CORI"_cc)
+            journal_state(archive).distribution.reset();
         return ok;
     }
 
@@ -314,8 +362,8 @@ public:
     }
 
     ErrorCode before_delete(ArchiveDesc&, RecordId id) override {
-        // An entry belongs to its year: it is deleted only by who works on that year. Cost centres are not kept, so
-        // no cost-centre movement goes with it.
+        // An entry belongs to its year: it is deleted only by who works on that year. Its cost-centre movement goes
+        // with it, in the same transaction (the database's rule).
         DBPNRecord entry;
         if (db::read(entry, id).failed())
             return ok;
@@ -323,10 +371,15 @@ public:
         return previous == (session().fiscal_year == FiscalYear::Previous) ? ok : msg::entry_of_other_year;
     }
 
-    ErrorCode init_row(ArchiveDesc&, ByteSpan row) override {
-        // A row that the store hands out again is empty: a new entry, another type or a page added.
+    ErrorCode init_row(ArchiveDesc& archive, ByteSpan row) override {
+        // A row that the store hands out again is empty: a new entry, another type or a page added. So is its part
+        // in the cost centres.
         const ByteSpan bytes = row;
         std::ranges::fill(bytes, 0);
+        const ByteVector& store = archive.window.page_rows;
+        const std::size_t stride = std::max<std::size_t>(archive.page_row_stride, archive.page_row_width);
+        if (stride > 0 && !store.empty() && bytes.data() >= store.data() && bytes.data() < store.data() + store.size())
+            clear_row_cost(journal_state(archive), static_cast<int>((bytes.data() - store.data()) / stride));
         return ok;
     }
 

@@ -5,6 +5,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/ledger/journal/journal_head_fields.h"
+#include "app/ledger/journal/journal_row_costs.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/shell/session_area.h"
@@ -43,7 +44,7 @@ FormView* page_view(const JournalEditState& state, FourCharCode page) {
     return dialog ? WMGetFormView(*dialog, page) : nullptr;
 }
 
-/// Cost centres are not kept: no side of a row takes part, which its mark says.
+/// Without cost centres no side of a row takes part, which its mark says.
 void mark_rows_outside_cost_centres(ArchiveDesc& archive, EntryType type, int rows) {
     const Text<2> mark(type == EntryType::General ? "--" : "-");
     const std::optional<RowCollection> collection = row_collection_of(type);
@@ -199,7 +200,9 @@ ErrorCode load_entry_into_forms(JournalEditState& state, ArchiveDesc& archive, b
         const int rows = std::min(archive.window.rows_in_use,
                                   static_cast<int>(archive.window.rows.size() / std::max<std::size_t>(row_size, 1)));
         spread_sent_rows(store, archive.window.rows, rows, archive.window.page_rows);
-        mark_rows_outside_cost_centres(archive, state.type, rows);
+        // With cost centres kept, the handler reads each row's lists back and marks the rows by them.
+        if (!cost_centres_on())
+            mark_rows_outside_cost_centres(archive, state.type, rows);
         if (state.type == EntryType::General)
             state.gathered_flags = state.gathered_flags | supplier_flags_of_rows(archive, rows);
     }

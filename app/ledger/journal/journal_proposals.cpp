@@ -3,6 +3,7 @@
 #include "app/archives/amounts.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
+#include "app/ledger/journal/journal_row_costs.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/ledger/open_items/preset_due_dates.h"
@@ -73,6 +74,15 @@ void propose_row_account(JournalEditState& state, FormView& rows, FourCharCode c
     if (state.type == EntryType::General && is_marked_supplier(account))
         state.gathered_flags =
             state.gathered_flags | (column == "RNDA"_cc ? EntryFlags::WithholdingDebit : EntryFlags::WithholdingCredit);
+    // The proposed account takes part in the cost centres as a typed one would, from its rule.
+    if (cost_centres_on()) {
+        const RowSide side = state.type != EntryType::General ? RowSide::None
+                             : column == "RNDA"_cc            ? RowSide::Debit
+                                                              : RowSide::Credit;
+        if (side == RowSide::None)
+            state.previous_accounts[0] = Text<10>();
+        (void)refresh_row_allocation(state, rows, row, side);
+    }
 }
 
 /// The currency of a document, in which a row's amount is typed.

@@ -1,8 +1,9 @@
-// Where the journal's head and row forms hand a row's account, amount and date to the cost-centre allocation.
+// How each row of the journal window takes part in the cost centres: the state of its sides, their allocation lists,
+// the mark that the row shows, the checks before the entry is stored, and the movement that the lists make.
 //
-// The allocation of journal rows to cost centres comes with its own package. The forms call these hooks only while
-// the company's cost-centre switch is on, at every place where a row's allocation has to follow what was typed; until
-// that package fills them in, they leave every row unallocated, as the switch off does.
+// The head and row forms call these only while the company's cost-centre switch is on, at every place where a row's
+// allocation has to follow what was typed; the handler calls the rest as the entry is started, loaded, stored and
+// the window closed.
 #pragma once
 
 #include "app/ledger/journal/journal_state.h"
@@ -24,3 +25,24 @@ bool current_side_allocated(const JournalEditState& state);
 ErrorCode check_row_allocations(JournalEditState& state, FormView& head, FormView& rows);
 /// After the save: the rows' allocations close up as the rows without an account do.
 void close_up_row_states(JournalEditState& state, FormView& rows);
+
+// ---- The handler's ----
+
+/// Every row's state cleared and its lists freed, for a new entry, one loaded, or the window closing.
+void reset_row_costs(JournalEditState& state);
+/// The state of a row that the store hands out again: cleared, its lists freed.
+void clear_row_cost(JournalEditState& state, int row);
+/// The marks' column is hatched while the company keeps no cost centres.
+void set_cost_mark_column(FormView& rows);
+/// The rows of an entry just read into the window's store of rows: each taking side gets its list back from the
+/// entry's stored movement, and each row its mark.
+void load_row_costs(JournalEditState& state, ArchiveDesc& archive, std::int32_t entry_number);
+/// By the account cards, general rows only. `all`: every side is divided again (the button "Ripartisci"); otherwise
+/// only sides whose list is missing or does not add up, so that a list read back or typed stays as it is.
+void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all);
+/// The movement that the lists of the rows as they are sent make, added to what the request carries.
+void carry_row_costs(JournalEditState& state, ArchiveDesc& archive, ByteVector& extra);
+/// Opens the distribution dialog on the current row's side.
+ErrorCode open_row_distribution(JournalEditState& state, ArchiveDesc& archive);
+/// The dialog's list, accepted, becomes that of the side that it divided.
+ErrorCode take_row_distribution(JournalEditState& state, FormView* rows);

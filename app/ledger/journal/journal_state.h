@@ -2,6 +2,8 @@
 // procedures of its head and row forms share.
 #pragma once
 
+#include "app/ledger/cost_centres/allocation.h"
+#include "app/ledger/cost_centres/distribution.h"
 #include "app/ledger/open_items/preset_due_dates.h"
 #include "app/shell/archive_desc.h"
 #include "framework/platform/window_id.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DialogObject;
 
@@ -40,6 +43,20 @@ struct InstalmentBlock {
     std::array<InstalmentEntry, 12> table{};
     AmountPair spare;
     bool built = false;
+};
+
+/// How one row of the entry takes part in the cost centres: a general row by each of its two sides, the other types
+/// by their counter-account alone.
+struct RowCostState {
+    /// General rows: 1 the debit side is allocated, 2 the credit side; the other types: 1 the row is.
+    std::uint32_t flags = 0;
+    AllocationKind debit_kind = AllocationKind::None;
+    AllocationKind credit_kind = AllocationKind::None;
+    AllocationKind row_kind = AllocationKind::None; ///< the counter-account's, for the types other than general
+    AllocationList first_list;                      ///< the debit side, or the only side
+    AllocationList second_list;                     ///< the credit side
+    /// The account for which each list was built: another account typed in its place asks whether to rebuild it.
+    std::array<Text<10>, 2> list_accounts;
 };
 
 /// Shared by the handler and the field procedures of one journal window, reset when another entry is started.
@@ -78,10 +95,18 @@ struct JournalEditState {
     EntryFlags loaded_flags = EntryFlags::None;
     EntryFlags gathered_flags = EntryFlags::None;
 
-    /// Whether the user was asked if a row's allocation is to be replaced, and whether the distribution dialog was
-    /// opened for this entry; both belong to the cost centres, which come later.
+    /// Whether the user answered "Sì" to replacing a row's allocation since an account or the date was last
+    /// committed, and whether the distribution dialog was opened for this entry.
     bool allocation_question_answered = false;
     bool distribution_opened = false;
+    /// One for each row of the entry, over all its row pages, in the order of the rows.
+    std::vector<RowCostState> row_costs;
+    /// What the distribution dialog works on while it is open, and the row side that it divides.
+    std::shared_ptr<CostDistribution> distribution;
+    int distribution_row = -1;
+    RowSide distribution_side = RowSide::None;
+    /// The cost-centre movement of the entry loaded; 0 when it has none.
+    std::int32_t cost_movement_number = 0;
 
     /// What a lock reason keeps from being changed (0: editable), with the option shown for it.
     ErrorCode lock_reason = ok;

@@ -95,7 +95,9 @@ ErrorCode add_integration(const EntryTableHolder& purchase_tables, const WholeEn
 ErrorCode bring_integration_entry(const RuleContext& context, const WholeEntry* old, const WholeEntry& now,
                                   DependentRequests& requests) {
     const EntryType type = now.record.type.get();
-    if (old || !context.carries(integration_mark) || (type != EntryType::VatDocument && type != EntryType::EuDocument))
+    // The mark comes first: the entry's cost-centre movement may follow it.
+    if (old || !text_of(context.extra).starts_with(integration_mark) ||
+        (type != EntryType::VatDocument && type != EntryType::EuDocument))
         return ok;
     // A check sees the entry before the books complete it; the sale is made from the entry as it will be stored.
     WholeEntry purchase = now;
