@@ -26,17 +26,23 @@ struct Share {
     Percent share;
 };
 
+/// The rows are written past the rules, which refuse shares that do not make 100: older or repaired data may hold
+/// such a rule, and the division must still give the whole amount.
 DBDRRecord store_rule(std::string_view code, std::initializer_list<Share> shares) {
-    db::Request<DBDRRecord> rule;
-    rule.record.code = Text<10>(code);
-    rule.record.description = Text<40>(std::string("Ripartizione ") + std::string(code));
+    static std::int32_t last_number = 0;
+    DBDRRecord rule{};
+    rule.head.number = ++last_number;
+    rule.code = Text<10>(code);
+    rule.description = Text<40>(std::string("Ripartizione ") + std::string(code));
+    EXPECT_OK(db::append(rule));
+    std::int16_t position = 0;
     for (const Share& share : shares) {
         DBRHRow row{};
+        row.head = {.master = rule.head.number, .number = ++position};
         row.cost_centre = Text<16>(share.centre);
         row.share = share.share;
-        rule.rows.push_back(row);
+        EXPECT_OK(db::append(row));
     }
-    EXPECT_OK(rule.insert());
     return find_allocation_rule(Text<10>(code)).value_or(DBDRRecord{});
 }
 
