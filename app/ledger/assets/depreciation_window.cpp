@@ -6,7 +6,6 @@
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "resources/ledger/depreciation.h"
-#include "resources/ledger/journal.h"
 
 namespace {
 
