@@ -109,6 +109,21 @@ TEST_F(AssetRules, ANewAssetTakesTheNextFreeNumberOfItsAcquisitionYearAndRaisesT
     must(db::read(stored, next.value()));
     EXPECT_EQ(stored.head.number.get(), series + 45);
     EXPECT_EQ(status().last_asset_1.get(), 45);
+
+    // An update, with its rows as the depreciation run writes them, keeps the asset's number and moves no counter.
+    Asset updated;
+    ASSERT_OK(updated.load(next.value()));
+    updated.record.acquired_on = *day_from_calendar({year - 3, 1, 10});
+    DBRCRow row{};
+    row.head = {.master = updated.record.head.number, .number = 1};
+    row.date = *day_from_calendar({year, 12, 31});
+    row.movement = AssetMovement::Depreciation;
+    updated.rows.push_back(row);
+    ASSERT_OK(updated.update());
+    must(db::read(stored, next.value()));
+    EXPECT_EQ(stored.head.number.get(), series + 45);
+    EXPECT_EQ(status().last_asset_1.get(), 45);
+    EXPECT_EQ(status().last_asset_2.get(), 8);
 }
 
 TEST_F(AssetRules, TheTenThousandthAssetOfAYearIsRefused) {

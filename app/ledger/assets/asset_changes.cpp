@@ -59,9 +59,9 @@ ErrorCode write_asset_change(const DBCERecord* card, const DBRCRow* row, RecordI
                 break;
             default: return -1;
         }
-        if (!card)
-            refresh_asset_figures(asset);
     }
+    // A card changed from its entry takes a new value, which its movements still change.
+    refresh_asset_figures(asset);
     const ErrorCode checked = id == 0 ? asset.check_insert() : asset.check_update();
     if (checked.failed() && !is_warning(checked))
         return checked;

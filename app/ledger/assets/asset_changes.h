@@ -15,9 +15,9 @@ inline constexpr ErrorCode ER_NO_SUCH_ASSET_ROW = -3;
 
 /// One card or one movement row of the asset `id` (0 for a card to insert). A card replaces the stored head (a new
 /// one starts with no rows) or, with Delete, deletes the asset and writes nothing more; a row is appended (Create),
-/// replaces the row at `position` from 1 (Change) or is taken out with the later rows moving up (Delete); a row written
-/// alone brings the card's updated, depreciated and non-depreciable values up to date with the rows, as the asset
-/// window does when it saves. The write is checked first and stored only when the check lets it through. -1 when
+/// replaces the row at `position` from 1 (Change) or is taken out with the later rows moving up (Delete). Either way
+/// the card's updated, depreciated and non-depreciable values are brought up to date with its value and rows, as the
+/// asset window does when it saves. The write is checked first and stored only when the check lets it through. -1 when
 /// there is nothing to write.
 ErrorCode write_asset_change(const DBCERecord* card, const DBRCRow* row, RecordId id, int position, AssetAction action);
 

@@ -8,9 +8,9 @@
 #include "resources/declared_archives.h"
 
 #include <cstdint>
+#include <optional>
 
 class ProcedureTable;
-#include <optional>
 
 namespace assets_layout {
 inline constexpr int list_member = declared::archive("DBCE"_cc).list_member;
@@ -30,5 +30,5 @@ std::optional<TBCBRecord> find_asset_category(const Text<2>& code);
 /// The deductible share of the category's value, 0 when the category is missing.
 Percent read_category_deductibility(const Text<2>& code);
 
-/// The window procedure of the dialog of the assets made from a journal entry.
+/// Registers the window procedure of the dialog of the assets made from a journal entry.
 void add_assets_procedures(ProcedureTable& procedures);

@@ -278,6 +278,9 @@ public:
     }
 };
 
+/// The archive's handler: every selector of the asset window comes to it.
+std::shared_ptr<ArchiveSelectors> dbce_archive_handler() { return std::make_shared<AssetArchive>(); }
+
 } // namespace
 
 std::int32_t next_asset_number(DayNumber acquired_on) {
@@ -306,5 +309,5 @@ Percent read_category_deductibility(const Text<2>& code) {
 
 /// Named by the archive's declaration in resources/ledger/assets.res, and called when the ledger registers.
 void register_assets() {
-    declare_archive_windows(archive_declaration(declared::archive("DBCE"_cc)), std::make_shared<AssetArchive>());
+    declare_archive_windows(archive_declaration(declared::archive("DBCE"_cc)), dbce_archive_handler());
 }

@@ -6,7 +6,6 @@
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "resources/ledger/depreciation.h"
-#include "resources/ledger/journal.h"
 
 namespace {
 
@@ -21,21 +20,17 @@ void set_defaults(DialogObject& dialog) {
     data.options = posts_entries | totals_only;
 }
 
-/// The date is today until the user types another; it must be one that a registration may have.
+/// The date is today until the user types another, and again when it is emptied; it must be one that a
+/// registration may have.
 ErrorCode date_field(FieldCall& call) {
     DepreciationOptionsForm* shown = call.form<DepreciationOptionsForm>();
-    if (!shown)
+    if (!shown || (call.n != field_event::reformatted && call.n != field_event::leaving))
         return ok;
-    if (call.n == field_event::reformatted && !shown->data.is_set()) {
+    if (!shown->data.is_set()) {
         shown->data = DTToday();
         (void)call.view.update_field("DATA"_cc);
-        return ok;
     }
-    if (call.n != field_event::leaving)
-        return ok;
-    if (!shown->data.is_set())
-        return msg::date_range_wrong;
-    return check_posting_date(shown->data, YearEnd::Checked);
+    return call.n == field_event::leaving ? check_posting_date(shown->data, YearEnd::Checked) : ok;
 }
 
 void run(DialogObject& dialog, ByteView) {

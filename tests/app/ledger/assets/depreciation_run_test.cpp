@@ -280,21 +280,36 @@ TEST_F(DepreciationRunTest, AFailureHalfWayLeavesEveryAssetAndTheJournalAsTheyWe
     for (const RecordId id : ids)
         before.push_back(stored_asset(id));
 
-    // The last asset is held by another workstation: A1's assets and entries are written before it fails.
+    SystemStatus counters_before;
+    ASSERT_OK(QRMUpdate_Local_Systatus(counters_before));
+
+    // The last asset is held by another workstation. The run writes category by category, so A1's three assets and
+    // its entry are written before the write of A2's asset fails.
     const CompanyRules rules = company_rules();
     const CompanyFixedData& fixed = session().fixed_data;
     ASSERT_OK(collect_depreciation(rules, fixed, year));
     ASSERT_OK(check_depreciation_ground(fixed, year));
+    ASSERT_EQ(year.categories.size(), 2u);
+    ASSERT_EQ(year.categories[0].assets.size(), 3u);
+    ASSERT_EQ(year.categories[1].assets.size(), 1u);
+    ASSERT_EQ(year.categories[1].assets[0].id, ids.back());
     OtherWorkstation other(company.database);
     std::unique_ptr<db::RecordLock> held;
     other.run([&] { held = std::make_unique<db::RecordLock>(DBCERecord::archive_code, ids.back()); });
     ASSERT_OK(held->status());
     ProcedureEntryFailure failure;
-    EXPECT_TRUE(write_depreciation(rules, fixed, year, run(true), failure).failed());
+    EXPECT_EQ(write_depreciation(rules, fixed, year, run(true), failure), ER_RECORD_LOCKED);
 
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(stored_asset(ids[i]), before[i]) << i;
     EXPECT_TRUE(posted().empty());
+    db::Scan<DBPNRecord> heads(JournalEntryKey::by_number);
+    EXPECT_EQ(heads.next(), nullptr);
+    EXPECT_OK(heads.status());
+    // Nor did the entry written and taken back keep its number.
+    SystemStatus counters_after;
+    ASSERT_OK(QRMUpdate_Local_Systatus(counters_after));
+    EXPECT_EQ(counters_after.last_journal_entry, counters_before.last_journal_entry);
     expect_balances_clean();
 
     // Once free, the run writes them all.
