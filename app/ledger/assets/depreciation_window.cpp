@@ -17,7 +17,8 @@ constexpr std::uint32_t totals_only = 2;
 void set_defaults(DialogObject& dialog) {
     DepreciationData& data = dialog.data<DepreciationData>();
     data.kind = 1;
-    data.options = posts_entries | totals_only;
+    // A run prints each asset unless the user asks for the totals alone.
+    data.options = posts_entries;
 }
 
 /// The date is today until the user types another, and again when it is emptied; it must be one that a
