@@ -149,6 +149,7 @@ void load_dbpm_record(ArchiveDesc& archive) {
     if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
         load_rows_page(archive, open.window, *open.dialog, true);
         show_rows_page_label(archive, open.window, *open.dialog);
+        show_stored_payment_summary();
         Item(*open.dialog, "STPT"_cc).set(has(record.payment_flags.get(), FeePaymentFlags::Printed) ? 1u : 0u);
     }
 }
