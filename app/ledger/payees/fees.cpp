@@ -296,16 +296,10 @@ public:
     }
 };
 
+/// The archive's handler: every selector of the fees' window, for both kinds of record, comes to it.
+std::shared_ptr<ArchiveSelectors> dbpm_archive_handler() { return std::make_shared<FeeWindows>(); }
+
 } // namespace
 
-void remember_payment_printed(ArchiveDesc& archive, bool printed) {
-    FeePaymentFlags& flags = window_state_of(archive).printed;
-    flags = printed ? flags | FeePaymentFlags::Printed : flags & ~FeePaymentFlags::Printed;
-    if (DialogObject* dialog = dialog_of(archive))
-        Item(*dialog, "STPT"_cc).set(printed ? 1u : 0u);
-}
-
 /// Named by the archive's declaration in resources/ledger/fees.res, and called when the ledger registers.
-void register_fees() {
-    declare_archive_windows(archive_declaration(declared::archive(fees)), std::make_shared<FeeWindows>());
-}
+void register_fees() { declare_archive_windows(archive_declaration(declared::archive(fees)), dbpm_archive_handler()); }
