@@ -65,7 +65,7 @@ Comparison::Side proposal_in(int fees, const db::Location& (*books)()) {
             head.pmme = 3;
             head.pmac = 2025;
             WithholdingPaymentRowsForm rows{};
-            if (propose_month_fees(rules, head, rows, proposal).failed() || proposal.written != 40) {
+            if (propose_month_fees(rules, head, rows.rows, proposal).failed() || proposal.written != 40) {
                 state.SkipWithError("the proposal did not bring the month's 40 fees");
                 return;
             }

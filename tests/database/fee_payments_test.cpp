@@ -128,16 +128,24 @@ TEST_F(FeePayments, ThePrintedPaymentMarksItsFeesPaidInItsOwnSave) {
     EXPECT_EQ(payment(3, 2025, {march}).check_insert(), msg::fee_withholding_already_paid);
 }
 
-/// The program's rules, and a store that fails as the second fee of a payment is marked.
+/// The fees stored marked paid before the failure below, in the transaction that it undoes.
+int fees_marked_before_failure = 0;
+
+/// The program's rules, and a store that fails as the second fee of a payment is marked, once the payment and the
+/// first fee are stored.
 const db::Definition& failing_second_marking() {
     static const db::Definition failing = [] {
         db::Definition books = db::program_definition();
         books.rules.post<DBPMRecord>(
             [](const db::RuleContext&, const db::WithRows<DBPMRecord>*, const db::WithRows<DBPMRecord>* now) {
-                const bool marking_second = now && now->record.record_type.get() == FeeRecordType::Registration &&
-                                            now->record.payment_number.get() != 0 &&
-                                            now->record.withholding.second == Amount(40.00_dec);
-                return marking_second ? ErrorCode(ER_STORAGE_FAILED) : ok;
+                const bool marking = now && now->record.record_type.get() == FeeRecordType::Registration &&
+                                     now->record.payment_number.get() != 0;
+                if (!marking)
+                    return ok;
+                if (now->record.withholding.second == Amount(40.00_dec))
+                    return ErrorCode(ER_STORAGE_FAILED);
+                ++fees_marked_before_failure;
+                return ok;
             });
         return books;
     }();
@@ -154,7 +162,9 @@ TEST_F(FeePaymentsFailingToMark, AFailureWhileMarkingLeavesTheFeesAndThePaymentA
     db::Request<DBPMRecord> printed;
     printed.options = db::fee_payment_marking();
     must(printed.load(id));
+    fees_marked_before_failure = 0;
     EXPECT_EQ(printed.update(), ER_STORAGE_FAILED);
+    EXPECT_EQ(fees_marked_before_failure, 1) << "the failure comes half-way, after the first fee was stored marked";
 
     DBPMRecord stored;
     must(db::read(stored, id));

@@ -4,6 +4,7 @@
 #include "app/archives/amounts.h"
 #include "app/archives/form_values.h"
 #include "app/archives/layout_windows.h"
+#include "app/archives/program_helpers.h"
 #include "app/archives/record_window_access.h"
 #include "app/ledger/journal/journal_state.h"
 #include "app/ledger/payees/fees.h"
@@ -395,6 +396,12 @@ ErrorCode fee_generation_dialog_proc(const DialogEvent& event) {
                 WMItemOp(dialog, "VSFM"_cc, WSelect, 0, event.a.integer());
             else if (event.code == "VSFM"_cc)
                 WMItemOp(dialog, "FM02"_cc, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1);
+            break;
+        case WActivate:
+            // Back in front, the amounts show again in the currency that the dialog shows.
+            restore_cursor_on_activate(event.b ? 1 : 0);
+            if (event.b && window.menus)
+                set_shows_second_currency(window.shows_second);
             break;
         case WClose:
             window.menus.reset();

@@ -149,6 +149,7 @@ void load_dbpm_record(ArchiveDesc& archive) {
     if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
         load_rows_page(archive, open.window, *open.dialog, true);
         show_rows_page_label(archive, open.window, *open.dialog);
+        show_stored_payment_summary();
         Item(*open.dialog, "STPT"_cc).set(has(record.payment_flags.get(), FeePaymentFlags::Printed) ? 1u : 0u);
     }
 }
@@ -295,16 +296,10 @@ public:
     }
 };
 
+/// The archive's handler: every selector of the fees' window, for both kinds of record, comes to it.
+std::shared_ptr<ArchiveSelectors> dbpm_archive_handler() { return std::make_shared<FeeWindows>(); }
+
 } // namespace
 
-void remember_payment_printed(ArchiveDesc& archive, bool printed) {
-    FeePaymentFlags& flags = window_state_of(archive).printed;
-    flags = printed ? flags | FeePaymentFlags::Printed : flags & ~FeePaymentFlags::Printed;
-    if (DialogObject* dialog = dialog_of(archive))
-        Item(*dialog, "STPT"_cc).set(printed ? 1u : 0u);
-}
-
 /// Named by the archive's declaration in resources/ledger/fees.res, and called when the ledger registers.
-void register_fees() {
-    declare_archive_windows(archive_declaration(declared::archive(fees)), std::make_shared<FeeWindows>());
-}
+void register_fees() { declare_archive_windows(archive_declaration(declared::archive(fees)), dbpm_archive_handler()); }

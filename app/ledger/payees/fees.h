@@ -20,10 +20,6 @@ ErrorCode gen_fee_field_proc(FieldCall& call);
 /// The last fee number of the company's status, refreshed from the server, plus one.
 std::int32_t next_fee_number();
 
-/// The printed mark of the payment that the fees' window shows, which its next save stores: the print sets it before
-/// that save, and takes it off again when the save fails.
-void remember_payment_printed(ArchiveDesc& fees, bool printed);
-
 /// The INPS percentages that a fee's form shows, its causal's; nothing when the causal is missing.
 void show_causal_inps_shares(FormView& view, const Text<4>& causal);
 

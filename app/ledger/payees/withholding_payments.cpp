@@ -6,7 +6,9 @@
 #include "app/archives/business_tables.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
+#include "app/archives/row_pages.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/ledger/payees/fees.h"
 #include "app/ledger/payees/payment_voucher.h"
 #include "app/ledger/payees/withholding_payments_figures.h"
 #include "app/shell/dictionary.h"
@@ -19,7 +21,10 @@
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/dialog_object.h"
-#include "records/core/syst.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +42,49 @@ FormView* window_page(FourCharCode page) {
     return archive ? RecordWindowPages{archive}.page(page) : nullptr;
 }
 
+// ---- The rows of every page ----
+
+/// The rows of all the payment's pages, in order: the page shown as its form holds it, the others as the window keeps
+/// them. Without pages of its own (no window), the rows shown are all.
+struct PaymentRows {
+    std::vector<WithholdingPaymentRowsRow> rows;
+    std::size_t shown_from = 0; ///< the first row of the page shown
+};
+
+bool has_other_pages(const ArchiveDesc* archive) {
+    return archive && archive->window.page_count > 1 &&
+           archive->window.page_rows_allocated >= archive->window.page_count * rows_per_page;
+}
+
+PaymentRows payment_rows(ArchiveDesc* archive, const WithholdingPaymentRowsForm& shown) {
+    PaymentRows all;
+    if (!has_other_pages(archive)) {
+        all.rows.assign(shown.rows.begin(), shown.rows.end());
+        return all;
+    }
+    const int pages = archive->window.page_count;
+    all.shown_from = static_cast<std::size_t>(archive->window.current_page) * rows_per_page;
+    all.rows.resize(static_cast<std::size_t>(pages) * rows_per_page);
+    for (std::size_t n = 0; n < all.rows.size(); ++n) {
+        if (n >= all.shown_from && n < all.shown_from + shown.rows.size())
+            all.rows[n] = shown.rows[n - all.shown_from];
+        else if (const ByteSpan stored = page_row(*archive, static_cast<int>(n)); !stored.empty())
+            std::memcpy(&all.rows[n], stored.data(), std::min(stored.size(), sizeof(WithholdingPaymentRowsRow)));
+    }
+    return all;
+}
+
+/// The rows back: the page shown into its form, the others into the window's pages.
+void put_payment_rows(ArchiveDesc* archive, const PaymentRows& all, WithholdingPaymentRowsForm& shown) {
+    for (std::size_t n = 0; n < all.rows.size(); ++n) {
+        if (n >= all.shown_from && n < all.shown_from + shown.rows.size())
+            shown.rows[n - all.shown_from] = all.rows[n];
+        else if (archive)
+            if (const ByteSpan stored = page_row(*archive, static_cast<int>(n)); !stored.empty())
+                std::memcpy(stored.data(), &all.rows[n], std::min(stored.size(), sizeof(WithholdingPaymentRowsRow)));
+    }
+}
+
 // ---- The head ----
 
 /// A new payment is for the month before today's, paid by bank delegation at the treasury.
@@ -52,11 +100,26 @@ void set_new_payment_defaults(WithholdingPaymentHeadForm& head) {
     head.pmtv = static_cast<std::int16_t>(WithholdingPaymentMethod::Delegate);
 }
 
-void head_shown(FormView& view, WithholdingPaymentHeadForm& head) {
-    const int state = get_record_state(fees_archive);
-    if (state == record_state::stored)
+/// The slots of the rows of every page into the head, without a word: the head shows again what the rows said.
+void put_rows_summary(WithholdingPaymentHeadForm& head) {
+    const FormView* rows_view = window_page("FM02"_cc);
+    const WithholdingPaymentRowsForm* rows = rows_view ? rows_view->form<WithholdingPaymentRowsForm>() : nullptr;
+    if (!rows)
         return;
-    head.pmnr = next_status_number(&SystemStatus::last_fee);
+    const CompanyRules rules = company_rules();
+    put_slots(rules, summarise_payment_rows(rules, payment_rows(find_archive_desc(fees_archive), *rows).rows).slots,
+              head);
+}
+
+void head_shown(FormView& view, WithholdingPaymentHeadForm& head) {
+    // The summary is not stored: a stored payment's is worked out again from its rows.
+    const int state = get_record_state(fees_archive);
+    if (state == record_state::stored) {
+        put_rows_summary(head);
+        (void)view.update_field(0);
+        return;
+    }
+    head.pmnr = next_fee_number();
     // The form shows its record again when the currency changes: a month already typed stays.
     if (state != record_state::duplicate && head.pmme.get() == 0)
         set_new_payment_defaults(head);
@@ -81,13 +144,15 @@ void show_row(FormView& view, std::size_t row) {
             (void)view.update_field(at.value());
 }
 
-/// The six slots rebuilt from the rows, with PMIM, and shown; a row whose code finds no slot is said once each.
+/// The six slots rebuilt from the rows of every page, with PMIM, and shown; a row whose code finds no slot is said once
+/// each.
 void show_payment_summary(FormView& head, const WithholdingPaymentRowsForm& rows) {
     WithholdingPaymentHeadForm* form = head.form<WithholdingPaymentHeadForm>();
     if (!form)
         return;
     const CompanyRules rules = company_rules();
-    const PaymentSummary summary = summarise_payment_rows(rules, rows.rows);
+    const PaymentSummary summary =
+        summarise_payment_rows(rules, payment_rows(find_archive_desc(fees_archive), rows).rows);
     for (std::size_t left = 0; left < summary.left_out.size(); ++left)
         show_text("ONL6"_cc);
     put_slots(rules, summary.slots, *form);
@@ -108,7 +173,11 @@ ErrorCode fee_number_committed(FieldCall& call, WithholdingPaymentRowsForm& rows
         const FormView* head_view = window_page(head_page);
         const WithholdingPaymentHeadForm* head = head_view ? head_view->form<WithholdingPaymentHeadForm>() : nullptr;
         WithholdingPaymentHeadForm blank{};
-        TRY(take_row_fee(head ? *head : blank, rows, row, number));
+        // A fee stands in one row of the payment, whichever page holds the other.
+        ArchiveDesc* archive = find_archive_desc(fees_archive);
+        PaymentRows all = payment_rows(archive, rows);
+        TRY(take_row_fee(head ? *head : blank, all.rows, all.shown_from + row, number));
+        rows.rows[row] = all.rows[all.shown_from + row];
     }
     show_row(call.view, row);
     rebuild_summary(rows);
@@ -116,6 +185,15 @@ ErrorCode fee_number_committed(FieldCall& call, WithholdingPaymentRowsForm& rows
 }
 
 } // namespace
+
+void show_stored_payment_summary() {
+    FormView* view = window_page(head_page);
+    WithholdingPaymentHeadForm* head = view ? view->form<WithholdingPaymentHeadForm>() : nullptr;
+    if (!head)
+        return;
+    put_rows_summary(*head);
+    (void)view->update_field(0);
+}
 
 ErrorCode payment_head_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> common = record_page_event(call, fees_archive))
@@ -159,17 +237,20 @@ ErrorCode payment_rows_field_proc(FieldCall& call) {
     return ok;
 }
 
-ErrorCode propose_fees_for_payment(ArchiveDesc&, FormView& head, FormView& rows) {
+ErrorCode propose_fees_for_payment(ArchiveDesc& fees, FormView& head, FormView& rows) {
     WithholdingPaymentHeadForm* head_form = head.form<WithholdingPaymentHeadForm>();
     WithholdingPaymentRowsForm* rows_form = rows.form<WithholdingPaymentRowsForm>();
     if (!head_form || !rows_form)
         return ok;
+    // After the last filled row of every page, not only of the page shown.
+    PaymentRows all = payment_rows(&fees, *rows_form);
     FeeProposal proposal;
-    if (const ErrorCode proposed = propose_month_fees(company_rules(), *head_form, *rows_form, proposal);
+    if (const ErrorCode proposed = propose_month_fees(company_rules(), *head_form, all.rows, proposal);
         proposed.failed()) {
         report_error(proposed, fees_archive);
         return proposed;
     }
+    put_payment_rows(&fees, all, *rows_form);
     (void)rows.update_field(0);
     (void)head.update_field(0);
     if (proposal.written > 0)

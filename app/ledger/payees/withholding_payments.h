@@ -9,6 +9,9 @@
 ErrorCode payment_head_field_proc(FieldCall& call);
 ErrorCode payment_rows_field_proc(FieldCall& call);
 
+/// The six slots of the payment shown, worked out again from the rows of all its pages, as its window loads it.
+void show_stored_payment_summary();
+
 /// "Proponi": the month's unpaid fees into the rows after those already filled.
 ErrorCode propose_fees_for_payment(ArchiveDesc& fees, FormView& head, FormView& rows);
 /// "Stampa", once the handler has saved a changed payment: prints the voucher and, when the user confirms, marks the

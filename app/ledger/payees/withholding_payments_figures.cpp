@@ -106,17 +106,17 @@ void put_slots(const CompanyRules& rules, const PaymentSlots& slots, Withholding
 }
 
 ErrorCode propose_month_fees(const CompanyRules& rules, WithholdingPaymentHeadForm& head,
-                             WithholdingPaymentRowsForm& rows, FeeProposal& outcome) {
+                             std::span<WithholdingPaymentRowsRow> rows, FeeProposal& outcome) {
     outcome = {};
     const auto days = month_days(head.pmac.get(), head.pmme.get());
     if (!days)
         return ok;
     std::set<std::int32_t> listed;
     std::size_t next_row = 0;
-    for (std::size_t n = 0; n < rows.rows.size(); ++n) {
-        if (const std::int32_t number = rows.rows[n].renv.get(); number != 0)
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        if (const std::int32_t number = rows[n].renv.get(); number != 0)
             listed.insert(number);
-        if (!rows.rows[n].rect.is_blank() || rows.rows[n].renv.get() != 0)
+        if (!rows[n].rect.is_blank() || rows[n].renv.get() != 0)
             next_row = n + 1;
     }
     PaymentSlots slots = slots_of(head);
@@ -129,11 +129,11 @@ ErrorCode propose_month_fees(const CompanyRules& rules, WithholdingPaymentHeadFo
         if (fee->record_type.get() == FeeRecordType::Payment || fee->payment_number.get() != 0 ||
             listed.contains(number))
             continue;
-        if (next_row >= rows.rows.size()) {
+        if (next_row >= rows.size()) {
             outcome.rows_full = true;
             break;
         }
-        WithholdingPaymentRowsRow& row = rows.rows[next_row++];
+        WithholdingPaymentRowsRow& row = rows[next_row++];
         row = {.renv = fee->head.number, .recd = fee->payee, .rect = fee->tax_code, .reim = fee->withholding};
         listed.insert(number);
         ++outcome.written;
@@ -151,18 +151,18 @@ ErrorCode propose_month_fees(const CompanyRules& rules, WithholdingPaymentHeadFo
     return ok;
 }
 
-ErrorCode take_row_fee(const WithholdingPaymentHeadForm& head, WithholdingPaymentRowsForm& rows, std::size_t row,
-                       std::int32_t number) {
+ErrorCode take_row_fee(const WithholdingPaymentHeadForm& head, std::span<WithholdingPaymentRowsRow> rows,
+                       std::size_t row, std::int32_t number) {
     DBPMRecord fee;
     const bool found = TRY_VALUE(db::find(fee, FeeKey::by_number, Int32(number))) != 0;
     if (!found)
         return msg::code_not_found;
-    for (std::size_t other = 0; other < rows.rows.size(); ++other)
-        if (other != row && rows.rows[other].renv.get() == number)
+    for (std::size_t other = 0; other < rows.size(); ++other)
+        if (other != row && rows[other].renv.get() == number)
             return msg::fee_listed_twice;
     TRY(db::payment_row_refusal(&fee, head.pmme.get(), head.pmnr.get()));
     // The interest typed beside it stays.
-    WithholdingPaymentRowsRow& taken = rows.rows[row];
+    WithholdingPaymentRowsRow& taken = rows[row];
     taken.renv = number;
     taken.recd = fee.payee;
     taken.rect = fee.tax_code;

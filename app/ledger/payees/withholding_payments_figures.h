@@ -53,12 +53,12 @@ struct FeeProposal {
 /// The head month's paid fees whose withholding no payment has paid and that no row names yet, into the rows after
 /// the last filled one, each added to its code's slot as it is.
 ErrorCode propose_month_fees(const CompanyRules& rules, WithholdingPaymentHeadForm& head,
-                             WithholdingPaymentRowsForm& rows, FeeProposal& outcome);
+                             std::span<WithholdingPaymentRowsRow> rows, FeeProposal& outcome);
 
 /// A row takes the fee of that number: its payee, tax code and withholding. Refused, and the row left as it was, when
 /// the fee is missing, named by another row, or not one that a payment of the head's month may pay.
-ErrorCode take_row_fee(const WithholdingPaymentHeadForm& head, WithholdingPaymentRowsForm& rows, std::size_t row,
-                       std::int32_t number);
+ErrorCode take_row_fee(const WithholdingPaymentHeadForm& head, std::span<WithholdingPaymentRowsRow> rows,
+                       std::size_t row, std::int32_t number);
 
 /// The stored payment with its printed flag, and the fees of its rows marked paid by it, in one request.
 ErrorCode mark_payment_fees(RecordId payment);

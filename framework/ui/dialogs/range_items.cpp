@@ -127,8 +127,10 @@ private:
         const Int32* const position = data_as<Int32>();
         if (const ScrollBarData* stored = data_as<ScrollBarData>())
             enabled_ = stored->enabled != 0;
+        // A bar that is not laid out yet, as in a page that its window shows later, goes as it is declared.
         const Rect rect = bar_rect();
-        const ControlFlags direction = rect.height() > rect.width() ? ControlFlags::Vertical : ControlFlags::None;
+        const bool vertical = rect.is_empty() ? def.vertical : rect.height() > rect.width();
+        const ControlFlags direction = vertical ? ControlFlags::Vertical : ControlFlags::None;
         bar_ = WMNewControl(dialog_.window, ControlFlags::ScrollBar | direction, {}, false, enabled_,
                             position ? position->get() : def.position, def.minimum, def.maximum, control_numbers(1));
         place_controls();

@@ -1,5 +1,6 @@
 // A payment of withheld tax: its summary by tax code, the fees that its rows take and that "Proponi" brings, its new
 // head, and "Stampa" with its voucher and the fees that it marks paid.
+#include "app/archives/row_pages.h"
 #include "app/ledger/payees/payment_voucher.h"
 #include "app/ledger/payees/withholding_payments.h"
 #include "app/ledger/payees/withholding_payments_figures.h"
@@ -20,6 +21,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -142,16 +144,16 @@ TEST_F(WithholdingPayments, ARowTakesTheFeeOfItsNumberOrRefusesItAndKeepsTheInte
               Case{"paid by another payment", paid, msg::fee_withholding_already_paid}}) {
             WithholdingPaymentRowsForm rows{};
             rows.rows[1].rein = {Amount(), 1.50_dec};
-            EXPECT_EQ(take_row_fee(head, rows, 1, c.number), c.answer) << c.name;
+            EXPECT_EQ(take_row_fee(head, rows.rows, 1, c.number), c.answer) << c.name;
             EXPECT_EQ(rows.rows[1].rein.second, 1.50_dec) << c.name;
             EXPECT_EQ(rows.rows[1].renv.get(), c.answer == ok ? c.number : 0) << c.name;
         }
         WithholdingPaymentRowsForm rows{};
-        ASSERT_OK(take_row_fee(head, rows, 0, march));
+        ASSERT_OK(take_row_fee(head, rows.rows, 0, march));
         EXPECT_EQ(rows.rows[0].recd, Text<6>("P00001"));
         EXPECT_EQ(rows.rows[0].rect, Text<4>("1040"));
         EXPECT_EQ(rows.rows[0].reim.second, 160.00_dec);
-        EXPECT_EQ(take_row_fee(head, rows, 4, march), msg::fee_listed_twice);
+        EXPECT_EQ(take_row_fee(head, rows.rows, 4, march), msg::fee_listed_twice);
     });
 }
 
@@ -160,10 +162,10 @@ TEST_F(WithholdingPayments, ProponiAppendsTheMonthsUnpaidFeesAfterTheFilledRowsR
         WithholdingPaymentHeadForm head = march_head();
         WithholdingPaymentRowsForm rows{};
         // A fee typed by hand, and a line of the user's own under it: both stay, and the fee is not proposed again.
-        ASSERT_OK(take_row_fee(head, rows, 0, march));
+        ASSERT_OK(take_row_fee(head, rows.rows, 0, march));
         rows.rows[1] = row("1001", 0, 500);
         FeeProposal proposal;
-        ASSERT_OK(propose_month_fees(euro_rules(), head, rows, proposal));
+        ASSERT_OK(propose_month_fees(euro_rules(), head, rows.rows, proposal));
         EXPECT_EQ(proposal.written, 1);
         EXPECT_EQ(proposal.records_read, 3) << "the fees of March 2025 only";
         EXPECT_EQ(rows.rows[0].renv.get(), march);
@@ -177,7 +179,7 @@ TEST_F(WithholdingPayments, ProponiAppendsTheMonthsUnpaidFeesAfterTheFilledRowsR
         EXPECT_EQ(head.pmim.second, 50.00_dec);
 
         // Again: nothing is left to propose.
-        ASSERT_OK(propose_month_fees(euro_rules(), head, rows, proposal));
+        ASSERT_OK(propose_month_fees(euro_rules(), head, rows.rows, proposal));
         EXPECT_EQ(proposal.written, 0);
         EXPECT_EQ(rows.rows[3].renv.get(), 0);
     });
@@ -190,7 +192,7 @@ TEST_F(WithholdingPayments, ProponiNeverWritesPastTheLastRowAndSaysWhatItLeft) {
         rows.rows.back() = row("1001", 0, 100);
         const WithholdingPaymentRowsForm before = rows;
         FeeProposal proposal;
-        ASSERT_OK(propose_month_fees(euro_rules(), head, rows, proposal));
+        ASSERT_OK(propose_month_fees(euro_rules(), head, rows.rows, proposal));
         EXPECT_TRUE(proposal.rows_full);
         EXPECT_EQ(proposal.written, 0);
         EXPECT_EQ(std::memcmp(&rows, &before, sizeof rows), 0);
@@ -213,6 +215,32 @@ TEST_F(WithholdingPayments, ProponiSaysSoWhenTheMonthHasNothingToPayAndLeavesThe
     driver.answer("Continua");
     EXPECT_EQ(rows->form<WithholdingPaymentRowsForm>()->rows[0].rect, Text<4>("1001"));
     EXPECT_EQ(rows->form<WithholdingPaymentRowsForm>()->rows[1].renv.get(), 0);
+}
+
+TEST_F(WithholdingPayments, ProponiOnTheSecondPageAppendsAfterTheFilledRowsOfTheFirst) {
+    std::shared_ptr<FormView> head, rows;
+    ArchiveDesc fees;
+    WithholdingPaymentRowsRow first_page_row{};
+    driver.call([&] {
+        head = FMNewFormView(WindowId::None, *FMLoadForm(forms::withholding_payment_head), {});
+        rows = FMNewFormView(WindowId::None, *FMLoadForm(forms::withholding_payment_rows), {});
+        *head->form<WithholdingPaymentHeadForm>() = march_head();
+        // Two pages, the second shown; the first names March's first fee in its first row.
+        fees.page_row_width = fees.page_row_stride = sizeof(WithholdingPaymentRowsRow);
+        fees.window.page_count = 2;
+        fees.window.current_page = 1;
+        fees.window.page_rows_allocated = 2 * rows_per_page;
+        fees.window.page_rows.assign(2 * rows_per_page * sizeof(WithholdingPaymentRowsRow), 0);
+        WithholdingPaymentRowsForm typed{};
+        ASSERT_OK(take_row_fee(march_head(), typed.rows, 0, march));
+        std::memcpy(page_row(fees, 0).data(), &typed.rows[0], sizeof(WithholdingPaymentRowsRow));
+        ASSERT_OK(propose_fees_for_payment(fees, *head, *rows));
+        std::memcpy(&first_page_row, page_row(fees, 1).data(), sizeof first_page_row);
+    });
+    EXPECT_FALSE(driver.alert());
+    EXPECT_EQ(first_page_row.renv.get(), march_late) << "the row after the first page's filled one";
+    for (const WithholdingPaymentRowsRow& shown : rows->form<WithholdingPaymentRowsForm>()->rows)
+        EXPECT_EQ(shown.renv.get(), 0) << "March's first fee is not proposed again on the second page";
 }
 
 TEST_F(WithholdingPayments, ANewPaymentInJanuaryIsForDecemberOfTheYearBeforeAtTheTreasuryByDelegation) {
@@ -240,7 +268,7 @@ TEST_F(WithholdingPayments, OfAFilledRowOnlyTheFeeNumberAndTheInterestAreTypedAn
         const std::shared_ptr<FormView> rows =
             FMNewFormView(WindowId::None, *FMLoadForm(forms::withholding_payment_rows), payment_rows_field_proc);
         WithholdingPaymentRowsForm& form = *rows->form<WithholdingPaymentRowsForm>();
-        ASSERT_OK(take_row_fee(march_head(), form, 0, march));
+        ASSERT_OK(take_row_fee(march_head(), form.rows, 0, march));
         form.rows[0].rein = {Amount(), 2.00_dec};
         struct Case {
             const char* name;
@@ -282,7 +310,8 @@ protected:
             WithholdingPaymentHeadForm& shown = *head->form<WithholdingPaymentHeadForm>();
             shown = march_head();
             FeeProposal proposal;
-            ASSERT_OK(propose_month_fees(company_rules(), shown, *rows->form<WithholdingPaymentRowsForm>(), proposal));
+            ASSERT_OK(
+                propose_month_fees(company_rules(), shown, rows->form<WithholdingPaymentRowsForm>()->rows, proposal));
             db::Request<DBPMRecord> payment;
             payment.record.record_type = FeeRecordType::Payment;
             payment.record.month_paid = shown.pmme;
