@@ -455,12 +455,7 @@ ErrorCode fixed_assets_dialog_proc(const DialogEvent& event) {
             if (!event.item)
                 show_dialog(event);
             break;
-        case WRowHit:
-            if (event.code == "FM01"_cc)
-                WMItemOp(dialog, "VSFM"_cc, WSelect, 0, event.a.integer());
-            else if (event.code == "VSFM"_cc)
-                WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1);
-            break;
+        case WRowHit: follow_row_scroll_bar(event, "FM01"_cc, "VSFM"_cc); break;
         case WClose:
             window.menus.reset();
             set_shows_second_currency(window.shown_second_currency);

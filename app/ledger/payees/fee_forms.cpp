@@ -104,29 +104,6 @@ void show_figures(FieldCall& call, const FeeFigures& before, const FeeFigures& a
             show(call.view, field, after.*member);
 }
 
-std::optional<TBQCRecord> find_causal(const Text<4>& code) {
-    TBQCRecord causal{};
-    if (code.is_blank() || db::value_or_reported(db::find(causal, WithholdingCausalKey::by_code, code)) == 0)
-        return std::nullopt;
-    return causal;
-}
-
-std::optional<FeeCausalTerms> terms_of(const std::optional<TBQCRecord>& causal) {
-    if (!causal)
-        return std::nullopt;
-    return FeeCausalTerms{.taxable_share = causal->taxable_share,
-                          .inps_taxable_share = causal->contribution_base,
-                          .inps_rate = causal->contribution_rate,
-                          .inps_payee_share = causal->payee_contribution};
-}
-
-std::optional<Percent> find_rate(const Text<4>& code) {
-    TBQARecord rate{};
-    if (code.is_blank() || db::value_or_reported(db::find(rate, WithholdingRateKey::by_code, code)) == 0)
-        return std::nullopt;
-    return rate.rate;
-}
-
 void set_options(FormView& view, FourCharCode field, SlotFlags options, bool on) {
     (void)view.set_field_options(field, options, on);
     (void)view.update_field(field);
@@ -333,6 +310,29 @@ private:
 };
 
 } // namespace
+
+std::optional<TBQCRecord> find_causal(const Text<4>& code) {
+    TBQCRecord causal{};
+    if (code.is_blank() || db::value_or_reported(db::find(causal, WithholdingCausalKey::by_code, code)) == 0)
+        return std::nullopt;
+    return causal;
+}
+
+std::optional<FeeCausalTerms> terms_of(const std::optional<TBQCRecord>& causal) {
+    if (!causal)
+        return std::nullopt;
+    return FeeCausalTerms{.taxable_share = causal->taxable_share,
+                          .inps_taxable_share = causal->contribution_base,
+                          .inps_rate = causal->contribution_rate,
+                          .inps_payee_share = causal->payee_contribution};
+}
+
+std::optional<Percent> find_rate(const Text<4>& code) {
+    TBQARecord rate{};
+    if (code.is_blank() || db::value_or_reported(db::find(rate, WithholdingRateKey::by_code, code)) == 0)
+        return std::nullopt;
+    return rate.rate;
+}
 
 ErrorCode fee_field_proc(FieldCall& call) { return FeeForm(call, registration_form).run(); }
 

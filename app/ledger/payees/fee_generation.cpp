@@ -92,29 +92,6 @@ void store_figures(const FeeFigures& figures, DBPMRecord& fee) {
     fee.paid = figures.to_pay;
 }
 
-std::optional<TBQCRecord> find_causal(const Text<4>& code) {
-    TBQCRecord causal{};
-    if (code.is_blank() || db::value_or_reported(db::find(causal, WithholdingCausalKey::by_code, code)) == 0)
-        return std::nullopt;
-    return causal;
-}
-
-std::optional<FeeCausalTerms> terms_of(const std::optional<TBQCRecord>& causal) {
-    if (!causal)
-        return std::nullopt;
-    return FeeCausalTerms{.taxable_share = causal->taxable_share,
-                          .inps_taxable_share = causal->contribution_base,
-                          .inps_rate = causal->contribution_rate,
-                          .inps_payee_share = causal->payee_contribution};
-}
-
-std::optional<Percent> find_rate(const Text<4>& code) {
-    TBQARecord rate{};
-    if (code.is_blank() || db::value_or_reported(db::find(rate, WithholdingRateKey::by_code, code)) == 0)
-        return std::nullopt;
-    return rate.rate;
-}
-
 std::optional<TBPGRecord> find_term(const Text<8>& code) {
     TBPGRecord term{};
     if (code.is_blank() || db::value_or_reported(db::find(term, PaymentTermKey::by_code, code)) == 0)
@@ -391,12 +368,7 @@ ErrorCode fee_generation_dialog_proc(const DialogEvent& event) {
             if (!event.item)
                 open_dialog(event);
             break;
-        case WRowHit:
-            if (event.code == "FM02"_cc)
-                WMItemOp(dialog, "VSFM"_cc, WSelect, 0, event.a.integer());
-            else if (event.code == "VSFM"_cc)
-                WMItemOp(dialog, "FM02"_cc, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1);
-            break;
+        case WRowHit: follow_row_scroll_bar(event, "FM02"_cc, "VSFM"_cc); break;
         case WActivate:
             // Back in front, the amounts show again in the currency that the dialog shows.
             restore_cursor_on_activate(event.b ? 1 : 0);

@@ -5,8 +5,11 @@
 #include "app/shell/archive_desc.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/ledger/dbpm.h"
+#include "records/rules/fee_calculation.h"
+#include "records/tables/tbqc.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct DialogEvent;
@@ -19,6 +22,12 @@ ErrorCode gen_fee_field_proc(FieldCall& call);
 
 /// The last fee number of the company's status, refreshed from the server, plus one.
 std::int32_t next_fee_number();
+
+/// The withholding causal and rate of those codes, and what the calculation takes of a causal; none for a blank code
+/// or one that is missing.
+std::optional<TBQCRecord> find_causal(const Text<4>& code);
+std::optional<FeeCausalTerms> terms_of(const std::optional<TBQCRecord>& causal);
+std::optional<Percent> find_rate(const Text<4>& code);
 
 /// The INPS percentages that a fee's form shows, its causal's; nothing when the causal is missing.
 void show_causal_inps_shares(FormView& view, const Text<4>& causal);

@@ -477,12 +477,7 @@ ErrorCode lot_dialog_proc(const DialogEvent& event) {
             if (!event.item)
                 show_dialog(event);
             break;
-        case WRowHit:
-            if (event.code == "FM02"_cc)
-                WMItemOp(dialog, "VSFM"_cc, WSelect, 0, event.a.integer());
-            else if (event.code == "VSFM"_cc)
-                WMItemOp(dialog, "FM02"_cc, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1);
-            break;
+        case WRowHit: follow_row_scroll_bar(event, "FM02"_cc, "VSFM"_cc); break;
         case WClose:
             window.menus.reset();
             window.context->working.clear();

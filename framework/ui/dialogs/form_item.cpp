@@ -497,3 +497,12 @@ void WMSetFormNumber(DialogObject& dialog, ItemRef item, int number) {
             WMRefitDialog(dialog);
     }
 }
+
+void follow_row_scroll_bar(const DialogEvent& event, FourCharCode form, FourCharCode bar) {
+    if (event.operation != WRowHit)
+        return;
+    if (event.code == form)
+        WMItemOp(event.dialog, bar, WSelect, 0, event.a.integer());
+    else if (event.code == bar)
+        WMItemOp(event.dialog, form, WMFORM_MSG_VMOVE, event.a.integer() - event.b.integer(), 1);
+}
