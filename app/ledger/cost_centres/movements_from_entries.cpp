@@ -17,33 +17,21 @@ namespace {
 
 bool keeps_cost_centres() { return (session().status.uses_cost_centres.get() & 1) != 0; }
 
-/// A purchase's cost bears the VAT that cannot be deducted; a sale's revenue never bears its VAT.
-Amount with_cost_vat(const Amount& taxable, const Text<4>& vat_code, const Amount& vat, CausalType causal) {
-    Amount amount = taxable;
-    if (get_causal_register_side(causal) == std::optional<int>(purchases_register_side))
-        (void)DNAdd(ScaleRule::Larger, Rounding::Cut, calc_vat_amount(vat_code, vat), amount);
-    return amount;
+template <class Value>
+Value row_field(ConstRecordDescriptor row, FourCharCode code) {
+    Value value{};
+    ConstFieldRef field;
+    if (FVFieldRef(field, row, code).succeeded() && field.bytes.size() == sizeof value)
+        std::memcpy(&value, field.bytes.data(), sizeof value);
+    return value;
 }
 
-/// Takings include their VAT: the revenue is what remains without it.
-Amount without_included_vat(const Amount& gross, const Text<4>& vat_code) {
-    Amount net = gross;
-    const Amount vat = calc_included_percent(get_vat_rate(vat_code), gross, get_selected_year_currency());
-    (void)DNSubtract(ScaleRule::Larger, Rounding::Cut, vat, net);
-    return net;
-}
-
-std::vector<EntrySide> sides_of(const GeneralEntryRow& row, CausalType) {
-    return {{row.debit, row.debit_amount, 1}, {row.credit, row.credit_amount, 2}};
-}
-std::vector<EntrySide> sides_of(const VatEntryRow& row, CausalType causal) {
-    return {{row.counter_account, with_cost_vat(row.taxable, row.vat_code, row.vat, causal), 1}};
-}
-std::vector<EntrySide> sides_of(const EuEntryRow& row, CausalType causal) {
-    return {{row.counter_account, with_cost_vat(row.taxable, row.vat_code, row.vat, causal), 1}};
-}
-std::vector<EntrySide> sides_of(const TakingsEntryRow& row, CausalType) {
-    return {{row.counter_account, without_included_vat(row.gross, row.vat_code), 1}};
+/// The row's sides with their accounts and amounts: both of a general row, the counter-account's of the others.
+std::vector<EntrySide> sides_of(EntryType type, ConstRecordDescriptor row, CausalType causal) {
+    if (type == EntryType::General)
+        return {{row_field<Text<10>>(row, "RNDA"_cc), entry_side_amount(type, row, 1, causal), 1},
+                {row_field<Text<10>>(row, "RNAV"_cc), entry_side_amount(type, row, 2, causal), 2}};
+    return {{row_field<Text<10>>(row, "RNCP"_cc), entry_side_amount(type, row, 1, causal), 1}};
 }
 
 DayNumber share_date(const GeneralEntry& head) { return head.document_date; }
@@ -81,7 +69,7 @@ std::optional<CostMovementDraft> movement_of(const ArchiveDesc& journal, EntryTy
         const ByteView bytes = ByteView(journal.window.rows).subspan((position - 1) * sizeof(Row), sizeof(Row));
         Row row;
         std::memcpy(&row, bytes.data(), sizeof row);
-        for (const EntrySide& side : sides_of(row, causal_type)) {
+        for (const EntrySide& side : sides_of(type, ConstRecordDescriptor(Row::layout(), bytes), causal_type)) {
             if (side.account.is_blank())
                 continue;
             const AllocationKind kind = account_allocation_kind(side.account);
@@ -117,8 +105,6 @@ std::optional<CostMovementDraft> movement_of(const ArchiveDesc& journal, EntryTy
     return movement;
 }
 
-} // namespace
-
 template <class Head, class Row>
 std::vector<EntrySide> all_sides(const ArchiveDesc& journal) {
     std::vector<EntrySide> sides;
@@ -128,13 +114,38 @@ std::vector<EntrySide> all_sides(const ArchiveDesc& journal) {
     std::memcpy(&head, journal.window.record.data(), sizeof head);
     const std::optional<TBCCRecord> causal = find_tbcc(head.causal);
     const int rows = std::min(journal.window.rows_in_use, static_cast<int>(journal.window.rows.size() / sizeof(Row)));
+    const auto type = static_cast<EntryType>(journal.window.record_kind);
     for (int position = 0; position < rows; ++position) {
-        Row row;
-        std::memcpy(&row, journal.window.rows.data() + position * sizeof(Row), sizeof row);
-        for (const EntrySide& side : sides_of(row, causal ? causal->type.get() : CausalType::General))
+        const ConstRecordDescriptor row(Row::layout(),
+                                        ByteView(journal.window.rows).subspan(position * sizeof(Row), sizeof(Row)));
+        for (const EntrySide& side : sides_of(type, row, causal ? causal->type.get() : CausalType::General))
             sides.push_back(side);
     }
     return sides;
+}
+
+} // namespace
+
+Amount entry_side_amount(EntryType type, ConstRecordDescriptor row, int side, CausalType causal) {
+    switch (type) {
+        case EntryType::General: return row_field<Amount>(row, side == 2 ? "RNIA"_cc : "RNID"_cc);
+        case EntryType::VatDocument:
+        case EntryType::EuDocument: {
+            Amount base = row_field<Amount>(row, "RNIM"_cc);
+            if (get_causal_register_side(causal) == std::optional<int>(purchases_register_side))
+                add_amount_cur(calc_vat_amount(row_field<Text<4>>(row, "RNCI"_cc), row_field<Amount>(row, "RNIV"_cc)),
+                               base);
+            return base;
+        }
+        case EntryType::Takings: {
+            const Amount gross = row_field<Amount>(row, "RNII"_cc);
+            // A code that is missing gives no rate, and the whole amount.
+            const Percent rate = get_vat_rate(row_field<Text<4>>(row, "RNCI"_cc));
+            return diff_amounts(gross, calc_included_percent(rate, gross, get_selected_year_currency()));
+        }
+        case EntryType::DailyTakings: break;
+    }
+    return Amount{};
 }
 
 std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal) {

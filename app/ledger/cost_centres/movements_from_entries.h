@@ -15,9 +15,13 @@ struct EntrySide {
     int side = 1; ///< 1 debit, 2 credit; 1 for the one side of a VAT or takings row
 };
 
-/// The sides of the entry's rows in order, each with the amount that the journal window marks against its shares: a
-/// purchase's taxable amount with the VAT that cannot be deducted, a sale's without its VAT, takings without the VAT
-/// they include.
+/// What one side of a journal row divides among its cost centres, `row` in the layout of the entry's type and `side`
+/// 1 debit or 2 credit: a general row's amount on that side; a document's taxable amount, with the VAT that a
+/// purchase cannot deduct; takings without the VAT they include. The journal window marks its rows against it and the
+/// movements of stored entries are built from it, so that both agree.
+Amount entry_side_amount(EntryType type, ConstRecordDescriptor row, int side, CausalType causal);
+
+/// The sides of the entry's rows in order, each with its amount as entry_side_amount gives it.
 std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal);
 
 /// The movement of the entry that `journal` holds in the layout of its type, as just stored (its number in the

@@ -6,6 +6,7 @@
 
 #include "app/archives/amounts.h"
 #include "app/archives/row_pages.h"
+#include "app/ledger/cost_centres/movements_from_entries.h"
 #include "app/ledger/journal/journal_head_fields.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/shell/dictionary.h"
@@ -126,32 +127,11 @@ DayNumber distribution_date(const JournalEditState& state) {
     return state.distribution_date.is_set() ? state.distribution_date : registration_date(state);
 }
 
-/// What a side divides: a general row's amount on that side; a document's taxable with the VAT that a purchase
-/// cannot deduct; the takings' amount without the VAT that it includes.
+CausalType causal_type(const JournalEditState& state) { return state.causal ? state.causal->type.get() : CausalType{}; }
+
+/// What the side divides, as the movements of stored entries count it.
 Amount side_amount(const JournalEditState& state, ConstRecordDescriptor row, RowSide side) {
-    switch (state.type) {
-        case EntryType::General: return field_value<Amount>(row, side == RowSide::Credit ? "RNIA"_cc : "RNID"_cc);
-        case EntryType::VatDocument:
-        case EntryType::EuDocument: {
-            Amount base = field_value<Amount>(row, "RNIM"_cc);
-            if (causal_register_side(state) == purchases_register_side) {
-                const std::optional<TBAIRecord> code = find_vat_code(field_value<Text<4>>(row, "RNCI"_cc));
-                if (code)
-                    add_amount_cur(calc_vat_amount(company_rules(), &*code, field_value<Amount>(row, "RNIV"_cc)), base);
-            }
-            return base;
-        }
-        case EntryType::Takings: {
-            const Amount gross = field_value<Amount>(row, "RNII"_cc);
-            const std::optional<TBAIRecord> code = find_vat_code(field_value<Text<4>>(row, "RNCI"_cc));
-            if (!code)
-                return gross;
-            return diff_amounts(
-                gross, calc_included_percent(company_rules(), code->rate, gross, get_selected_year_currency()));
-        }
-        case EntryType::DailyTakings: break;
-    }
-    return Amount{};
+    return entry_side_amount(state.type, row, side_number(side), causal_type(state));
 }
 
 char side_mark(const JournalEditState& state, const RowCostState& cost, ConstRecordDescriptor row, RowSide side) {
@@ -322,8 +302,6 @@ bool movement_sign_negated(EntryType type, int side, CausalType causal) {
         default: return false;
     }
 }
-
-CausalType causal_type(const JournalEditState& state) { return state.causal ? state.causal->type.get() : CausalType{}; }
 
 /// The side's list from the movement rows of the entry's row, in their order.
 void rebuild_side(const JournalEditState& state, std::int32_t entry, int position, RowSide side, const Amount& amount,

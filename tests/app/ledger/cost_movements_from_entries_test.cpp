@@ -135,8 +135,7 @@ TEST(CostMovementsFromEntries, AProcedureEntryGetsTheMovementOfItsRuleAndARefuse
         status.uses_cost_centres = 1;
         status.cost_centres_since = DayNumber(DTDayFromYMD(2026, 1, 1));
     });
-    if (account_allocation_kind(Text<10>("07.01.001")) == AllocationKind::None)
-        GTEST_SKIP() << "the sides of journal rows are not divided among cost centres yet";
+    ASSERT_EQ(account_allocation_kind(Text<10>("07.01.001")), AllocationKind::Costs);
     db::Request<DBDRRecord> rule;
     rule.record.code = Text<10>("07.01.001");
     rule.record.description = Text<40>("Energia per sede");
