@@ -28,7 +28,10 @@
 #include "resources/ledger/journal.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -386,9 +389,9 @@ void move_allocation_periods(JournalEditState& state, FormView&, DayNumber docum
                 continue;
             // A period changed in the dialog is the user's: only one still as first proposed follows the date.
             if (share.proposed_start == share.accepted_start)
-                share.period_start = share.accepted_start = document_date;
+                share.period_start = share.accepted_start = share.proposed_start = document_date;
             if (share.proposed_end == share.accepted_end)
-                share.period_end = share.accepted_end = document_date;
+                share.period_end = share.accepted_end = share.proposed_end = document_date;
         }
     }
 }
@@ -499,9 +502,21 @@ void load_row_costs(JournalEditState& state, ArchiveDesc& archive, std::int32_t 
 }
 
 void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) {
-    if (state.type != EntryType::General || !by_card())
+    // An entry registered before the cost centres began takes no part in them.
+    if (state.type != EntryType::General || !by_card() || !allocates_on_date(registration_date(state)))
         return;
     const DayNumber date = distribution_date(state);
+    // What each row's side is divided by, found once for the whole pass: step 2 asks it of every other row.
+    std::vector<std::array<std::optional<std::optional<CardSource>>, 2>> sources;
+    const auto source_of = [&](const EntryRow& row, RowSide side) -> const std::optional<CardSource>& {
+        if (row.index >= static_cast<int>(sources.size()))
+            sources.resize(static_cast<std::size_t>(row.index) + 1);
+        std::optional<std::optional<CardSource>>& found =
+            sources[static_cast<std::size_t>(row.index)][side_index(side)];
+        if (!found)
+            found = by_card_source(row.values, side);
+        return *found;
+    };
     for (int index = 0; index < entry_row_count(state, &rows); ++index) {
         std::optional<EntryRow> row = entry_row(state, &rows, index);
         if (!row)
@@ -540,7 +555,13 @@ void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) 
                     for (std::size_t n = append ? first : 0; n < list->size(); ++n)
                         (*list)[n].account = source.account;
             };
-            if (const std::optional<CardSource> source = by_card_source(row->values, side)) {
+            const AccountCodeKind other_kind = classify_account_code(other.trimmed());
+            if (other_kind == AccountCodeKind::SubAccount || other_kind == AccountCodeKind::Customer ||
+                other_kind == AccountCodeKind::Supplier) {
+                // A sub-account, customer or supplier that gives nothing to divide by leaves the side as it is.
+                const std::optional<CardSource>& source = source_of(*row, side);
+                if (!source)
+                    continue;
                 divide_by(*source, amount, false);
             } else {
                 bool appends = false;
@@ -550,7 +571,7 @@ void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) 
                     const std::optional<EntryRow> counter = entry_row(state, &rows, each);
                     if (!counter)
                         break;
-                    const std::optional<CardSource> found = by_card_source(counter->values, side);
+                    const std::optional<CardSource>& found = source_of(*counter, side);
                     if (!found)
                         continue;
                     divide_by(*found, side_amount(state, counter->values, other_side), appends);
@@ -627,7 +648,15 @@ ErrorCode open_row_distribution(JournalEditState& state, ArchiveDesc& archive) {
     if (state.type == EntryType::General)
         side = state.current_column == 2 || state.current_column == 5 ? RowSide::Credit : RowSide::Debit;
     const RowCostState& cost = cost_of(state, index);
-    auto distribution = std::make_shared<CostDistribution>();
+    std::shared_ptr<CostDistribution> distribution;
+    try {
+        distribution = std::make_shared<CostDistribution>();
+        if (const AllocationList& list = side_list(cost, side))
+            distribution->list = *list;
+    } catch (const std::bad_alloc&) {
+        report_error(ER_NO_MEMORY, "LOMH"_cc);
+        return ER_NO_MEMORY;
+    }
     distribution->account = field_value<Text<10>>(row->values, account_field(state.type, side));
     DBSKRecord card;
     if (db::value_or_reported(db::find(card, AccountKey::by_code, distribution->account)) != 0)
@@ -636,13 +665,16 @@ ErrorCode open_row_distribution(JournalEditState& state, ArchiveDesc& archive) {
     distribution->amount = side_amount(state, row->values, side);
     distribution->document_date =
         state.type == EntryType::Takings ? registration_date(state) : distribution_date(state);
-    if (const AllocationList& list = side_list(cost, side))
-        distribution->list = *list;
     state.distribution = distribution;
     state.distribution_row = index;
     state.distribution_side = side;
-    state.distribution_opened = true;
-    return open_cost_centre_dialog(archive, distribution);
+    // Only a dialog that opened counts as the rows' distribution.
+    const ErrorCode opened = open_cost_centre_dialog(archive, distribution);
+    if (opened.succeeded())
+        state.distribution_opened = true;
+    else
+        state.distribution.reset();
+    return opened;
 }
 
 ErrorCode take_row_distribution(JournalEditState& state, FormView* rows) {
