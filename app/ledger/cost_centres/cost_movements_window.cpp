@@ -265,8 +265,12 @@ void load_cost_movement(ArchiveDesc& archive, bool duplicate) {
         if (i >= stored)
             continue;
         *work = work_row_of(record_in<DBRBRow>(ByteView(archive.window.rows).subspan(i * sizeof(DBRBRow))));
-        if (duplicate)
+        // The copy's rows were made by no journal row.
+        if (duplicate) {
             work->journal_entry = 0;
+            work->journal_row = 0;
+            work->journal_side = 0;
+        }
         if (const std::optional<std::string> description = centre_description(work->shown.rbcr))
             work->shown.crde = *description;
         if (const std::optional<std::string> description = account_description(work->shown.rbsk))

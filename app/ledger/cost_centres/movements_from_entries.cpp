@@ -5,7 +5,9 @@
 #include "app/archives/percentages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/errors.h"
 #include "database/request.h"
+#include "framework/runtime/error_report.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/causals.h"
 #include "records/tables/tbcc.h"
@@ -45,20 +47,21 @@ void set_protocol(TakingsEntry& head, std::int32_t protocol) { head.protocol = p
 void set_protocol(GeneralEntry&, std::int32_t) {}
 
 template <class Head, class Row>
-std::optional<CostMovementDraft> movement_of(const ArchiveDesc& journal, EntryType type, bool use_row_settings) {
+ErrorCode movement_of(const ArchiveDesc& journal, EntryType type, bool use_row_settings,
+                      std::optional<CostMovementDraft>& made) {
     if (journal.window.record.size() < sizeof(Head))
-        return std::nullopt;
+        return ok;
     Head head;
     std::memcpy(&head, journal.window.record.data(), sizeof head);
     const std::int32_t number = journal.window.head.number.get();
     if (!is_on_or_after_date(session().status.cost_centres_since, head.date))
-        return std::nullopt;
+        return ok;
     const std::optional<TBCCRecord> causal = find_tbcc(head.causal);
     const CausalType causal_type = causal ? causal->type.get() : CausalType::General;
     // The server numbers the protocol on insert: the movement takes it from the stored entry.
     if (type != EntryType::General) {
         DBPNRecord stored;
-        if (db::value_or_reported(db::find(stored, JournalEntryKey::by_number, Int32(number))) != 0)
+        if (TRY_VALUE(db::find(stored, JournalEntryKey::by_number, Int32(number))) != 0)
             set_protocol(head, stored.protocol.get());
     }
 
@@ -85,7 +88,9 @@ std::optional<CostMovementDraft> movement_of(const ArchiveDesc& journal, EntryTy
                 .preset = use_row_settings ? &row.allocations : nullptr,
                 .date = share_date(head),
             };
-            if (allocate_to_cost_centres(list, request, {}).failed() || !list)
+            // A side without a rule or centre brings no rows; one whose rule could not be read fails the movement.
+            TRY(allocate_to_cost_centres(list, request, {}));
+            if (!list)
                 continue;
             for (const AllocationEntry& entry : *list) {
                 if (entry.cost_centre.is_blank())
@@ -100,9 +105,9 @@ std::optional<CostMovementDraft> movement_of(const ArchiveDesc& journal, EntryTy
             }
         }
     }
-    if (movement.rows.empty())
-        return std::nullopt;
-    return movement;
+    if (!movement.rows.empty())
+        made = std::move(movement);
+    return ok;
 }
 
 template <class Head, class Row>
@@ -158,21 +163,33 @@ std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal) {
     }
 }
 
-std::optional<CostMovementDraft> cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings) {
+ErrorCode cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings,
+                                 std::optional<CostMovementDraft>& movement) {
+    movement.reset();
     if (!keeps_cost_centres() || journal.code != DBPNRecord::archive_code)
-        return std::nullopt;
+        return ok;
     const auto type = static_cast<EntryType>(journal.window.record_kind);
     switch (type) {
-        case EntryType::General: return movement_of<GeneralEntry, GeneralEntryRow>(journal, type, use_row_settings);
-        case EntryType::VatDocument: return movement_of<VatEntry, VatEntryRow>(journal, type, use_row_settings);
-        case EntryType::EuDocument: return movement_of<EuEntry, EuEntryRow>(journal, type, use_row_settings);
-        case EntryType::Takings: return movement_of<TakingsEntry, TakingsEntryRow>(journal, type, use_row_settings);
-        default: return std::nullopt;
+        case EntryType::General:
+            return movement_of<GeneralEntry, GeneralEntryRow>(journal, type, use_row_settings, movement);
+        case EntryType::VatDocument:
+            return movement_of<VatEntry, VatEntryRow>(journal, type, use_row_settings, movement);
+        case EntryType::EuDocument: return movement_of<EuEntry, EuEntryRow>(journal, type, use_row_settings, movement);
+        case EntryType::Takings:
+            return movement_of<TakingsEntry, TakingsEntryRow>(journal, type, use_row_settings, movement);
+        default: return ok;
     }
 }
 
 void generate_cost_movement_from_entry(const ArchiveDesc& journal, bool use_row_settings) {
-    if (const std::optional<CostMovementDraft> movement = cost_movement_of_entry(journal, use_row_settings))
+    std::optional<CostMovementDraft> movement;
+    // The entry stays stored: what kept it from its movement is told.
+    if (const ErrorCode made = cost_movement_of_entry(journal, use_row_settings, movement); made.failed()) {
+        if (!is_engine_failure(made))
+            report_error(made, "DTRS"_cc);
+        return;
+    }
+    if (movement)
         (void)write_cost_movement(*movement, true, 0);
 }
 
@@ -180,14 +197,21 @@ void generate_cost_movement_from_entry_plain(const ArchiveDesc& journal, bool us
     generate_cost_movement_from_entry(journal, use_row_settings);
 }
 
-ErrorCode store_cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings) {
-    const std::optional<CostMovementDraft> movement = cost_movement_of_entry(journal, use_row_settings);
+ErrorCode store_cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings, bool* refused) {
+    if (refused)
+        *refused = false;
+    std::optional<CostMovementDraft> movement;
+    TRY(cost_movement_of_entry(journal, use_row_settings, movement));
     if (!movement)
         return ok;
     db::Request<DBMCRecord> request;
     request.record = movement->head;
     request.rows = movement->rows;
-    TRY(request.check_insert());
+    if (const ErrorCode checked = request.check_insert(); checked.failed()) {
+        if (refused)
+            *refused = true;
+        return checked;
+    }
     return request.insert();
 }
 

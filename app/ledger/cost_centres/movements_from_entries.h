@@ -26,16 +26,20 @@ std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal);
 
 /// The movement of the entry that `journal` holds in the layout of its type, as just stored (its number in the
 /// descriptor's head): none when the company keeps no cost centres, the entry is dated before they began, or no side
-/// is of a cost or revenue account. With `use_row_settings` each row's own rule and stored allocation come first.
-std::optional<CostMovementDraft> cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings);
+/// is of a cost or revenue account. With `use_row_settings` each row's own rule and stored allocation come first. A
+/// read that failed is returned, and no movement is made.
+ErrorCode cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings,
+                                 std::optional<CostMovementDraft>& movement);
 
-/// Writes the movement of the entry that `journal` has just stored; a refusal has been shown, and the entry stays.
+/// Writes the movement of the entry that `journal` has just stored; a refusal or a failure has been shown, and the
+/// entry stays.
 void generate_cost_movement_from_entry(const ArchiveDesc& journal, bool use_row_settings);
 /// The same, for the text import and the depreciation run.
 void generate_cost_movement_from_entry_plain(const ArchiveDesc& journal, bool use_row_settings);
 
 /// Stores the movement without showing anything, in the transaction that is open: for entries written inside one.
-ErrorCode store_cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings);
+/// `refused`, when given, says whether the checking request refused it, rather than a read or the write failing.
+ErrorCode store_cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings, bool* refused = nullptr);
 
 /// Deletes the movement made from that journal entry, its rows with it; ok when it has none.
 ErrorCode delete_cost_movement_of_entry(std::int32_t entry);

@@ -155,8 +155,11 @@ ErrorCode rule_rows_proc(FieldCall& call) {
                 update_row_field(call.view, field, line);
         } else {
             const std::optional<std::string> description = centre_description(row.rhcc);
-            if (!description)
+            if (!description) {
+                // What was typed stays and counts in the total, as the rule's check will count it.
+                show_rule_total();
                 return msg::code_not_found;
+            }
             row.rhde = *description;
             update_row_field(call.view, "RHDE"_cc, line);
         }
@@ -296,38 +299,50 @@ ErrorCode aggregation_head_proc(FieldCall& call) {
 constexpr auto centre_kind = static_cast<std::int16_t>(AggregationMemberKind::CostCentre);
 constexpr auto aggregation_kind = static_cast<std::int16_t>(AggregationMemberKind::Aggregation);
 
+/// The row becomes a member of the centre it names: its kind and description follow the centre.
+ErrorCode take_centre(CostAggregationMembersRow& row) {
+    const std::optional<std::string> description = centre_description(row.rfcc);
+    if (!description)
+        return msg::code_not_found;
+    row.rfde = *description;
+    row.rfti = centre_kind;
+    return ok;
+}
+
+/// The same for the aggregation it names, which may not hold the one being typed.
+ErrorCode take_aggregation(CostAggregationMembersRow& row) {
+    if (aggregation_contains(aggregation_window().current, row.rfca))
+        return msg::aggregation_contains_itself;
+    const std::optional<std::string> description = aggregation_description(row.rfca);
+    if (!description)
+        return msg::code_not_found;
+    row.rfde = *description;
+    row.rfti = aggregation_kind;
+    return ok;
+}
+
 ErrorCode take_member(FieldCall& call, CostAggregationMembersRow& row, int line) {
-    if (call.code == "RFCC"_cc) {
+    const bool centre_typed = call.code == "RFCC"_cc;
+    if (centre_typed)
         row.rfcc = committed(call, row.rfcc);
-        if (!row.rfcc.is_blank()) {
-            if (!row.rfca.is_blank())
-                return msg::member_centre_and_aggregation;
-            const std::optional<std::string> description = centre_description(row.rfcc);
-            if (!description)
-                return msg::code_not_found;
-            row.rfde = *description;
-            row.rfti = centre_kind;
-        } else if (row.rfca.is_blank()) {
-            row.rfde = Text<40>();
-            row.rfti = 0;
-        }
-    } else {
+    else
         row.rfca = committed(call, row.rfca);
-        if (!row.rfca.is_blank()) {
-            if (aggregation_contains(aggregation_window().current, row.rfca))
-                return msg::aggregation_contains_itself;
-            if (!row.rfcc.is_blank())
-                return msg::member_aggregation_and_centre;
-            const std::optional<std::string> description = aggregation_description(row.rfca);
-            if (!description)
-                return msg::code_not_found;
-            row.rfde = *description;
-            row.rfti = aggregation_kind;
-        } else if (row.rfcc.is_blank()) {
-            row.rfde = Text<40>();
-            row.rfti = 0;
-        }
+    ErrorCode result = ok;
+    if (!(centre_typed ? row.rfcc.is_blank() : row.rfca.is_blank())) {
+        if (!centre_typed && aggregation_contains(aggregation_window().current, row.rfca))
+            return msg::aggregation_contains_itself;
+        if (!(centre_typed ? row.rfca.is_blank() : row.rfcc.is_blank()))
+            return centre_typed ? msg::member_centre_and_aggregation : msg::member_aggregation_and_centre;
+        result = centre_typed ? take_centre(row) : take_aggregation(row);
+    } else if (!row.rfca.is_blank() || !row.rfcc.is_blank()) {
+        // The code that stays, refused while both were typed, is taken now.
+        result = centre_typed ? take_aggregation(row) : take_centre(row);
+    } else {
+        row.rfde = Text<40>();
+        row.rfti = 0;
     }
+    if (result.failed())
+        return result;
     if (row.rfpc.is_zero()) {
         row.rfpc = whole_share;
         update_row_field(call.view, "RFPC"_cc, line);
@@ -424,10 +439,18 @@ public:
             for (const CostAggregationMembersRow& typed : form->rows) {
                 if (typed.rfti.get() == 0 || (typed.rfcc.is_blank() && typed.rfca.is_blank()))
                     continue;
+                // A member names one code, of its kind: the only one typed, or, of two, the one it was taken for.
+                std::int16_t kind = typed.rfti.get();
+                if (typed.rfca.is_blank())
+                    kind = centre_kind;
+                else if (typed.rfcc.is_blank())
+                    kind = aggregation_kind;
                 DBRFRow& row = rows.emplace_back();
-                row.kind = static_cast<AggregationMemberKind>(typed.rfti.get());
-                row.cost_centre = typed.rfcc;
-                row.aggregation = typed.rfca;
+                row.kind = static_cast<AggregationMemberKind>(kind);
+                if (kind == centre_kind)
+                    row.cost_centre = typed.rfcc;
+                else
+                    row.aggregation = typed.rfca;
                 row.share = typed.rfpc;
             }
         store_rows(archive, std::move(rows), state.loaded, state.members() ? state.members()->rows.size() : 0,

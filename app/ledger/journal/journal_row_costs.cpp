@@ -550,7 +550,10 @@ void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) 
                                                 .date = date,
                                                 .force = true,
                                                 .append = append};
-                (void)allocate_to_cost_centres(list, request, {});
+                // The side keeps what it had; a failed read is told.
+                if (const ErrorCode divided = allocate_to_cost_centres(list, request, {});
+                    divided.failed() && !is_engine_failure(divided))
+                    report_error(divided);
                 if (list)
                     for (std::size_t n = append ? first : 0; n < list->size(); ++n)
                         (*list)[n].account = source.account;
