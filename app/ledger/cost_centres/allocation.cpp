@@ -22,16 +22,6 @@ std::optional<DBSKRecord> account_card(const Text<10>& account) {
     return card;
 }
 
-/// A field of a record in the layout of an entry's type, by its code; zeros when the layout has no such field.
-template <class Value>
-Value entry_field(ConstRecordDescriptor record, FourCharCode code) {
-    Value value{};
-    ConstFieldRef field;
-    if (FVFieldRef(field, record, code).succeeded() && field.bytes.size() >= sizeof value)
-        std::memcpy(&value, field.bytes.data(), sizeof value);
-    return value;
-}
-
 /// The rule of the code, or the default of the side's kind; none when neither exists.
 ErrorCode rule_or_default(const Text<10>& key, AllocationKind kind, std::optional<DBDRRecord>& rule) {
     TRY(read_allocation_rule(key, rule));

@@ -14,6 +14,7 @@
 #include "records/tables/tbcc.h"
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -102,6 +103,16 @@ int compare_allocation_total(const Amount& amount, const AllocationList& list);
 /// The amount at that share, half up at the amounts' decimals; and the share of a part, cut at 2 decimals.
 Amount percent_of_amount(const Amount& amount, const Percent& share);
 Percent share_of_amount(const Amount& part, const Amount& whole);
+
+/// A field of a record in the layout of an entry's type, by its code; zeros when the layout has no such field.
+template <class Value>
+Value entry_field(ConstRecordDescriptor record, FourCharCode code) {
+    Value value{};
+    ConstFieldRef field;
+    if (FVFieldRef(field, record, code).succeeded() && field.bytes.size() >= sizeof value)
+        std::memcpy(&value, field.bytes.data(), sizeof value);
+    return value;
+}
 
 /// A cost-centre movement being built from a journal entry: its head and its rows, of any number.
 struct CostMovementDraft {

@@ -19,21 +19,12 @@ namespace {
 
 bool keeps_cost_centres() { return (session().status.uses_cost_centres.get() & 1) != 0; }
 
-template <class Value>
-Value row_field(ConstRecordDescriptor row, FourCharCode code) {
-    Value value{};
-    ConstFieldRef field;
-    if (FVFieldRef(field, row, code).succeeded() && field.bytes.size() == sizeof value)
-        std::memcpy(&value, field.bytes.data(), sizeof value);
-    return value;
-}
-
 /// The row's sides with their accounts and amounts: both of a general row, the counter-account's of the others.
 std::vector<EntrySide> sides_of(EntryType type, ConstRecordDescriptor row, CausalType causal) {
     if (type == EntryType::General)
-        return {{row_field<Text<10>>(row, "RNDA"_cc), entry_side_amount(type, row, 1, causal), 1},
-                {row_field<Text<10>>(row, "RNAV"_cc), entry_side_amount(type, row, 2, causal), 2}};
-    return {{row_field<Text<10>>(row, "RNCP"_cc), entry_side_amount(type, row, 1, causal), 1}};
+        return {{entry_field<Text<10>>(row, "RNDA"_cc), entry_side_amount(type, row, 1, causal), 1},
+                {entry_field<Text<10>>(row, "RNAV"_cc), entry_side_amount(type, row, 2, causal), 2}};
+    return {{entry_field<Text<10>>(row, "RNCP"_cc), entry_side_amount(type, row, 1, causal), 1}};
 }
 
 DayNumber share_date(const GeneralEntry& head) { return head.document_date; }
@@ -133,19 +124,19 @@ std::vector<EntrySide> all_sides(const ArchiveDesc& journal) {
 
 Amount entry_side_amount(EntryType type, ConstRecordDescriptor row, int side, CausalType causal) {
     switch (type) {
-        case EntryType::General: return row_field<Amount>(row, side == 2 ? "RNIA"_cc : "RNID"_cc);
+        case EntryType::General: return entry_field<Amount>(row, side == 2 ? "RNIA"_cc : "RNID"_cc);
         case EntryType::VatDocument:
         case EntryType::EuDocument: {
-            Amount base = row_field<Amount>(row, "RNIM"_cc);
+            Amount base = entry_field<Amount>(row, "RNIM"_cc);
             if (get_causal_register_side(causal) == std::optional<int>(purchases_register_side))
-                add_amount_cur(calc_vat_amount(row_field<Text<4>>(row, "RNCI"_cc), row_field<Amount>(row, "RNIV"_cc)),
-                               base);
+                add_amount_cur(
+                    calc_vat_amount(entry_field<Text<4>>(row, "RNCI"_cc), entry_field<Amount>(row, "RNIV"_cc)), base);
             return base;
         }
         case EntryType::Takings: {
-            const Amount gross = row_field<Amount>(row, "RNII"_cc);
+            const Amount gross = entry_field<Amount>(row, "RNII"_cc);
             // A code that is missing gives no rate, and the whole amount.
-            const Percent rate = get_vat_rate(row_field<Text<4>>(row, "RNCI"_cc));
+            const Percent rate = get_vat_rate(entry_field<Text<4>>(row, "RNCI"_cc));
             return diff_amounts(gross, calc_included_percent(rate, gross, get_selected_year_currency()));
         }
         case EntryType::DailyTakings: break;

@@ -8,6 +8,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/cost_centres/aggregations.h"
+#include "app/ledger/cost_centres/allocation.h"
 #include "app/ledger/linked_rows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -32,13 +33,6 @@ namespace {
 constexpr FourCharCode rules_archive = "DBDR"_cc;
 constexpr FourCharCode aggregations_archive = "DBCA"_cc;
 constexpr Percent whole_share = 100_dec;
-
-std::optional<std::string> centre_description(const Text<16>& code) {
-    TBCRRecord centre;
-    if (code.is_blank() || db::value_or_reported(db::find(centre, CostCentreKey::by_code, code)) == 0)
-        return std::nullopt;
-    return std::string(centre.description.view());
-}
 
 std::optional<std::string> aggregation_description(const Text<10>& code) {
     DBCARecord aggregation;
@@ -154,7 +148,7 @@ ErrorCode rule_rows_proc(FieldCall& call) {
             for (const FourCharCode field : {"RHCC"_cc, "RHDE"_cc, "RHPC"_cc})
                 update_row_field(call.view, field, line);
         } else {
-            const std::optional<std::string> description = centre_description(row.rhcc);
+            const std::optional<Text<40>> description = cost_centre_description(row.rhcc);
             if (!description) {
                 // What was typed stays and counts in the total, as the rule's check will count it.
                 show_rule_total();
@@ -180,7 +174,7 @@ void load_rule(ArchiveDesc& archive, bool duplicate) {
         for (std::size_t i = 0; i < rows->rows.size() && i < state.loaded.size(); ++i) {
             AllocationRuleRowsRow& row = rows->rows[i];
             row.rhcc = state.loaded[i].cost_centre;
-            row.rhde = centre_description(row.rhcc).value_or(std::string());
+            row.rhde = cost_centre_description(row.rhcc).value_or(Text<40>()).view();
             row.rhpc = state.loaded[i].share;
         }
         if (FormView* view = state.page("FM02"_cc))
@@ -301,7 +295,7 @@ constexpr auto aggregation_kind = static_cast<std::int16_t>(AggregationMemberKin
 
 /// The row becomes a member of the centre it names: its kind and description follow the centre.
 ErrorCode take_centre(CostAggregationMembersRow& row) {
-    const std::optional<std::string> description = centre_description(row.rfcc);
+    const std::optional<Text<40>> description = cost_centre_description(row.rfcc);
     if (!description)
         return msg::code_not_found;
     row.rfde = *description;
@@ -378,10 +372,9 @@ void load_aggregation_members(ArchiveDesc& archive, bool duplicate) {
             row.rfcc = member.cost_centre;
             row.rfca = member.aggregation;
             row.rfpc = member.share;
-            row.rfde =
-                (member.kind.get() == AggregationMemberKind::CostCentre ? centre_description(member.cost_centre)
-                                                                        : aggregation_description(member.aggregation))
-                    .value_or(std::string());
+            row.rfde = member.kind.get() == AggregationMemberKind::CostCentre
+                           ? std::string(cost_centre_description(member.cost_centre).value_or(Text<40>()).view())
+                           : aggregation_description(member.aggregation).value_or(std::string());
         }
         if (FormView* view = state.page("FM02"_cc))
             (void)view->update_field(0);

@@ -22,9 +22,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
-#include "records/rules/percentages.h"
 #include "records/rules/posting_dates.h"
-#include "records/tables/tbai.h"
 #include "resources/ledger/journal.h"
 
 #include <algorithm>
