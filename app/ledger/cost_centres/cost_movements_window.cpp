@@ -460,7 +460,10 @@ void track_dbmc_row(ArchiveDesc& archive, FormView& rows, int event) {
         show_detail(archive, row);
 }
 
+/// The handler of the movements' list and record windows.
+std::shared_ptr<ArchiveSelectors> cost_movement_handler() { return std::make_shared<CostMovementWindows>(); }
+
 /// Named by the archive's declaration in resources/ledger/cost_centres.res, and called when the ledger registers.
 void register_cost_movements() {
-    declare_archive_windows(archive_declaration(declared::archive(movements)), std::make_shared<CostMovementWindows>());
+    declare_archive_windows(archive_declaration(declared::archive(movements)), cost_movement_handler());
 }

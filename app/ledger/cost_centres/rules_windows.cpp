@@ -473,13 +473,15 @@ public:
 
 } // namespace
 
+/// The handlers of the rules' and the aggregations' list and record windows.
+std::shared_ptr<ArchiveSelectors> allocation_rule_handler() { return std::make_shared<AllocationRuleWindows>(); }
+std::shared_ptr<ArchiveSelectors> cost_aggregation_handler() { return std::make_shared<AggregationWindows>(); }
+
 /// Named by the archives' declarations in resources/ledger/cost_centres.res, and called when the ledger registers.
 void register_allocation_rules() {
-    declare_archive_windows(archive_declaration(declared::archive(rules_archive)),
-                            std::make_shared<AllocationRuleWindows>());
+    declare_archive_windows(archive_declaration(declared::archive(rules_archive)), allocation_rule_handler());
 }
 
 void register_cost_aggregations() {
-    declare_archive_windows(archive_declaration(declared::archive(aggregations_archive)),
-                            std::make_shared<AggregationWindows>());
+    declare_archive_windows(archive_declaration(declared::archive(aggregations_archive)), cost_aggregation_handler());
 }

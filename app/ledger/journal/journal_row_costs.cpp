@@ -447,7 +447,7 @@ void close_up_row_states(JournalEditState& state, FormView& rows) {
     }
 }
 
-void reset_row_costs(JournalEditState& state) {
+void free_row_allocations(JournalEditState& state) {
     state.row_costs.clear();
     state.distribution.reset();
     state.distribution_row = -1;
@@ -455,8 +455,8 @@ void reset_row_costs(JournalEditState& state) {
     state.cost_movement_number = 0;
 }
 
-void clear_row_cost(JournalEditState& state, int row) {
-    if (row >= 0 && row < static_cast<int>(state.row_costs.size()))
+void clear_row_allocations(JournalEditState& state, int from, int to) {
+    for (int row = std::max(from, 0); row < std::min(to, static_cast<int>(state.row_costs.size())); ++row)
         state.row_costs[static_cast<std::size_t>(row)] = RowCostState{};
 }
 
