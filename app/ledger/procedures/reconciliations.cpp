@@ -251,6 +251,8 @@ void reconcile_customer_balances(bool definitive, DayNumber day) {
                                                               .card_balance = d.card_balance,
                                                               .difference = d.difference});
         }
+        if (printed && differences.empty())
+            printed = print.print("NORC"_cc);
         if (print.finish() != PrintOutcome::Completed || !printed || !definitive || differences.empty())
             return;
     }
