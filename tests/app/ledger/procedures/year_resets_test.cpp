@@ -327,6 +327,25 @@ TEST_F(YearResetsTest, ACardThatDisagreesWithItsItemsIsPostedUntilTheyAgree) {
     EXPECT_TRUE(differences.empty());
 }
 
+TEST_F(YearResetsTest, AReconciliationEntryRefusedHalfWayLeavesTheJournalAsItWas) {
+    SystemStatus before;
+    ASSERT_OK(QRMUpdate_Local_Systatus(before));
+    // The second difference names a code that has no card, which the entry's check refuses.
+    const std::vector<Reconciliation> differences = {
+        {.code = Text<6>("C00001"), .difference = amount("-30")},
+        {.code = Text<6>("C99999"), .difference = amount("5")},
+    };
+    ProcedureEntryFailure failure;
+    EXPECT_TRUE(
+        write_reconciliation_entries(company_rules(), session().fixed_data, differences, day(6, 30), failure).failed());
+    EXPECT_TRUE(failure.code.failed());
+    EXPECT_TRUE(posted().empty());
+    SystemStatus after;
+    ASSERT_OK(QRMUpdate_Local_Systatus(after));
+    EXPECT_EQ(after.last_journal_entry, before.last_journal_entry);
+    expect_balances_clean();
+}
+
 template <class Record>
 std::set<std::int32_t> numbers(auto key) {
     std::set<std::int32_t> found;
@@ -389,6 +408,17 @@ TEST_F(YearResetsTest, ThePurgeTakesEachArchiveByItsOwnFieldsAndTheLinkedOnesOnl
     EXPECT_EQ(purge_old_records({.archive = OldRecords::CostMovements, .last_day = last, .certification_year = 2026}),
               ErrorCode(1));
     EXPECT_EQ(numbers<DBMCRecord>(CostMovementKey::by_number), (std::set<std::int32_t>{2, 3}));
+
+    // A record held by another workstation stops the purge, and nothing is deleted.
+    const RecordId held_id = must(db::find_id(CostMovementKey::by_number, Int32(3)));
+    OtherWorkstation other(company.database);
+    std::unique_ptr<db::RecordLock> held;
+    other.run([&] { held = std::make_unique<db::RecordLock>(DBMCRecord::archive_code, held_id); });
+    ASSERT_OK(held->status());
+    EXPECT_TRUE(purge_old_records({.archive = OldRecords::CostMovements, .last_day = day(6, 30), .linked_too = false})
+                    .failed());
+    EXPECT_EQ(numbers<DBMCRecord>(CostMovementKey::by_number), (std::set<std::int32_t>{2, 3}));
+    held.reset();
 
     // Stopped half-way, the purge deletes nothing.
     int steps = 0;
