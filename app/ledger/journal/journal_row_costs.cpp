@@ -277,7 +277,17 @@ ErrorCode refresh_side(JournalEditState& state, FormView* rows, EntryRow& row, R
                                             .previous_account = list ? built_for : Text<10>(),
                                             .kind = kind,
                                             .date = distribution_date(state)};
-            result = allocate_to_cost_centres(list, request, replace_question(state));
+            bool kept = false;
+            const ReplaceAllocationQuestion ask = [&kept, question = replace_question(state)] {
+                kept = !question();
+                return !kept;
+            };
+            result = allocate_to_cost_centres(list, request, ask);
+            // Shares kept on "No" now divide the new account: those that went with the old one follow it.
+            if (kept && list)
+                for (AllocationEntry& share : *list)
+                    if (share.account == built_for)
+                        share.account = account;
             built_for = account;
         }
     }
