@@ -278,7 +278,7 @@ void generate(const IntrastatRun& run) {
         ReportPrint print({.report = report_code, .layout = report_code, .total = std::max(1, total)});
         if (!print.started())
             return;
-        const Text<12> kind(run.definitive ? "(Definitiva)" : "(Provvisoria)");
+        const Text<13> kind(run.definitive ? "(Definitiva)" : "(Provvisoria)");
         if (purchases) {
             print.header(bands::gedi::Hgai{.from = run.from, .to = run.to, .run = kind});
         } else {
@@ -304,6 +304,9 @@ void generate(const IntrastatRun& run) {
             report_error(collected, report_code);
             printed = false;
         }
+        if (printed)
+            printed =
+                print.band("TOGI"_cc, bands::gedi::Togi{.rows = Int32(static_cast<std::int32_t>(records.size()))});
         // Only a print that reached its destination whole may be stored.
         if (print.finish() != PrintOutcome::Completed || !printed || print.cancelled() || !run.definitive)
             return;
