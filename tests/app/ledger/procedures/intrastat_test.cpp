@@ -3,7 +3,6 @@
 // the definitive store, whole or not at all, that the next run of the same period cannot repeat.
 #include "app/ledger/procedures/intrastat.h"
 #include "database/database.h"
-#include "database/posting/company.h"
 #include "database/qrm.h"
 #include "database/request.h"
 #include "framework/runtime/dates.h"
