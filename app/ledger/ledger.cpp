@@ -13,6 +13,8 @@
 #include "app/ledger/payments/payment_orders.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/procedures/accounting_resets.h"
+#include "app/ledger/procedures/intrastat.h"
+#include "app/ledger/procedures/vat_communication.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/ledger/declared_handlers.h"
 
@@ -30,6 +32,8 @@ void register_ledger(ProgramRegistry& registry) {
     register_payment_orders();
     register_depreciation();
     register_year_resets();
+    register_vat_communication();
+    register_intrastat();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {
