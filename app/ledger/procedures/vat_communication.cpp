@@ -237,19 +237,17 @@ TBDPRecord vat_communication_record(const TBUTRecord& company, int vat_year, Vat
     return record;
 }
 
-ErrorCode write_vat_model_record(const TBDPRecord& record) {
-    ArchiveDesc* returns = find_archive_desc(TBDPRecord::archive_code);
-    ErrorCode written = ER_NOT_FOUND;
-    if (returns) {
-        if (returns->window.record.size() < sizeof(record))
-            returns->window.record.resize(sizeof(record));
-        std::memcpy(returns->window.record.data(), &record, sizeof(record));
-        written = write_archive_record(*returns, true, 0, WriteMode::Procedure);
-        if (is_ok_or_warning(written) == 0)
-            written = write_archive_record(*returns, true, 0, WriteMode::Direct);
-    }
+ErrorCode write_vat_model_record(const TBDPRecord& record, std::int32_t* number) {
+    // Sent as a request of its own, so that a window that shows the returns keeps the edit it holds.
+    db::Request<TBDPRecord> request;
+    request.record = record;
+    ErrorCode written = request.check_insert();
+    if (is_ok_or_warning(written) == 0)
+        written = request.insert();
     if (written.failed())
         QRMAdd_Internal_Err("CRDP"_cc, written, write_failure_detail);
+    else if (number)
+        *number = request.record.head.number.get();
     return written;
 }
 
@@ -325,16 +323,10 @@ void run_vat_communication(const VatCommunicationPeriodForm& options) {
     if (db::read(status, db::current_company()).succeeded())
         session().status = status;
     const TBDPRecord record = vat_communication_record(session().company, session().status.vat_year.get(), totals);
-    if (write_vat_model_record(record).failed()) {
+    std::int32_t number = 0;
+    if (write_vat_model_record(record, &number).failed()) {
         (void)show_message_by_code(msg::vat_communication_not_written);
         return;
-    }
-    std::int32_t number = 0;
-    if (const ArchiveDesc* returns = find_archive_desc(TBDPRecord::archive_code);
-        returns && returns->window.record.size() >= sizeof(TBDPRecord)) {
-        TBDPRecord stored;
-        std::memcpy(&stored, returns->window.record.data(), sizeof(stored));
-        number = stored.head.number.get();
     }
     (void)show_message_box(TXFormat(program_text("CICO"_cc), number), 0, ButtonSet::Continue);
 }

@@ -58,8 +58,9 @@ ErrorCode add_up_vat_communication(const CompanyRules& rules, const IntegrationC
 /// The new VAT return of the communication: the company's data, the year and the totals in whole units.
 TBDPRecord vat_communication_record(const TBUTRecord& company, int vat_year, VatCommunicationTotals totals);
 
-/// Checks and inserts a VAT return through its archive; a failure is also logged on the server.
-ErrorCode write_vat_model_record(const TBDPRecord& record);
+/// Checks and inserts a VAT return through its archive's rules; a failure is also logged on the server. The number
+/// that the return took goes into `number` when one is given.
+ErrorCode write_vat_model_record(const TBDPRecord& record, std::int32_t* number = nullptr);
 
 /// Writes the number right-aligned in the blank-filled field, rounded to whole units first when asked; a text longer
 /// than the field keeps its first characters, which the caller must check. Nothing is terminated.
