@@ -12,6 +12,7 @@
 #include "app/ledger/payees/fees.h"
 #include "app/ledger/payments/payment_orders.h"
 #include "app/ledger/procedures/accounting_procedures.h"
+#include "app/ledger/procedures/year_closing.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/ledger/declared_handlers.h"
 
@@ -28,6 +29,7 @@ void register_ledger(ProgramRegistry& registry) {
     register_due_schedules();
     register_payment_orders();
     register_depreciation();
+    register_year_closing();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {
