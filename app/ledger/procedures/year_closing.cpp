@@ -569,9 +569,14 @@ ErrorCode ClosingRun::write_changeover_entries() {
 
 ErrorCode ClosingRun::run() {
     TRY(refuse_closed_year());
-    for (const Text<4>* causal : closing_codes(fixed_).causals)
-        if (!causal_exists(*causal))
+    for (const Text<4>* code : closing_codes(fixed_).causals) {
+        TBCCRecord causal;
+        if (code->trimmed().empty() || !get_tbcc(*code, &causal))
             return msg::closing_causal_missing;
+        // A causal that handles open items would open one for each customer it closes or opens.
+        if (causal.open_item_handling.get() != OpenItemHandling::None)
+            return msg::closing_causal_with_open_items;
+    }
     TRY(check_accounts());
     ClosingChart chart;
     TRY(compute_closing_totals(rules_, fixed_, DayNumber{}, chart));

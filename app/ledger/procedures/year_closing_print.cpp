@@ -78,9 +78,9 @@ std::array<int, closing_sections + 1> print_pages(ReportPrint& print, const Comp
     const Amount profit_and_loss = -chart.profit_and_loss;
     bool first = true;
     for (const ClosingPage& page : pages) {
-        const bands::bilc::Hdbc header{.title = Text<40>(program_text(page.title).substr(0, 40)),
-                                       .subtitle = Text<20>(program_text(page.subtitle).substr(0, 20)),
-                                       .date = day};
+        const std::string title =
+            program_text(page.title).substr(0, 40) + " - " + program_text(page.subtitle).substr(0, 20);
+        const bands::bilc::Hdbc header{.title = Text<64>(title), .date = day};
         print.header(header);
         if (!first && !print.new_page())
             break;

@@ -11,6 +11,7 @@
 #include "database/definition.h"
 #include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
+#include "records/tables/tbcc.h"
 #include "resources/archives/rules.h"
 #include "resources/ledger/year_closing.h"
 #include "tests/app/support/test_company.h"
@@ -244,6 +245,13 @@ TEST_F(YearClosing, TheDefinitiveRunClosesEveryCardOnceAndOpensTheBalanceSheetIn
     EXPECT_EQ(posted().size(), written);
 }
 
+void set_handling(std::string_view code, OpenItemHandling handling) {
+    TBCCRecord causal;
+    const RecordId id = must(db::required(db::find(causal, AccountingCausalKey::by_code, Text<4>(code))));
+    causal.open_item_handling = handling;
+    must(db::put(causal, id));
+}
+
 using YearClosingRefused = WithDictionary;
 
 TEST_F(YearClosingRefused, WhatIsMissingOrWrongStopsTheRunBeforeAnythingIsWritten) {
@@ -279,6 +287,8 @@ TEST_F(YearClosingRefused, WhatIsMissingOrWrongStopsTheRunBeforeAnythingIsWritte
         {"no opening causal", change_fixed([](CompanyFixedData& f) { f.opening_causal = ""; }),
          change_fixed([fixed](CompanyFixedData& f) { f.opening_causal = fixed.opening_causal; }), days,
          msg::closing_causal_missing},
+        {"a closing causal that opens items", [] { set_handling("CHP", OpenItemHandling::OpensItem); },
+         [] { set_handling("CHP", OpenItemHandling::None); }, days, msg::closing_causal_with_open_items},
         {"no profit account", change_fixed([](CompanyFixedData& f) { f.profit_account = "77"; }),
          change_fixed([fixed](CompanyFixedData& f) { f.profit_account = fixed.profit_account; }), days,
          msg::closing_account_missing},
