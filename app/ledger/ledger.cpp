@@ -15,6 +15,7 @@
 #include "app/ledger/procedures/accounting_resets.h"
 #include "app/ledger/procedures/intrastat.h"
 #include "app/ledger/procedures/vat_communication.h"
+#include "app/ledger/procedures/year_closing.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/ledger/declared_handlers.h"
 
@@ -34,6 +35,7 @@ void register_ledger(ProgramRegistry& registry) {
     register_year_resets();
     register_vat_communication();
     register_intrastat();
+    register_year_closing();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {
