@@ -2,6 +2,7 @@
 // journal is left as it is, so that a balance check afterwards finds the journal's amounts again.
 #include "app/ledger/procedures/accounting_resets.h"
 
+#include "app/ledger/journal/procedure_entries.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/print/print_state.h"
 #include "app/shell/dictionary.h"
@@ -129,4 +130,22 @@ ClientStateScope::ClientStateScope(FourCharCode code) : declared_(declare_client
 ClientStateScope::~ClientStateScope() {
     if (declared_)
         clear_client_state();
+}
+
+ErrorCode write_after_print(FourCharCode report_code, ErrorCode not_written,
+                            const std::function<ErrorCode(ProcedureEntryFailure&)>& write) {
+    ProcedureEntryFailure failure;
+    ErrorCode written = ok;
+    {
+        const ClientStateScope state(report_code);
+        written = state.declared() ? write(failure) : not_written;
+    }
+    // Only now that the transaction has ended may a box wait for the user.
+    tell_procedure_entry_failure(failure);
+    if (written.failed()) {
+        if (failure.code.succeeded() && written != not_written)
+            report_error(written, report_code);
+        (void)show_message_by_code(not_written);
+    }
+    return written;
 }

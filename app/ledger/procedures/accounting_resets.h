@@ -7,6 +7,8 @@
 
 #include <functional>
 
+struct ProcedureEntryFailure;
+
 /// The archives that "Azzeramenti Contabili" clears, by the bits of its check boxes.
 namespace reset_groups {
 inline constexpr std::uint32_t account_cards = 1; ///< the sub-accounts' totals and openings
@@ -38,6 +40,12 @@ public:
 private:
     bool declared_;
 };
+
+/// Writes what a procedure's print has shown, by `write` in its own transaction, as this client's one long operation
+/// under the report's code. Once the transaction has ended, what stopped an entry is told, any other failure is
+/// reported with the report's code, and on every failure the user reads `not_written`. The write's result.
+ErrorCode write_after_print(FourCharCode report_code, ErrorCode not_written,
+                            const std::function<ErrorCode(ProcedureEntryFailure&)>& write);
 
 /// The four windows of these procedures and their commands.
 void register_year_resets();

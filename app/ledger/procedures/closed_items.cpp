@@ -219,20 +219,10 @@ void delete_closed_open_items(const ClosedItemsRun& wanted) {
             return;
         }
     }
-    ProcedureEntryFailure failure;
-    ErrorCode written = ok;
-    {
-        const ClientStateScope state(report_code);
-        written = state.declared() ? remove_closed_items(rules, fixed, run, items, failure)
-                                   : ErrorCode(msg::closed_items_not_written);
-    }
-    // Only now that the transaction has ended may a box wait for the user.
-    tell_procedure_entry_failure(failure);
-    if (written.failed()) {
-        if (failure.code.succeeded() && written != msg::closed_items_not_written)
-            report_error(written, report_code);
-        (void)show_message_by_code(msg::closed_items_not_written);
-    }
+    const ErrorCode written =
+        write_after_print(report_code, msg::closed_items_not_written, [&](ProcedureEntryFailure& failure) {
+            return remove_closed_items(rules, fixed, run, items, failure);
+        });
     QRMAdd2Journal(report_code, journal_end | mode, run.limit.value(),
                    written.failed() ? 0 : static_cast<std::int32_t>(items.size()),
                    written.failed() ? written.value() : 0);

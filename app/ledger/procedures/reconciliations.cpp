@@ -256,17 +256,7 @@ void reconcile_customer_balances(bool definitive, DayNumber day) {
         if (print.finish() != PrintOutcome::Completed || !printed || !definitive || differences.empty())
             return;
     }
-    ProcedureEntryFailure failure;
-    ErrorCode written = ok;
-    {
-        const ClientStateScope state(report_code);
-        written = state.declared() ? write_reconciliation_entries(rules, fixed, differences, day, failure)
-                                   : ErrorCode(msg::reconciliation_not_written);
-    }
-    tell_procedure_entry_failure(failure);
-    if (written.failed()) {
-        if (failure.code.succeeded() && written != msg::reconciliation_not_written)
-            report_error(written, report_code);
-        (void)show_message_by_code(msg::reconciliation_not_written);
-    }
+    (void)write_after_print(report_code, msg::reconciliation_not_written, [&](ProcedureEntryFailure& failure) {
+        return write_reconciliation_entries(rules, fixed, differences, day, failure);
+    });
 }
