@@ -12,6 +12,7 @@
 #include "app/ledger/payees/fees.h"
 #include "app/ledger/payments/payment_orders.h"
 #include "app/ledger/procedures/accounting_procedures.h"
+#include "app/ledger/procedures/new_year.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/ledger/declared_handlers.h"
 
@@ -28,6 +29,7 @@ void register_ledger(ProgramRegistry& registry) {
     register_due_schedules();
     register_payment_orders();
     register_depreciation();
+    register_new_year();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {
@@ -38,4 +40,5 @@ void add_ledger_procedures(ProcedureTable& procedures) {
     add_cost_distribution_procedures(procedures);
     add_fees_procedures(procedures);
     add_payment_orders_procedures(procedures);
+    add_new_year_procedures(procedures);
 }
