@@ -240,6 +240,10 @@ ErrorCode start_in_transaction(YearChangeOutcome& outcome, const YearRecordVisit
     db::Transaction transaction;
     // A workstation may have connected since the window was opened.
     TRY(refuse_other_workstations());
+    SystemStatus status;
+    TRY(db::read(status, db::current_company()));
+    if (has(status.flags.get(), StatusFlags::TwoYearsOpen))
+        return msg::two_years_open_already;
     ErrorCode first = ok;
     for (const ArchiveStep& step : new_year_steps()) {
         ArchiveRun run{rules, visit};

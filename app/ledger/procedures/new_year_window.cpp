@@ -22,6 +22,7 @@
 #include "framework/ui/members/members.h"
 #include "framework/ui/members/procedure_table.h"
 #include "framework/ui/windows/windows.h"
+#include "records/core/syst.h"
 #include "records/core/tbut.h"
 #include "resources/ledger/new_year.h"
 #include "resources/shell/shell.h"
@@ -31,8 +32,8 @@
 namespace {
 
 constexpr int new_year_slot = 34;
-constexpr int cancel_button = 0;
-constexpr int accept_button = 1;
+constexpr int cancel_button = 1;
+constexpr int accept_button = 2;
 
 /// The update kinds and protocols, as the window's boxes give them.
 constexpr std::uint32_t kind_boxes = 0xF;
@@ -58,13 +59,16 @@ std::string window_title(bool closing) {
     return title;
 }
 
+std::string full_date(DayNumber day) { return DTDateToText(day, DateText::Separators | DateText::FullYear); }
+
 std::string new_year_text(bool closing) {
     const TBUTRecord& company = session().company;
     if (closing)
         return TXFormat(program_text("STPC"_cc), program_text("CHIE"_cc), program_text("SONO"_cc),
-                        company.previous_year_start, company.previous_year_end);
+                        full_date(company.previous_year_start), full_date(company.previous_year_end));
     const FiscalYearDays next = following_fiscal_year(company.current_year_end);
-    return TXFormat(program_text("STPC"_cc), program_text("CREE"_cc), program_text("SARA"_cc), next.start, next.end);
+    return TXFormat(program_text("STPC"_cc), program_text("CREE"_cc), program_text("SARA"_cc), full_date(next.start),
+                    full_date(next.end));
 }
 
 /// Refreshes the session's copies of the company and its status, and what the menus and the desk show of them.
@@ -77,22 +81,28 @@ void refresh_company() {
     update_main_status_window();
 }
 
+/// What the run will do: the status block's mark, whatever the database allows the menus to offer.
+bool closes_previous_year() { return has(session().status.flags.get(), StatusFlags::TwoYearsOpen); }
+
 void run_new_year() {
     (void)QRMUpdate_Local_Systatus(session().status);
-    const bool closing = has_two_fiscal_years();
-    ProgressWindow progress;
-    if (!progress.start(program_text(closing ? "CHPR"_cc : "PNES"_cc), 3))
-        return;
-    progress.set_total(year_change_record_count(closing));
-    int n = 0;
-    const YearRecordVisit visit = [&](std::string_view shown) -> ErrorCode {
-        progress.step(++n);
-        progress.set_code_text(shown);
-        return progress.is_cancelled() ? ER_CANCELLED : ok;
-    };
+    const bool closing = closes_previous_year();
     YearChangeOutcome outcome;
-    const ErrorCode result = closing ? close_previous_year(outcome, visit) : start_new_year(outcome, visit);
-    progress.finish(n);
+    ErrorCode result = ok;
+    {
+        ProgressWindow progress;
+        if (!progress.start(program_text(closing ? "CHPR"_cc : "PNES"_cc), 3))
+            return;
+        progress.set_total(year_change_record_count(closing));
+        int n = 0;
+        const YearRecordVisit visit = [&](std::string_view shown) -> ErrorCode {
+            progress.step(++n);
+            progress.set_code_text(shown);
+            return progress.is_cancelled() ? ER_CANCELLED : ok;
+        };
+        result = closing ? close_previous_year(outcome, visit) : start_new_year(outcome, visit);
+        progress.finish(n);
+    }
     refresh_company();
     if (!outcome.failed_archives.empty())
         (void)show_message_box(
@@ -103,11 +113,11 @@ void run_new_year() {
 }
 
 void new_year_layout(const DialogEvent& event) {
-    WMSetTitle(event.window, to_utf8(window_title(has_two_fiscal_years())));
+    WMSetTitle(event.window, to_utf8(window_title(closes_previous_year())));
 }
 
 void new_year_shown(const DialogEvent& event) {
-    Item(event.dialog, "PACH"_cc).set(new_year_text(has_two_fiscal_years()));
+    Item(event.dialog, "PACH"_cc).set(new_year_text(closes_previous_year()));
 }
 
 ExchangeUpdate& exchange_update() {

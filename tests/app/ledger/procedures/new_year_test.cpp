@@ -263,9 +263,14 @@ TEST_F(NewYear, AFailureHalfWayLeavesEveryRecordAsItWas) {
     EXPECT_EQ(seen, 2);
     EXPECT_TRUE(every_record() == before);
 
-    // Run again, it rolls once: the current year is not carried twice.
+    // Run again, it rolls once: the current year is not carried twice, nor by a third run.
     ASSERT_OK(start_new_year(outcome));
-    EXPECT_EQ(stored<DBCFRecord>(PartyKey::by_code, Text<6>("C00001")).second.totals[1].latest.debit, money(1220));
+    EXPECT_EQ(start_new_year(outcome), msg::two_years_open_already);
+    const DBCFRecord party = stored<DBCFRecord>(PartyKey::by_code, Text<6>("C00001")).second;
+    EXPECT_EQ(party.totals[1].latest.debit, money(1220));
+    TBUTRecord dates;
+    ASSERT_OK(db::read(dates, db::current_company()));
+    EXPECT_EQ(dates.current_year_end, day(2027, 12, 31));
 }
 
 TEST_F(NewYear, AnotherWorkstationKeepsTheYearAsItIs) {
