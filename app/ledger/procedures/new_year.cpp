@@ -25,6 +25,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,22 +53,52 @@ struct ArchiveRun {
 
 std::string number_text(std::int32_t number) { return std::to_string(number); }
 
+/// The records read before a batch of them is written: writes in the middle of a scan would have it look for its
+/// place again at every step.
+constexpr std::size_t batch_size = 512;
+
+enum class Prepared { Skip, Write, Stop };
+
+/// Reads the records in the scan's order a batch at a time, and writes each batch that `prepare` changed.
+template <class Record, class Prepare, class Write>
+ErrorCode rewrite_records(db::Scan<Record>& records, const Prepare& prepare, const Write& write) {
+    std::vector<std::pair<RecordId, Record>> batch;
+    batch.reserve(batch_size);
+    bool more = true;
+    while (more) {
+        batch.clear();
+        while (batch.size() < batch_size) {
+            Record* record = records.next();
+            const Prepared prepared = record ? prepare(*record) : Prepared::Stop;
+            if (prepared == Prepared::Stop) {
+                more = false;
+                break;
+            }
+            if (prepared == Prepared::Write)
+                batch.emplace_back(records.id(), *record);
+        }
+        for (const auto& [id, record] : batch)
+            if (const ErrorCode written = write(id, record); written.failed()) {
+                (void)records.status();
+                return written;
+            }
+    }
+    return records.status();
+}
+
 /// Scans by the key, rewrites each record with its archive's company part, and stops at the first failure.
 template <class Record, class Key, class Change>
 ErrorCode roll_archive(ArchiveRun& run, Key key, Warehouse warehouse, const Change& change) {
     db::Scan<Record> records(warehouse, key);
-    for (Record& record : records) {
-        const std::optional<std::string> shown = change(record);
-        if (!shown)
-            continue;
-        if (!run.goes_on(*shown))
-            break;
-        if (const ErrorCode written = db::put(record, records.id(), warehouse); written.failed()) {
-            (void)records.status();
-            return written;
-        }
-    }
-    return records.status();
+    return rewrite_records(
+        records,
+        [&](Record& record) {
+            const std::optional<std::string> shown = change(record);
+            if (!shown)
+                return Prepared::Skip;
+            return run.goes_on(*shown) ? Prepared::Write : Prepared::Stop;
+        },
+        [&](RecordId id, const Record& record) { return db::put(record, id, warehouse); });
 }
 
 /// Marks every record as of the previous year; a record that cannot be written is logged and the scan goes on.
@@ -75,18 +106,23 @@ template <class Record, class Key, class Mark>
 ErrorCode mark_archive(ArchiveRun& run, Key key, std::int32_t detail, const Mark& mark) {
     ErrorCode result = ok;
     db::Scan<Record> records(key);
-    for (Record& record : records) {
-        if (!run.goes_on(number_text(record.head.number.get())))
-            break;
-        mark(record);
-        const ErrorCode written = QRMPutRecordFromRecID(Record::archive_code, records.id(), bytes_of(record));
-        if (written.failed()) {
-            QRMAdd_Internal_Err(Record::archive_code, written, detail, TXFormat("%d", records.id()));
-            if (result.succeeded())
-                result = written;
-        }
-    }
-    TRY(records.status());
+    TRY(rewrite_records(
+        records,
+        [&](Record& record) {
+            if (!run.goes_on(number_text(record.head.number.get())))
+                return Prepared::Stop;
+            mark(record);
+            return Prepared::Write;
+        },
+        [&](RecordId id, const Record& record) {
+            const ErrorCode written = QRMPutRecordFromRecID(Record::archive_code, id, bytes_of(record));
+            if (written.failed()) {
+                QRMAdd_Internal_Err(Record::archive_code, written, detail, TXFormat("%d", id));
+                if (result.succeeded())
+                    result = written;
+            }
+            return ErrorCode(ok);
+        }));
     return result;
 }
 
