@@ -143,11 +143,15 @@ void exchange_layout(const DialogEvent& event) {
     data.tiag = 1;
     data.prot = protocol_box();
     data.conf = 1;
-    if (auto* form = WMGetFormRecord<ExchangeUpdateDayForm>(event.dialog, "FM01"_cc)) {
-        form->data = DTToday();
-        if (exchange_update().preset)
-            exchange_update().preset(form->data);
-    }
+}
+
+/// The exchange proposes the day from which to update.
+void preset_exchange_day(DialogObject& dialog) {
+    auto* form = WMGetFormRecord<ExchangeUpdateDayForm>(dialog, "FM01"_cc);
+    if (!form || !exchange_update().preset)
+        return;
+    exchange_update().preset(form->data);
+    WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_UPDATE_FIELD, 0);
 }
 
 void exchange_kind_changed(DialogObject& dialog) {
@@ -176,6 +180,7 @@ ErrorCode exchange_proc(const DialogEvent& event) {
         case WLayout: exchange_layout(event); return ok;
         case WSet:
             if (!event.item) {
+                preset_exchange_day(dialog);
                 exchange_kind_changed(dialog);
                 exchange_protocol_changed(dialog);
             }

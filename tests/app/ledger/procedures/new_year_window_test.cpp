@@ -6,8 +6,10 @@
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
+#include "framework/ui/dialogs/form_item.h"
 #include "records/core/syst.h"
 #include "records/core/tbut.h"
+#include "resources/ledger/new_year.h"
 #include "resources/resources.h"
 #include "tests/app/support/test_company.h"
 #include "tests/driver/dialog_driver.h"
@@ -84,13 +86,18 @@ TEST_F(NewYearWindows, TheExchangeIsOfferedOnceInstalledAndHandsTheWindowsChoice
                                      runs.push_back(request);
                                      return ok;
                                  },
-                             .preset = {}});
+                             .preset = [](DayNumber& from) { from = DTDayFromYMD(2026, 5, 4); }});
     });
     EXPECT_TRUE(is_command_registered("OPLK"_cc));
     DialogDriver exchange = open("OPLK"_cc);
     EXPECT_TRUE(exchange.is_checked("Posta elettronica")) << "a protocol that is not 1, 2 or 4 stands for 4";
     EXPECT_TRUE(exchange.is_checked("Chiedi conferma prima di aggiornare"));
     EXPECT_FALSE(exchange.is_enabled("Completo")) << "the full update goes only by HTTP";
+    driver.call([&] {
+        const auto* day = WMGetFormRecord<ExchangeUpdateDayForm>(exchange.dialog(), "FM01"_cc);
+        ASSERT_NE(day, nullptr);
+        EXPECT_EQ(day->data, DTDayFromYMD(2026, 5, 4)) << "the exchange proposes its day";
+    });
 
     exchange.press("HTTP");
     EXPECT_TRUE(exchange.is_enabled("Completo"));
