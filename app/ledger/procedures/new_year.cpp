@@ -271,7 +271,8 @@ ErrorCode open_second_year() {
     });
 }
 
-ErrorCode start_in_transaction(YearChangeOutcome& outcome, const YearRecordVisit& visit) {
+ErrorCode start_in_transaction(YearChangeOutcome& outcome, const YearRecordVisit& visit,
+                               const YearArchiveStart& started) {
     const CompanyRules rules = company_rules();
     db::Transaction transaction;
     // A workstation may have connected since the window was opened.
@@ -282,6 +283,8 @@ ErrorCode start_in_transaction(YearChangeOutcome& outcome, const YearRecordVisit
         return msg::two_years_open_already;
     ErrorCode first = ok;
     for (const ArchiveStep& step : new_year_steps()) {
+        if (started)
+            started(step.archive);
         ArchiveRun run{rules, visit};
         const ErrorCode result = step.run(run);
         if (run.cancel.failed())
@@ -312,7 +315,8 @@ ErrorCode find_previous_year_record(ArchiveRun& run, Key key, Flag previous_year
     return records.status();
 }
 
-ErrorCode close_in_transaction(YearChangeOutcome& outcome, const YearRecordVisit& visit) {
+ErrorCode close_in_transaction(YearChangeOutcome& outcome, const YearRecordVisit& visit,
+                               const YearArchiveStart& started) {
     const CompanyRules rules = company_rules();
     db::Transaction transaction;
     const std::pair<FourCharCode, std::function<ErrorCode(ArchiveRun&)>> checks[] = {
@@ -333,6 +337,8 @@ ErrorCode close_in_transaction(YearChangeOutcome& outcome, const YearRecordVisit
     };
     ErrorCode first = ok;
     for (const auto& [archive, check] : checks) {
+        if (started)
+            started(archive);
         ArchiveRun run{rules, visit};
         const ErrorCode result = check(run);
         if (run.cancel.failed())
@@ -360,22 +366,23 @@ FiscalYearDays following_fiscal_year(DayNumber end) {
     return {.start = end + 1, .end = next_end};
 }
 
-ErrorCode start_new_year(YearChangeOutcome& outcome, const YearRecordVisit& visit) {
+ErrorCode start_new_year(YearChangeOutcome& outcome, const YearRecordVisit& visit, const YearArchiveStart& started) {
     outcome = {};
     QRMAdd2Journal("PNES"_cc, journal_start);
     QRMSetJournalMode(false);
     ErrorCode result = refuse_other_workstations();
     if (result.succeeded())
-        result = start_in_transaction(outcome, visit);
+        result = start_in_transaction(outcome, visit, started);
     QRMSetJournalMode(true);
     QRMAdd2Journal("PNES"_cc, journal_end, 0, result.value());
     return result;
 }
 
-ErrorCode close_previous_year(YearChangeOutcome& outcome, const YearRecordVisit& visit) {
+ErrorCode close_previous_year(YearChangeOutcome& outcome, const YearRecordVisit& visit,
+                              const YearArchiveStart& started) {
     outcome = {};
     QRMAdd2Journal("CHPR"_cc, journal_start);
-    const ErrorCode result = close_in_transaction(outcome, visit);
+    const ErrorCode result = close_in_transaction(outcome, visit, started);
     QRMAdd2Journal("CHPR"_cc, journal_end, 0, result.value());
     return result;
 }

@@ -24,6 +24,8 @@ FiscalYearDays following_fiscal_year(DayNumber end);
 /// Told of each record read, with its code or number; a failure, such as the user's cancel, ends the run and
 /// undoes it.
 using YearRecordVisit = std::function<ErrorCode(std::string_view shown)>;
+/// Told as the run begins each archive, before its first record.
+using YearArchiveStart = std::function<void(FourCharCode archive)>;
 
 struct YearChangeOutcome {
     /// The archives that failed, in the order of the run; empty on success.
@@ -35,11 +37,13 @@ struct YearChangeOutcome {
 /// moves the company's year dates on and opens the second year: all in one transaction, so that a failure of any
 /// archive (listed in the outcome) or a cancel leaves every record as it was. Refused with
 /// other_workstations_connected while another workstation is connected, also when it connects meanwhile.
-ErrorCode start_new_year(YearChangeOutcome& outcome, const YearRecordVisit& visit = {});
+ErrorCode start_new_year(YearChangeOutcome& outcome, const YearRecordVisit& visit = {},
+                         const YearArchiveStart& started = {});
 
 /// Returns the company to one open year when no journal entry, stock movement or fiscal document of the previous
 /// year is left; otherwise previous_year_records_left, with their archives in the outcome, and nothing changes.
-ErrorCode close_previous_year(YearChangeOutcome& outcome, const YearRecordVisit& visit = {});
+ErrorCode close_previous_year(YearChangeOutcome& outcome, const YearRecordVisit& visit = {},
+                              const YearArchiveStart& started = {});
 
 /// The count of records that a run reads, for its progress bar.
 int year_change_record_count(bool closing);

@@ -100,7 +100,8 @@ void run_new_year() {
             progress.set_code_text(shown);
             return progress.is_cancelled() ? ER_CANCELLED : ok;
         };
-        result = closing ? close_previous_year(outcome, visit) : start_new_year(outcome, visit);
+        const YearArchiveStart started = [&](FourCharCode archive) { progress.set_message(archive_title(archive)); };
+        result = closing ? close_previous_year(outcome, visit, started) : start_new_year(outcome, visit, started);
         progress.finish(n);
     }
     refresh_company();

@@ -17,6 +17,7 @@
 #include "records/warehouse/dbmv.h"
 #include "resources/ledger/new_year.h"
 #include "resources/shell/shell.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/test_company.h"
 #include "tests/support/testing.h"
 
@@ -273,6 +274,29 @@ TEST_F(NewYear, AFailureHalfWayLeavesEveryRecordAsItWas) {
     EXPECT_EQ(dates.current_year_end, day(2027, 12, 31));
 }
 
+TEST_F(NewYear, ARecordThatCannotBeWrittenLeavesEveryRecordAsItWas) {
+    const auto before = every_record();
+    // Every write of the screws fails in the engine: their article in both warehouses, and their movement's row.
+    QRMLogout();
+    run_sql_on_file(company.database.location.address,
+                    "CREATE TRIGGER spoil BEFORE UPDATE ON records WHEN instr(NEW.data, CAST('VITE' AS BLOB)) > 0 "
+                    "BEGIN SELECT RAISE(ABORT, 'spoilt'); END");
+    company.database.log_in();
+
+    std::vector<FourCharCode> started;
+    YearChangeOutcome outcome;
+    const ErrorCode result = start_new_year(outcome, {}, [&](FourCharCode archive) { started.push_back(archive); });
+    EXPECT_TRUE(result.failed() && result != ER_CANCELLED) << result.value();
+    // The engine may tell of a failed write as late as the commit, which then names no archive.
+    for (const FourCharCode archive : outcome.failed_archives)
+        EXPECT_THAT(archive, testing::AnyOf(DBMGRecord::archive_code, DBRMRow::archive_code));
+    EXPECT_THAT(started, testing::ElementsAre(DBCFRecord::archive_code, DBSKRecord::archive_code,
+                                              DBPNRecord::archive_code, DBRNRow::archive_code, DBAGRecord::archive_code,
+                                              DBMGRecord::archive_code, DBMVRecord::archive_code, DBRMRow::archive_code,
+                                              DBDFRecord::archive_code, TBTDRecord::archive_code));
+    EXPECT_TRUE(every_record() == before);
+}
+
 TEST_F(NewYear, AnotherWorkstationKeepsTheYearAsItIs) {
     const auto before = every_record();
     OtherWorkstation other(company.database);
@@ -288,6 +312,11 @@ TEST_F(NewYear, ThePreviousYearClosesOnlyWhenNoneOfItsRecordsIsLeft) {
     EXPECT_THAT(outcome.failed_archives,
                 testing::ElementsAre(DBPNRecord::archive_code, DBMVRecord::archive_code, DBDFRecord::archive_code));
     SystemStatus status;
+    ASSERT_OK(db::read(status, db::current_company()));
+    EXPECT_TRUE(has(status.flags.get(), StatusFlags::TwoYearsOpen));
+    // Cancelled at its first record, the closing says so and keeps both years.
+    EXPECT_EQ(close_previous_year(outcome, [](std::string_view) -> ErrorCode { return ER_CANCELLED; }), ER_CANCELLED);
+    EXPECT_THAT(outcome.failed_archives, testing::IsEmpty());
     ASSERT_OK(db::read(status, db::current_company()));
     EXPECT_TRUE(has(status.flags.get(), StatusFlags::TwoYearsOpen));
 
