@@ -14,6 +14,7 @@
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/procedures/accounting_resets.h"
 #include "app/ledger/procedures/intrastat.h"
+#include "app/ledger/procedures/new_year.h"
 #include "app/ledger/procedures/vat_communication.h"
 #include "app/ledger/procedures/year_closing.h"
 #include "framework/runtime/program_registry.h"
@@ -32,6 +33,7 @@ void register_ledger(ProgramRegistry& registry) {
     register_due_schedules();
     register_payment_orders();
     register_depreciation();
+    register_new_year();
     register_year_resets();
     register_vat_communication();
     register_intrastat();
@@ -46,4 +48,5 @@ void add_ledger_procedures(ProcedureTable& procedures) {
     add_cost_distribution_procedures(procedures);
     add_fees_procedures(procedures);
     add_payment_orders_procedures(procedures);
+    add_new_year_procedures(procedures);
 }

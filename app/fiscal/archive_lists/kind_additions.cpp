@@ -105,8 +105,8 @@ void fill_company_bank(ListRun&, ByteView record, RecordDescriptor band) {
 /// The commissions of the year, fixed and variable, under "Totale" in both windows' lists.
 void fill_agent(ListRun& run, ByteView record, RecordDescriptor band) {
     const DBAGRecord agent = record_of<DBAGRecord>(record);
-    AmountPair total = agent.years[0].fixed_commissions;
-    add_amount_pair(run.rules, agent.years[0].variable_commissions, total);
+    AmountPair total = agent.current_year.fixed_commissions;
+    add_amount_pair(run.rules, agent.current_year.variable_commissions, total);
     set_value_by_code(band, "TOTA"_cc, total);
 }
 

@@ -129,8 +129,8 @@ protected:
         DBAGRecord agent{};
         agent.code = "A1";
         agent.name = "Agente Uno";
-        agent.years[0].fixed_commissions = pair(100_dec);
-        agent.years[0].variable_commissions = pair(50.25_dec);
+        agent.current_year.fixed_commissions = pair(100_dec);
+        agent.current_year.variable_commissions = pair(50.25_dec);
         ASSERT_OK(db::append(agent));
 
         TBCTRecord category{};
