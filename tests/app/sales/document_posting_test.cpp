@@ -17,6 +17,7 @@
 #include "records/rules/amounts.h"
 #include "records/rules/document_records.h"
 #include "records/rules/journal_rows.h"
+#include "resources/archives/rules.h"
 #include "resources/sales/document_posting.h"
 #include "tests/app/support/test_company.h"
 #include "tests/database/support/typed_entries.h"
@@ -206,14 +207,17 @@ std::vector<DBEFRecord> bills() {
     return found;
 }
 
+/// The company keeps its books here and moves bank receipts to the portfolio.
+void keep_books_here(TestCompany& company) {
+    company.change([](SystemStatus& status) {
+        status.flags = status.flags.get() | StatusFlags::IntegratedAccounting;
+        status.transfers_to_bill_portfolio = 1;
+    });
+}
+
 class DocumentPosting : public testing::Test {
 protected:
-    DocumentPosting() {
-        company.change([](SystemStatus& status) {
-            status.flags = status.flags.get() | StatusFlags::IntegratedAccounting;
-            status.transfers_to_bill_portfolio = 1;
-        });
-    }
+    DocumentPosting() { keep_books_here(company); }
 
     /// What the ledger's own checks find amiss: cards whose totals differ from the journal, entries without the open
     /// item that their causal makes.
@@ -279,6 +283,69 @@ TEST_F(DocumentPosting, TheMarchInvoiceGivesItsEntryItsOpenItemAndTwoBills) {
     EXPECT_EQ(written[0].invoices[0].number.trimmed(), "42");
     EXPECT_EQ(shown(written[0].invoices[0].total.second), "432,77");
     expect_books_agree();
+}
+
+} // namespace
+
+namespace {
+
+std::size_t count_of(FourCharCode archive) { return static_cast<std::size_t>(must(db::count(archive))); }
+
+/// Nothing of the document reached the books.
+void expect_nothing_written() {
+    EXPECT_EQ(count_of(DBPNRecord::archive_code), 0U);
+    EXPECT_EQ(count_of(DBPARecord::archive_code), 0U);
+    EXPECT_EQ(count_of(DBEFRecord::archive_code), 0U);
+}
+
+TEST_F(DocumentPosting, WhatCannotBePostedIsRefusedWithItsMessageAndLeavesNothing) {
+    TypedDocument nine_codes = march_invoice();
+    nine_codes.rows.clear();
+    for (const std::string code : {"22", "10", "4", "5", "22I", "X15", "N1", "N2", "N3"})
+        nine_codes.rows.push_back({.price = "10", .vat_code = code});
+    TypedDocument without_account = march_invoice();
+    without_account.rows[1].account = "";
+
+    const struct {
+        std::string_view name;
+        TypedDocument typed;
+        std::function<void(TestCompany&)> setting;
+        ErrorCode message;
+        std::string detail;
+    } cases[] = {
+        {"the rows hold more than eight VAT codes", nine_codes, {}, ErrorCode(msg::too_many_vat_codes), ""},
+        {"a VAT code's rows have no revenue account", without_account, {}, msg::posting_vat_code_differs, "10"},
+        {"the entries go to the exchange file", march_invoice(),
+         [](TestCompany& books) {
+             books.change([](SystemStatus& status) { status.posting_mode = PostingMode::ExportAsText; });
+         },
+         msg::posting_export_unavailable, ""},
+    };
+    for (const auto& each : cases) {
+        if (each.setting)
+            each.setting(company);
+        DocumentPostingFailure failure;
+        if (each.typed.rows.size() > 8) {
+            // The window never stores such a document: its rows go as they were typed.
+            MadeDocument made = make_document(march_invoice());
+            made.rows.clear();
+            for (const TypedRow& typed_row : each.typed.rows) {
+                DBRIRow& row = made.rows.emplace_back();
+                row.article = "ART";
+                row.quantity = Quantity::from_units(1, 0);
+                row.unit_price = euros(typed_row.price);
+                row.vat_code = Text<4>(typed_row.vat_code);
+                row.counter_account = "30.01.001";
+            }
+            EXPECT_EQ(post(made, failure), more_than_eight_vat_codes) << each.name;
+        } else {
+            EXPECT_EQ(post(make_document(each.typed), failure), each.message) << each.name;
+        }
+        EXPECT_EQ(failure.message, each.message) << each.name;
+        EXPECT_EQ(failure.detail, each.detail) << each.name;
+        expect_nothing_written();
+        company.change([](SystemStatus& status) { status.posting_mode = PostingMode::Standard; });
+    }
 }
 
 } // namespace
