@@ -8,6 +8,8 @@
 #include "app/shell/session_area.h"
 #include "database/company_templates.h"
 #include "database/database.h"
+#include "database/definition.h"
+#include "database/record_lock.h"
 #include "database/scan.h"
 #include "database/transaction.h"
 #include "framework/runtime/dates.h"
@@ -346,6 +348,120 @@ TEST_F(DocumentPosting, WhatCannotBePostedIsRefusedWithItsMessageAndLeavesNothin
         expect_nothing_written();
         company.change([](SystemStatus& status) { status.posting_mode = PostingMode::Standard; });
     }
+}
+
+TEST_F(DocumentPosting, ACreditNoteHasItsVatEntryAloneAndMayNotMeetAnInvoiceOfItsNumber) {
+    TypedDocument invoice = march_invoice();
+    invoice.number = 5;
+    post(make_document(invoice));
+
+    TypedDocument credit_note = {
+        .kind = DocumentKind::CreditNote, .number = 5, .date = day(3, 20), .rows = {{.quantity = 1, .price = "50"}}};
+    const MadeDocument unnamed = make_document(credit_note);
+    EXPECT_EQ(check_credit_note_open_item(unnamed.head, 5), msg::credit_note_meets_invoice_item);
+    EXPECT_OK(check_credit_note_open_item(unnamed.head, 6));
+    MadeDocument named = unnamed;
+    named.head.open_item_reference = "265";
+    EXPECT_OK(check_credit_note_open_item(named.head, 5));
+
+    // Against the invoice it names, with terms of bank receipts: no transfer and no bills.
+    post(named);
+    const std::vector<PostedEntry> entries = journal();
+    ASSERT_EQ(entries.size(), 3U);
+    EXPECT_EQ(entries[2].head.type.get(), EntryType::VatDocument);
+    EXPECT_EQ(entries[2].head.causal.trimmed(), "NV");
+    ASSERT_EQ(entries[2].vat.rows.size(), 1U);
+    EXPECT_EQ(shown(entries[2].vat.rows[0].taxable), "50,00");
+    EXPECT_EQ(bills().size(), 2U);
+    DBPARecord item;
+    ASSERT_NE(must(db::find(item, OpenItemKey::by_document, Text<6>("C00001"), Text<2>("26"), Text<10>("5"))), 0);
+    EXPECT_EQ(shown(item.balance.second), "371,77");
+    expect_books_agree();
+}
+
+TEST_F(DocumentPosting, UnderSplitPaymentTheTransferAndTheBillsLeaveTheVatOut) {
+    TypedDocument invoice = march_invoice();
+    MadeDocument made = make_document(invoice);
+    made.head.accounting_causal = "FVSP";
+    post(made);
+    const std::vector<PostedEntry> entries = journal();
+    ASSERT_EQ(entries.size(), 2U);
+    ASSERT_EQ(entries[1].general.rows.size(), 1U);
+    EXPECT_EQ(shown(entries[1].general.rows[0].debit_amount), "364,37");
+    Amount billed;
+    for (const DBEFRecord& bill : bills())
+        add_amount_2dec(bill.amount.second, billed);
+    EXPECT_EQ(shown(billed), "364,37");
+    expect_books_agree();
+}
+
+TEST_F(DocumentPosting, ConsolidatedBillsTakeTheNextInvoiceButNeverAFullOrLockedOne) {
+    company.change([](SystemStatus& status) {
+        status.sales_checks = status.sales_checks.get() | SalesCheckFlags::ConsolidateBills;
+    });
+    for (const std::int32_t number : {42, 43}) {
+        TypedDocument invoice = march_invoice();
+        invoice.number = number;
+        post(make_document(invoice));
+    }
+    std::vector<DBEFRecord> written = bills();
+    ASSERT_EQ(written.size(), 2U);
+    EXPECT_EQ(written[0].invoices[1].number.trimmed(), "43");
+    EXPECT_EQ(shown(written[0].amount.second), "432,78");
+    EXPECT_EQ(shown(written[1].amount.second), "432,76");
+
+    // The April bill lists thirty documents; the May bill is held by another workstation.
+    db::Scan<DBEFRecord> stored(BillKey::by_due_date);
+    std::vector<RecordId> ids;
+    for (const DBEFRecord& bill : stored)
+        (void)bill, ids.push_back(stored.id());
+    ASSERT_OK(stored.status());
+    ASSERT_OK(db::modify<DBEFRecord>(ids[0], [](DBEFRecord& bill) {
+        for (std::size_t n = 2; n < bill.invoices.size(); ++n)
+            bill.invoices[n] = bill.invoices[0];
+    }));
+    OtherWorkstation other(company.database);
+    std::unique_ptr<db::RecordLock> held;
+    other.run([&] { held = std::make_unique<db::RecordLock>(DBEFRecord::archive_code, ids[1]); });
+    ASSERT_OK(held->status());
+
+    TypedDocument third = march_invoice();
+    third.number = 44;
+    post(make_document(third));
+    written = bills();
+    ASSERT_EQ(written.size(), 4U);
+    int own = 0;
+    for (const DBEFRecord& bill : written)
+        if (bill.invoices[0].number.trimmed() == "44") {
+            ++own;
+            EXPECT_TRUE(bill.invoices[1].number.is_blank());
+        }
+    EXPECT_EQ(own, 2);
+    other.run([&] { held.reset(); });
+    expect_books_agree();
+}
+
+/// The program's rules, with a bills archive that fails to store any bill falling due in May.
+const db::Definition& failing_may_bills() {
+    static const db::Definition failing = [] {
+        db::Definition books = db::program_definition();
+        books.rules.post<DBEFRecord>(
+            [](const db::RuleContext&, const db::WithRows<DBEFRecord>*, const db::WithRows<DBEFRecord>* now) {
+                return now && calendar_date(now->record.due_date).month == 5 ? ErrorCode(ER_STORAGE_FAILED) : ok;
+            });
+        return books;
+    }();
+    return failing;
+}
+
+TEST(DocumentPostingFailures, AnyBillThatFailsFailsTheWholeDocument) {
+    TestCompany company{books(), failing_may_bills()};
+    keep_books_here(company);
+    DocumentPostingFailure failure;
+    // The bill that fails is the last one: the first was written, and goes with the rest.
+    EXPECT_EQ(post(make_document(march_invoice()), failure), ER_STORAGE_FAILED);
+    EXPECT_EQ(failure.bill, ER_STORAGE_FAILED);
+    expect_nothing_written();
 }
 
 } // namespace
