@@ -17,8 +17,10 @@
 #include "records/ledger/dbef.h"
 #include "records/ledger/dbpa.h"
 #include "records/rules/amounts.h"
+#include "records/rules/document_posting.h"
 #include "records/rules/document_records.h"
 #include "records/rules/journal_rows.h"
+#include "records/rules/rounding.h"
 #include "resources/archives/rules.h"
 #include "resources/sales/document_posting.h"
 #include "tests/app/support/test_company.h"
@@ -40,7 +42,6 @@ DBCF code=C00001 name="Ferramenta Alfa Srl" summary_account=1 vat_number=0123456
 DBCF code=C00002 name="Colorificio Beta Snc" summary_account=1 vat_number=12345678903
 TBPG code=RB3060 description="Ricevuta bancaria 30-60 gg d.f." kind=2 instalment_count=2 due_day_kind=1
      fixed_day_kind=1 split=1 intervals[1]=30 intervals[2]=30
-TBAI code=X15 description="Escluso art. 15" rate=0 list_kind=1
 )";
 
 std::string books() {
@@ -87,6 +88,7 @@ struct TypedDocument {
     std::vector<TypedRow> rows;
     std::string currency; ///< blank: euro
     std::string exchange_value;
+    bool intra_eu = false;
     const DBDFRecord* deducts = nullptr; ///< an invoice of advances
 };
 
@@ -115,7 +117,7 @@ MadeDocument make_document(const TypedDocument& typed) {
     head.charges_expenses = typed.charges_expenses ? YesNo::Yes : YesNo::No;
     head.accounting_causal = is_credit_note ? "NV" : "FV";
     head.causal = Text<4>(typed.stock_causal);
-    head.is_intra_eu = YesNo::No;
+    head.is_intra_eu = typed.intra_eu ? YesNo::Yes : YesNo::No;
     head.flags = DocumentFlags::Definitive;
     if (!typed.transport.empty())
         head.transport_charges = euros(typed.transport);
@@ -162,6 +164,10 @@ MadeDocument make_document(const TypedDocument& typed) {
     return made;
 }
 
+std::string document_name_for_test(const DBDFRecord& head) {
+    return std::string(head.type.trimmed()) + " " + std::to_string(head.number.get());
+}
+
 /// Posts the document and writes its bills in one transaction, as the definitive print does.
 ErrorCode post(const MadeDocument& made, DocumentPostingFailure& failure) {
     db::Transaction transaction;
@@ -181,7 +187,19 @@ void post(const MadeDocument& made) {
 struct PostedEntry {
     DBPNRecord head;
     TypedVat vat;
+    TypedEu eu;
     TypedGeneral general;
+
+    /// The rows of a VAT or EU entry: code, account, taxable and VAT.
+    std::vector<VatEntryRow> vat_rows() const {
+        std::vector<VatEntryRow> rows = vat.rows;
+        for (const EuEntryRow& row : eu.rows)
+            rows.push_back({.counter_account = row.counter_account,
+                            .taxable = row.taxable,
+                            .vat_code = row.vat_code,
+                            .vat = row.vat});
+        return rows;
+    }
 };
 
 std::vector<PostedEntry> journal() {
@@ -192,6 +210,8 @@ std::vector<PostedEntry> journal() {
         entry.head = head;
         if (head.type.get() == EntryType::VatDocument) {
             EXPECT_OK(read_typed_entry(all.id(), entry.vat));
+        } else if (head.type.get() == EntryType::EuDocument) {
+            EXPECT_OK(read_typed_entry(all.id(), entry.eu));
         } else if (head.type.get() == EntryType::General) {
             EXPECT_OK(read_typed_entry(all.id(), entry.general));
         }
@@ -200,13 +220,19 @@ std::vector<PostedEntry> journal() {
     return entries;
 }
 
-std::vector<DBEFRecord> bills() {
+/// By due date, or in the order they were written.
+template <class Key>
+std::vector<DBEFRecord> bills_by(Key key) {
     std::vector<DBEFRecord> found;
-    db::Scan<DBEFRecord> all(BillKey::by_due_date);
+    db::Scan<DBEFRecord> all(key);
     for (const DBEFRecord& bill : all)
         found.push_back(bill);
     EXPECT_OK(all.status());
     return found;
+}
+
+std::vector<DBEFRecord> bills(bool by_number = false) {
+    return by_number ? bills_by(BillKey::by_number) : bills_by(BillKey::by_due_date);
 }
 
 /// The company keeps its books here and moves bank receipts to the portfolio.
@@ -462,6 +488,172 @@ TEST(DocumentPostingFailures, AnyBillThatFailsFailsTheWholeDocument) {
     EXPECT_EQ(post(make_document(march_invoice()), failure), ER_STORAGE_FAILED);
     EXPECT_EQ(failure.bill, ER_STORAGE_FAILED);
     expect_nothing_written();
+}
+
+/// A seeded run of invoices, credit notes against them, gifts, invoices that deduct advances and invoices in a foreign
+/// currency, each posted with its bills as the definitive print does.
+class RandomDocuments {
+public:
+    explicit RandomDocuments(unsigned seed) : random_(seed) {}
+
+    TypedDocument next() {
+        TypedDocument typed;
+        typed.date = day(pick(3, 6), pick(1, 28));
+        typed.customer = pick(0, 1) ? "C00001" : "C00002";
+        typed.term = pick_of({"RB3060", "RB30", "RB306090", "BB30", "RD", "RID30"});
+        const int kind = pick(0, 9);
+        if (kind == 0 && !invoices_.empty()) {
+            // A credit note of one row against an earlier invoice's item.
+            const DBDFRecord& invoice = invoices_[pick(0, static_cast<int>(invoices_.size()) - 1)];
+            typed.kind = DocumentKind::CreditNote;
+            typed.number = ++credit_notes_;
+            typed.customer = std::string(invoice.customer.view());
+            typed.rows = {{.quantity = 1, .price = "10", .vat_code = "22"}};
+            typed.date = invoice.date;
+            credited_ = std::string("26") + std::string(entry_document_number(invoice).trimmed());
+            return typed;
+        }
+        credited_.clear();
+        typed.number = ++invoice_numbers_;
+        typed.global_discount = pick_of({"", "", "2", "5+3"});
+        if (pick(0, 2) == 0)
+            typed.transport = money_text(pick(100, 3000));
+        typed.charges_expenses = pick(0, 1) == 1;
+        for (int n = pick(1, 6); n > 0; --n)
+            typed.rows.push_back({.quantity = pick(1, 12),
+                                  .price = money_text(pick(1, 60000)),
+                                  .discount = pick_of({"", "", "10", "10+5", "3"}),
+                                  .vat_code = pick_of({"22", "22", "10", "4"}),
+                                  .account = pick_of({"30.01.001", "30.01.002"})});
+        if (kind == 1)
+            typed.stock_causal = "OM"; // a gift: the customer pays the VAT alone
+        if (kind == 2) {
+            typed.currency = "US";
+            typed.exchange_value = "1.0850";
+        }
+        if (kind == 4) {
+            // A sale to a business of another member state: its own kind of entry.
+            typed.intra_eu = true;
+            for (TypedRow& row : typed.rows)
+                row.vat_code = "N41";
+        }
+        if (kind == 3 && !invoices_.empty()) {
+            typed.deducts = &invoices_[pick(0, static_cast<int>(invoices_.size()) - 1)];
+            // The advance's code has a row that it can come off.
+            typed.rows.push_back({.quantity = 1,
+                                  .price = money_text(100000),
+                                  .vat_code = std::string(typed.deducts->first_vat_code.trimmed())});
+        }
+        return typed;
+    }
+
+    void posted(const MadeDocument& made) {
+        if (made.head.kind.get() == DocumentKind::Invoice && made.head.currency.is_blank() &&
+            made.head.first_deduction.vat_code.is_blank() && !made.head.first_vat_code.is_blank())
+            invoices_.push_back(made.head);
+    }
+
+    /// The item that the last credit note goes against.
+    const std::string& credited() const { return credited_; }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    std::string pick_of(std::initializer_list<const char*> choices) {
+        return *(choices.begin() + pick(0, static_cast<int>(choices.size()) - 1));
+    }
+    static std::string money_text(int cents) {
+        return std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
+    }
+
+    std::mt19937 random_;
+    std::vector<DBDFRecord> invoices_;
+    std::int32_t invoice_numbers_ = 0;
+    std::int32_t credit_notes_ = 0;
+    std::string credited_;
+};
+
+/// A foreign amount in euro, as the document's exchange value turns it.
+Amount in_euro(const DBDFRecord& head, const Amount& amount) {
+    return head.currency.is_blank() ? amount : rounded_quotient(2, amount, head.exchange_value.second);
+}
+
+bool near(const Amount& a, const Amount& b, int cents) {
+    return rounded_difference(2, a, b).abs() <= Amount::from_units(cents, 2);
+}
+
+TEST_F(DocumentPosting, SeededDocumentsPostTheirSummariesAndBillWhatIsDue) {
+    company.change([](SystemStatus& status) { status.closes_cash_invoices = 1; });
+    RandomDocuments documents(41);
+    std::size_t entries_before = 0;
+    std::size_t bills_before = 0;
+    std::map<std::string, int> kinds;
+    for (int n = 0; n < 60; ++n) {
+        const TypedDocument typed = documents.next();
+        MadeDocument made = make_document(typed);
+        made.head.open_item_reference = Text<12>(documents.credited());
+        SCOPED_TRACE(document_name_for_test(made.head));
+        post(made);
+        documents.posted(made);
+        ++kinds[made.head.kind.get() == DocumentKind::CreditNote ? "credit notes"
+                : typed.intra_eu                                 ? "EU sales"
+                : typed.stock_causal == "OM"                     ? "gifts"
+                : !typed.currency.empty()                        ? "foreign currency"
+                : typed.deducts                                  ? "advances"
+                                                                 : "invoices"];
+
+        // Each code's rows give the summary's line less the advances of the code; the stamp duty has its own row.
+        const std::vector<PostedEntry> entries = journal();
+        ASSERT_GT(entries.size(), entries_before);
+        const PostedEntry& entry = entries[entries_before];
+        EXPECT_EQ(entry.head.type.get(), typed.intra_eu ? EntryType::EuDocument : EntryType::VatDocument);
+        entries_before = entries.size();
+        TBCMRecord causal{};
+        const bool only_vat =
+            must(db::find(causal, StockCausalKey::by_code, made.head.causal)) != 0 && charges_vat_alone(causal);
+        for (const VatSummaryLine& line : made.figures.summary.lines) {
+            if (line.code.is_blank())
+                continue;
+            Amount taxable = line.taxable.second;
+            Amount vat = line.vat.second;
+            const Deduction& deduction = made.head.first_deduction;
+            if (deduction.vat_code == line.code) {
+                taxable = rounded_difference(2, taxable, deduction.taxable.second);
+                vat = rounded_difference(2, vat, deduction.vat.second);
+            }
+            Amount posted_taxable, posted_vat;
+            int rows = 0;
+            for (const VatEntryRow& row : entry.vat_rows())
+                if (row.vat_code == line.code && row.counter_account != Text<10>("30.02.003")) {
+                    add_amount_2dec(row.taxable, posted_taxable);
+                    add_amount_2dec(row.vat, posted_vat);
+                    ++rows;
+                }
+            const int slack = made.head.currency.is_blank() ? 0 : rows;
+            EXPECT_TRUE(near(posted_taxable, only_vat ? Amount() : in_euro(made.head, taxable), slack))
+                << line.code.trimmed() << ": " << posted_taxable << " of " << taxable;
+            EXPECT_TRUE(near(posted_vat, in_euro(made.head, vat), slack))
+                << line.code.trimmed() << ": " << posted_vat << " of " << vat;
+        }
+
+        // The bills of a term collected by bank add up to what falls due.
+        const std::vector<DBEFRecord> written = bills(true);
+        Amount billed;
+        for (std::size_t b = bills_before; b < written.size(); ++b)
+            add_amount_2dec(written[b].amount.second, billed);
+        const int instalments = static_cast<int>(written.size() - bills_before);
+        bills_before = written.size();
+        const bool by_bank = typed.term.starts_with("RB") || typed.term.starts_with("RID");
+        if (made.head.kind.get() == DocumentKind::CreditNote || !by_bank) {
+            EXPECT_EQ(instalments, 0);
+        } else {
+            EXPECT_TRUE(near(billed, in_euro(made.head, made.figures.totals.due.second),
+                             made.head.currency.is_blank() ? 0 : instalments))
+                << billed << " of " << made.figures.totals.due.second;
+        }
+    }
+    for (const char* kind : {"credit notes", "EU sales", "gifts", "foreign currency", "advances", "invoices"})
+        EXPECT_GT(kinds[kind], 0) << kind;
+    expect_books_agree();
 }
 
 } // namespace
