@@ -13,6 +13,7 @@
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbbz.h"
 #include "records/ledger/dbpa.h"
+#include "records/rules/amounts.h"
 #include "records/rules/document_posting.h"
 #include "records/rules/document_records.h"
 #include "records/tables/tbai.h"
@@ -103,6 +104,8 @@ ErrorCode post_collection(const ArchiveDesc& journal, const DBDFRecord& document
         return ok;
     // Under split payment the public body pays the VAT to the treasury: the customer owes the taxable alone.
     const Amount owed = TRY_VALUE(is_split_payment(document)) ? entry.taxable : entry.total;
+    if (owed.is_zero())
+        return ok;
     const StoredEntry collection =
         make_collection_entry(document, *plan, owed, year_of(document) == FiscalYear::Previous);
     return store_procedure_entry(journal, collection.record, collection.rows, failure.entry);
@@ -240,6 +243,9 @@ ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPosting
     const bool consolidates = has(ground.status.sales_checks.get(), SalesCheckFlags::ConsolidateBills);
     const bool split_payment = TRY_VALUE(is_split_payment(document));
     for (const InstalmentEntry& instalment : bill_instalments(rules, document, *term, split_payment)) {
+        // A document of nothing falls due with nothing: a bill of no amount is never presented.
+        if (!is_amount_pair_nonzero(instalment.amount))
+            continue;
         const DBEFRecord made = make_document_bill(rules, document, *kind, instalment);
         if (const ErrorCode written = write_bill(rules, made, consolidates); written.failed()) {
             failure.bill = written;
@@ -277,7 +283,8 @@ void tell_document_posting_failure(const DBDFRecord& document, const DocumentPos
     }
     const std::string heading = TXFormat(message_text(msg::document_not_posted), name);
     if (failure.message.failed()) {
-        const std::string text = TXFormat(message_text(failure.message), failure.detail);
+        const std::string message = message_text(failure.message);
+        const std::string text = failure.detail.empty() ? message : TXFormat(message, failure.detail);
         (void)show_message_box(heading + "\r" + text, 1, ButtonSet::Error);
         return;
     }
