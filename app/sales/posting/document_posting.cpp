@@ -160,12 +160,7 @@ std::string document_name(const DBDFRecord& document) {
     return TXFormat("%s %s del %D", document.type.trimmed(), entry_document_number(document).trimmed(), document.date);
 }
 
-} // namespace
-
-bool makes_bills(DocumentKind kind) { return is_posted_kind(kind) && kind != DocumentKind::CreditNote; }
-
-ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIRow> rows,
-                               DocumentPostingFailure& failure) {
+ErrorCode post_document(const DBDFRecord& document, std::span<const DBRIRow> rows, DocumentPostingFailure& failure) {
     if (!is_posted_kind(document.kind.get()))
         return ok;
     PostingGround ground;
@@ -226,7 +221,7 @@ ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIR
     return post_collection(journal, document, ground, *term, entry, failure);
 }
 
-ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPostingFailure& failure) {
+ErrorCode write_bills(const DBDFRecord& document, DocumentPostingFailure& failure) {
     if (!makes_bills(document.kind.get()))
         return ok;
     const std::optional<TBPGRecord> term =
@@ -253,6 +248,26 @@ ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPosting
         }
     }
     return ok;
+}
+
+} // namespace
+
+bool makes_bills(DocumentKind kind) { return is_posted_kind(kind) && kind != DocumentKind::CreditNote; }
+
+ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIRow> rows,
+                               DocumentPostingFailure& failure) {
+    const ErrorCode posted = post_document(document, rows, failure);
+    // A read that failed beneath the posting is told as well.
+    if (posted.failed() && !failure.failed())
+        failure.message = posted;
+    return posted;
+}
+
+ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPostingFailure& failure) {
+    const ErrorCode written = write_bills(document, failure);
+    if (written.failed())
+        failure.bill = written;
+    return written;
 }
 
 ErrorCode check_credit_note_open_item(const DBDFRecord& document, std::int32_t number) {
