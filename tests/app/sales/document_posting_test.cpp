@@ -109,7 +109,7 @@ MadeDocument make_document(const TypedDocument& typed) {
     MadeDocument made;
     DBDFRecord& head = made.head;
     const bool is_credit_note = typed.kind == DocumentKind::CreditNote;
-    head.type = is_credit_note ? "NC" : "FT";
+    head.type = is_credit_note ? "NC" : typed.kind == DocumentKind::DebitNote ? "ND" : "FT";
     head.kind = typed.kind;
     head.number = typed.number;
     head.date = typed.date;
@@ -404,6 +404,21 @@ TEST_F(DocumentPosting, ACreditNoteHasItsVatEntryAloneAndMayNotMeetAnInvoiceOfIt
     DBPARecord item;
     ASSERT_NE(must(db::find(item, OpenItemKey::by_document, Text<6>("C00001"), Text<2>("26"), Text<10>("5"))), 0);
     EXPECT_EQ(shown(item.balance.second), "371,77");
+    expect_books_agree();
+}
+
+TEST_F(DocumentPosting, ADebitNoteOfAnotherCustomerMayHaveTheNumberOfAnInvoiceOfItsRegister) {
+    // The journal warns that the number is another customer's in the register; the types count apart, so it posts.
+    post(make_document(march_invoice()));
+    TypedDocument debit_note = march_invoice();
+    debit_note.kind = DocumentKind::DebitNote;
+    debit_note.customer = "C00002";
+    post(make_document(debit_note));
+    const std::vector<PostedEntry> entries = journal();
+    ASSERT_EQ(entries.size(), 4U);
+    EXPECT_EQ(entries[2].head.document_number.trimmed(), "42");
+    EXPECT_EQ(entries[2].vat.head.party.trimmed(), "C00002");
+    EXPECT_EQ(bills().size(), 4U);
     expect_books_agree();
 }
 
