@@ -291,4 +291,64 @@ TEST_F(DocumentPrint, EachKindHasItsTitleAndItsNotes) {
     }
 }
 
+TEST_F(DocumentPrint, LotsFollowTheirRowAfterItsTextRowsAndGoOnASheetOfTheirOwn) {
+    driver.call([] {
+        ASSERT_OK(db::modify<SystemStatus>(session().company_number(),
+                                           [](SystemStatus& status) { status.lot_printing = LotPrinting::ExtraRows; }));
+        session().status.lot_printing = LotPrinting::ExtraRows;
+    });
+    const DBDFRecord head = document("DT", DocumentKind::DeliveryNote);
+    DBRIRow hidden = text_row("Solo sugli ordini");
+    hidden.print_mask = 0;
+    const std::vector<DBRIRow> rows{article_row("VITI8", "Viti da legno 8 mm", 3, 10000, "", "22", 22),
+                                    text_row("Lotti certificati"), hidden,
+                                    article_row("CHIODI", "Chiodi zincati", 2, 5000, "", "22", 22)};
+    DocumentRowEntries entries;
+    entries.entries.resize(rows.size());
+    entries.lots.resize(rows.size());
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        entries.entries[n].shown.rica = rows[n].article;
+        entries.entries[n].flags = DocumentRowFlags::InUse;
+        entries.entries[n].lot_flag = document_article_uses_lots;
+    }
+    const auto lot = [](std::string_view identifier, int quantity) {
+        LotListEntry entry{};
+        entry.identifier = Text<30>(identifier);
+        entry.quantity = Quantity::from_units(quantity, 0);
+        entry.expiry = *day_from_calendar({2027, 6, 30});
+        return entry;
+    };
+    entries.lots[0] = {lot("L2026-01", 2), lot("", 5), lot("L2026-02", 1)};
+    entries.lots[3] = {lot("Z-77", 2)};
+
+    ErrorCode attached = ER_PARAM;
+    driver.call([&] {
+        DocumentPrintJob job(type_of("DT"));
+        if (!job.started())
+            return;
+        const DocumentToPrint printed{.head = head, .rows = rows, .entries = &entries};
+        EXPECT_OK(print_fiscal_document_copies(job, printed, 1));
+        EXPECT_EQ(job.finish(), PrintOutcome::Completed);
+        attached = print_lots_attachment(printed, job.target(), 1);
+    });
+    print_to_disk(driver, "PDF", "lotti");
+    EXPECT_OK(attached);
+
+    std::vector<std::string> rows_printed;
+    for (const std::string& line : lines_of(pdf_pages(sandbox_path("lotti.pdf")).at(0)))
+        if (line.starts_with("VITI8") || line.starts_with("CHIODI") || line.starts_with("Lott") ||
+            line.starts_with("Solo"))
+            rows_printed.push_back(line);
+    const std::vector<std::string> expected{
+        "VITI8 Viti da legno 8 mm PZ 3,000",     "Lotti certificati",
+        "Lotto L2026-01 2,000 Scad. 30/06/2027", "Lotto L2026-02 1,000 Scad. 30/06/2027",
+        "CHIODI Chiodi zincati PZ 2,000",        "Lotto Z-77 2,000 Scad. 30/06/2027"};
+    EXPECT_EQ(rows_printed, expected);
+
+    const std::string sheet = text_of_pages(pdf_pages(sandbox_path("_allegato.pdf")));
+    for (const char* wanted : {"Allegato al documento 42/A del 15/03/2026", "VITI8 L2026-01 30/06/2027 2,000",
+                               "VITI8 L2026-02 30/06/2027 1,000", "CHIODI Z-77 30/06/2027 2,000"})
+        EXPECT_NE(sheet.find(wanted), std::string::npos) << wanted << "\n" << sheet;
+}
+
 } // namespace
