@@ -319,6 +319,8 @@ void complete_footer(RecordDescriptor footer, const DocumentToPrint& document, c
     put(footer, "TTOT"_cc, totals.total);
     put(footer, "TDUE"_cc, totals.due);
     put(footer, "TPAG"_cc, totals.to_pay);
+    put(footer, "TCOS"_cc, totals.cost);
+    put(footer, "TMAR"_cc, totals.margin);
     put_text(footer, "VALU"_cc,
              sources.currency && !sources.currency->abbreviation.is_blank()
                  ? std::string(sources.currency->abbreviation.trimmed())
@@ -430,8 +432,9 @@ ErrorCode print_fiscal_document(DocumentPrintJob& job, const DocumentToPrint& do
     const DocumentSources sources = read_sources(head);
     const PrintedFigures printed = TRY_VALUE(document_figures(document, entries, sources, rules, shown));
 
-    fill_page_band(print.record(page_header_band), document, sources, copy, copies);
-    print.header(page_header_band, {});
+    const RecordDescriptor header = print.record(page_header_band);
+    fill_page_band(header, document, sources, copy, copies);
+    prn_fill_firm_fields(header);
     const RecordDescriptor footer = print.record(page_footer_band);
     fill_page_band(footer, document, sources, copy, copies);
     // Pages before the last show no parcels, weight or volume, and no notes.
@@ -573,7 +576,7 @@ ErrorCode print_lots_attachment(const DocumentToPrint& document, const PrintTarg
         entries = &computed;
     }
     if (entries->entries.empty())
-        return -2;
+        return attachment_without_rows;
     PrintTarget target = to;
     if (has(target.destination, PrintDestination::Disk) && !target.disk_file.empty()) {
         const std::filesystem::path path(target.disk_file);
@@ -588,8 +591,9 @@ ErrorCode print_lots_attachment(const DocumentToPrint& document, const PrintTarg
         if (copy > 1 && !print.new_page())
             break;
         (void)PMSetPageNumber(print.job(), 1);
-        fill_page_band(print.record(page_header_band), document, sources, copy, copies);
-        print.header(page_header_band, {});
+        const RecordDescriptor header = print.record(page_header_band);
+        fill_page_band(header, document, sources, copy, copies);
+        prn_fill_firm_fields(header);
         bool cancelled = false;
         for (std::size_t n = 0; n < entries->entries.size() && n < entries->lots.size(); ++n) {
             const DocumentRowEntry& entry = entries->entries[n];
