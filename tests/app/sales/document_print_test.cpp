@@ -194,7 +194,8 @@ TEST_F(DocumentPrint, AnInvoiceShowsWhatTheCustomerAndTheLawNeed) {
                                     text_row("Consegna in due colli"),
                                     article_row("CHIODI", "Chiodi zincati", 2, 5000, "", "10", 10),
                                     article_row("MANUALE", "Manuale di posa", 1, 2000, "", "E10", 0)};
-    const std::vector<PdfPage> pages = printed(head, rows, "fattura");
+    // A count of copies outside 1 to 99 prints one.
+    const std::vector<PdfPage> pages = printed(head, rows, "fattura", 150);
     ASSERT_EQ(pages.size(), 1u);
     const std::string text = text_of_pages(pages);
     for (const std::string& wanted : std::vector<std::string>{
