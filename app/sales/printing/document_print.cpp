@@ -17,6 +17,7 @@
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
 #include "records/rules/document_records.h"
+#include "records/rules/percentages.h"
 #include "records/tables/tbai.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbcm.h"
@@ -377,6 +378,27 @@ void fill_row_band(RecordDescriptor band, const DBRIRow& row, const DocumentRowE
     put(band, "IMPN"_cc, entry.net);
 }
 
+/// What a layout of the user's may show of a row beside its amount: the unit price less the net unit value, the
+/// fixed and the variable commission on the net amount, the cost of the quantity and the margin on it.
+void put_row_earnings(RecordDescriptor band, const DBRIRow& row, const DocumentRowEntry& entry,
+                      const DocumentRowFigures* figures, const CompanyRules& rules, AccountCurrency shown) {
+    AmountPair difference = row.unit_price;
+    subtract_amount_pair(rules, row.net_unit_value, difference);
+    put(band, "IMDU"_cc, difference);
+    for (const auto& [code, rate] : {std::pair<FourCharCode, const Percent*>{"IMPF"_cc, &row.fixed_commission},
+                                     std::pair<FourCharCode, const Percent*>{"IMPV"_cc, &row.variable_commission}}) {
+        const Amount percentage = *rate;
+        put(band, code, in_both_currencies([&](AccountCurrency currency) {
+                return calc_percent_of_amount(rules, percentage, half_of(entry.net, currency), ExtraRounding::No,
+                                              currency, Precision::Amounts);
+            }));
+    }
+    if (figures == nullptr)
+        return;
+    put(band, "IMCO"_cc, figures->cost);
+    put(band, "IMMA"_cc, calc_margin_percent(half_of(figures->cost, shown), half_of(entry.net, shown)));
+}
+
 /// The lots of one article row waiting to be printed, after the text rows that follow it.
 struct PendingLots {
     const LotList* lots = nullptr;
@@ -491,6 +513,10 @@ ErrorCode print_fiscal_document(DocumentPrintJob& job, const DocumentToPrint& do
         }
         const RecordDescriptor band = print.record(detail_band);
         fill_row_band(band, row, entry, article, sources);
+        if (article_row)
+            put_row_earnings(band, row, entry,
+                             printed && n < printed->figures.rows.size() ? &printed->figures.rows[n] : nullptr, rules,
+                             shown);
 
         if (counts_categories && !row.fiscal_quantity.is_zero()) {
             const auto slot = std::ranges::find(categories, row.category, &std::pair<Text<6>, Quantity>::first);
