@@ -2,10 +2,9 @@
 // also when a name holds quotes, semicolons and line ends; the codes that two formats need; the name of the file, and
 // a second run that adds to it.
 #include "app/sales/printing/courier_file.h"
-
 #include "framework/runtime/dates.h"
-#include "framework/runtime/files/folders.h"
 #include "framework/runtime/files/file_spec.h"
+#include "framework/runtime/files/folders.h"
 #include "resources/sales/sales_print_forms.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -79,8 +78,8 @@ TEST(CourierFile, EachFormatReadsWithItsColumnsAlsoForANameWithQuotesSemicolonsA
     };
     for (const auto& c : cases) {
         const DBDFRecord document = delivery_note("Bar \"Sport\"; Rossi\r\nSrl");
-        const std::string text = courier_header_line(c.format) + courier_document_line(c.format, settings, document,
-                                                                                        nullptr);
+        const std::string text =
+            courier_header_line(c.format) + courier_document_line(c.format, settings, document, nullptr);
         const auto rows = read_by_python(text);
         ASSERT_EQ(rows.size(), c.header ? 2u : 1u) << static_cast<int>(c.format);
         for (const auto& row : rows)
@@ -111,8 +110,8 @@ TEST(CourierFile, TheColumnsHoldTheDocumentsFiguresAtTheirWidths) {
     EXPECT_EQ(f[10], DNToText(150.25_dec));
     EXPECT_EQ(f[11], "BM");
 
-    const auto edition = read_by_python(
-        courier_document_line(CourierFormat::CustomerEdition, settings, document, &destination));
+    const auto edition =
+        read_by_python(courier_document_line(CourierFormat::CustomerEdition, settings, document, &destination));
     ASSERT_EQ(edition.size(), 1u);
     const std::vector<std::string>& e = edition[0];
     EXPECT_EQ(e[0], "42");
@@ -128,8 +127,8 @@ TEST(CourierFile, TheColumnsHoldTheDocumentsFiguresAtTheirWidths) {
     EXPECT_EQ(e[21], "1234567");
     EXPECT_EQ(e[22], "062");
 
-    const auto no_customer = read_by_python(
-        courier_document_line(CourierFormat::CustomerEdition, settings, document, nullptr));
+    const auto no_customer =
+        read_by_python(courier_document_line(CourierFormat::CustomerEdition, settings, document, nullptr));
     EXPECT_EQ(no_customer[0][17], " ");
     EXPECT_EQ(no_customer[0][18], " ");
 
