@@ -379,7 +379,7 @@ void DocumentList::delete_document(const DBDFRecord& document, RecordId id) {
     if (lock.status().failed()) {
         (void)show_message_box(
             TXFormat(message_text(msg::document_not_deleted_locked), document_reference(document).c_str()), 1,
-            ButtonSet::Error);
+            ButtonSet::Continue);
         return;
     }
     if (const ErrorCode deleted = QRMKillArchFromRecID(DBDFRecord::archive_code, id); deleted.failed()) {
