@@ -289,7 +289,7 @@ ErrorCode DocumentList::list_document(ReportPrint& print, const DBDFRecord& docu
         bands::lidf::Hldf head{};
         FVCopyMatchingFields(ConstRecordDescriptor(document), RecordDescriptor(head));
         head.internal_number = document.head.number;
-        head.kind_name = Text<26>(
+        head.kind_name = Text<42>(
             document_type_label(static_cast<int>(document.kind.get()), document.to_invoice.get() == YesNo::Yes));
         head.transport = transport_text(document);
         head.charges = total_charges(rules_, document);
