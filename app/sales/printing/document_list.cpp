@@ -14,6 +14,7 @@
 #include "database/qrm.h"
 #include "database/record_lock.h"
 #include "database/scan.h"
+#include "database/transaction.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
@@ -382,12 +383,19 @@ void DocumentList::delete_document(const DBDFRecord& document, RecordId id) {
             ButtonSet::Continue);
         return;
     }
-    if (const ErrorCode deleted = QRMKillArchFromRecID(DBDFRecord::archive_code, id); deleted.failed()) {
+    // The document goes together with its movement's link to it, or neither does: a movement left marked as made by
+    // a document that is gone could no longer be changed by anyone.
+    const ErrorCode deleted = [&]() -> ErrorCode {
+        db::Transaction transaction;
+        TRY(QRMKillArchFromRecID(DBDFRecord::archive_code, id));
+        TRY(unlink_document_movement(document.head.number.get(), unlink_after_deletion));
+        return transaction.commit();
+    }();
+    if (deleted.failed()) {
         report_error(deleted, report_code);
         return;
     }
     ++result_.deleted;
-    (void)unlink_document_movement(document.head.number.get(), unlink_after_deletion);
 }
 
 } // namespace
