@@ -11,8 +11,8 @@
 //     tell_definitive_outcome(document, outcome);
 #pragma once
 
-#include "app/ledger/journal/procedure_entries.h"
 #include "app/sales/documents/numbering.h"
+#include "app/sales/posting/document_posting.h"
 #include "database/types.h"
 #include "records/sales/dbdf.h"
 
@@ -46,7 +46,7 @@ struct DefinitiveOutcome {
     ErrorCode result = ok;
     std::int32_t number = 0;              ///< the number given
     bool committed = false;               ///< everything is stored
-    ProcedureEntryFailure entry;          ///< what stopped a journal entry, to be told after the transaction
+    DocumentPostingFailure posting;       ///< what stopped the posting or the bills, to be told after the transaction
     FourCharCode failed_step = "CODF"_cc; ///< the write that failed, for the report
 
     /// The number to release the type's lock with: 0 unless everything is stored.
@@ -60,7 +60,8 @@ struct DefinitiveOutcome {
 DefinitiveOutcome store_definitive_document(DefinitiveDocument& document, NumberingLock& numbering);
 
 /// After the transaction: the failure journalled as CODF (phase 0x80000000) with the number, the type and the error,
-/// what stopped a journal entry told and any other failure shown; a success journalled as CODF (phase 0x8000000).
+/// what stopped the posting or the bills told, naming the document, and any other failure shown; a success
+/// journalled as CODF (phase 0x8000000).
 void tell_definitive_outcome(const DefinitiveDocument& document, const DefinitiveOutcome& outcome);
 
 /// ADDT: the delivery note's number and date written into the customer order with that internal number; nothing when
