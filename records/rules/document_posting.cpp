@@ -132,16 +132,6 @@ VatCode first_differing_code(const CompanyRules& rules, const DBDFRecord& docume
     return {};
 }
 
-Text<10> entry_document_number(const DBDFRecord& document) {
-    return Text<10>(format_doc_number(entry_number_width, document.number.get(), document.suffix));
-}
-
-Text<2> two_digit_year(DayNumber day) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%02d", calendar_date(day).year % 100);
-    return Text<2>(std::string_view(digits, 2));
-}
-
 /// The amount of the line in the account currency: the foreign one's converted at the document's exchange value.
 Amount in_account_currency(const CompanyRules& rules, const DBDFRecord& document, const AmountPair& amount,
                            const EntryAmounts& amounts) {
@@ -171,6 +161,16 @@ void fill_document_head(const DBDFRecord& document, const EntryAmounts& amounts,
 }
 
 } // namespace
+
+Text<10> entry_document_number(const DBDFRecord& document) {
+    return Text<10>(format_doc_number(entry_number_width, document.number.get(), document.suffix));
+}
+
+Text<2> two_digit_year(DayNumber day) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", calendar_date(day).year % 100);
+    return Text<2>(std::string_view(digits, 2));
+}
 
 void add_to_posting_line(const CompanyRules& rules, PostingLines& lines, const VatCode& code, const Text<10>& account,
                          const AmountPair& amount) {

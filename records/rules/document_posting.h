@@ -71,6 +71,11 @@ struct PostingLinesOutcome {
 PostingLinesOutcome make_posting_lines(const CompanyRules& rules, const DBDFRecord& document,
                                        std::span<const DBRIRow> rows, const PostingSources& sources);
 
+/// The document's number as its entries, bills and open item name it: the number, or number "/" suffix.
+Text<10> entry_document_number(const DBDFRecord& document);
+/// Two digits of the year, as open items file a document.
+Text<2> two_digit_year(DayNumber day);
+
 /// How the entries take the lines' amounts.
 struct EntryAmounts {
     AccountCurrency currency = AccountCurrency::Euro; ///< the account currency of the year posted to
