@@ -111,7 +111,7 @@ void tell_definitive_outcome(const DefinitiveDocument& document, const Definitiv
     }
     QRMAdd2Journal("CODF"_cc, definitive_failed, outcome.number, type, outcome.result.value());
     if (outcome.posting.failed()) {
-        tell_document_posting_failure(document.head, outcome.posting);
+        tell_document_posting_failure(definitive_head(document.head, outcome.number), outcome.posting);
         return;
     }
     show_save_failure(outcome.result, outcome.failed_step);
