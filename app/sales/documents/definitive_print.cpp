@@ -164,8 +164,9 @@ ErrorCode number_and_print(ArchiveDesc& archive, DocumentClientState& client, Re
     }
 
     NumberingLock numbering;
-    if (TRY_VALUE(lock_document_numbering(type, numbering)) <= 0)
-        return ok;
+    // No such type, or the user stopped waiting for it: nothing to say.
+    if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.value() <= 0)
+        return locked.value() == -1 ? ok : locked;
     const std::int32_t number = numbering.next_number();
     // A credit note that would meet an invoice on its open item spends no number.
     if (const ErrorCode meets = check_credit_note_open_item(definitive_head(stored.record, number), number);
