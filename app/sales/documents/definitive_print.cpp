@@ -70,13 +70,13 @@ private:
 
 bool is_definitive(const DBDFRecord& head) { return has(head.flags.get(), DocumentFlags::Definitive); }
 
-/// Step 3: a customer over credit, where the company blocks such documents.
+/// A customer over credit, where the company blocks such documents.
 ErrorCode check_credit_block(const DBDFRecord& head) {
     const bool blocks = has(session().status.sales_checks.get(), SalesCheckFlags::CreditLimit);
     return blocks && head.credit_state.get() == OrderCreditState::OverCredit ? msg::document_over_credit : ok;
 }
 
-/// Step 4: an invoice or credit note still to be posted must be dated where the journal takes entries. Other kinds
+/// An invoice or credit note still to be posted must be dated where the journal takes entries. Other kinds
 /// are checked by the journal itself.
 ErrorCode check_document_posting_date(const DBDFRecord& head, DocumentKind kind) {
     const bool posts = has(session().status.flags.get(), StatusFlags::IntegratedAccounting);
@@ -85,7 +85,7 @@ ErrorCode check_document_posting_date(const DBDFRecord& head, DocumentKind kind)
     return check_posting_date(head.date, YearEnd::Checked);
 }
 
-/// Step 5: what the window holds unsaved is saved through it, as its "Accetta" would. The stored document's id, 0
+/// What the window holds unsaved is saved through it, as its "Accetta" would. The stored document's id, 0
 /// when there is nothing to print (the save failed, or a new document was never stored).
 RecordId save_shown_document(ArchiveDesc& archive) {
     const OpenRecordWindow open = open_record_window(archive);
@@ -114,13 +114,13 @@ bool prints_lots_attachment(const ArchiveDesc& archive) {
     return false;
 }
 
-/// Step 8, for the document as stored.
+/// The print before the question, for the document as stored.
 bool print_document(const ArchiveDesc& archive, const TBTDRecord& type, const db::WithRows<DBDFRecord>& stored,
                     std::int32_t number) {
     return print_document_for_numbering(type, stored.record, stored.rows, number, prints_lots_attachment(archive));
 }
 
-/// Step 9: "Sì" to the question of the kind, for a user with the right to make it definitive.
+/// "Sì" to the question of the kind, for a user with the right to make it definitive.
 bool confirms_definitive(const DBDFRecord& head, const TBTDRecord& type, std::int32_t number) {
     const DocumentKind kind = type.kind.get();
     if (get_command_right(kind == DocumentKind::DeliveryNote ? "CODD"_cc : "COFA"_cc, Right::Run) == 0)
@@ -142,7 +142,8 @@ void show_stored_document(ArchiveDesc& archive, RecordId id, const DBDFRecord& h
     run_record_command(archive, RecordCommand::ShowRecord, id);
 }
 
-/// Steps 7 to 11 for a document stored, locked and read again.
+/// For a document stored, locked and read again: a reprint, or the number drawn, the print, the question and the
+/// store, with the type let go whatever happens.
 ErrorCode number_and_print(ArchiveDesc& archive, DocumentClientState& client, RecordId id,
                            db::WithRows<DBDFRecord>& stored) {
     TBTDRecord type;
