@@ -7,7 +7,7 @@
 // One job prints the documents of one type, one after the other: the definitive print of the document window opens
 // it for one document, the batch prints for all those it chose.
 //
-//     DocumentPrintJob job(type, 1);
+//     DocumentPrintJob job(type);
 //     if (!job.started())
 //         return job.outcome();
 //     const DocumentToPrint document{.head = head, .rows = rows, .number = number};
@@ -35,6 +35,8 @@ inline constexpr FourCharCode document_print_report = "STDF"_cc;
 inline constexpr FourCharCode lots_attachment_layout = "DFLT"_cc;
 /// The band of a lot in a document's layout; the attachment prints its lots with its detail band.
 inline constexpr FourCharCode row_lot_band = "RLOT"_cc;
+/// What the lots attachment answers for a document without rows: nothing is printed.
+inline constexpr ErrorCode attachment_without_rows{-2};
 
 /// The print dialog for one type's documents (code STDF, the type's printer), the type's layout and one job, closed
 /// on every path.
@@ -87,9 +89,9 @@ struct DocumentToPrint {
     bool without_lot_rows = false;
 };
 
-/// Each copy (clamped to 1..99) on its own pages: the page footer closes the last page of each, with a Z line over
-/// the empty rest when the program's options ask for one. 0, or ER_PRINT_CANCELLED (-9955) when any copy was
-/// cancelled; another failure is the document's (a row whose amounts cannot be computed, say), told by the caller.
+/// Each copy on its own pages (a count outside 1..99 prints one): the page footer closes the last page of each, with a
+/// Z line over the empty rest when the program's options ask for one. 0, or ER_PRINT_CANCELLED (-9955) when any copy
+/// was cancelled; another failure is the document's (a row whose amounts cannot be computed, say), told by the caller.
 ErrorCode print_fiscal_document_copies(DocumentPrintJob& job, const DocumentToPrint& document, int copies);
 
 /// One copy of the document (`copy` of `copies`), on the page the job has open: the header and footer bands filled
@@ -106,6 +108,6 @@ void fill_company_bank_fields(RecordDescriptor band, const DBBZRecord& bank, con
 ErrorCode print_row_lots(ReportPrint& print, const Text<16>& article, const LotList& lots, FourCharCode band);
 
 /// The lots attachment of a document on layout DFLT, after its print and to the same destination: a disk file takes
-/// the name "_allegato" in the same folder. Each copy (clamped to 1..99) lists the lots of every row whose article
-/// uses lots. 0, ER_PRINT_CANCELLED, or -2 when there are no rows to list.
+/// the name "_allegato" in the same folder. Each copy (a count outside 1..99 prints one) lists the lots of every row
+/// whose article uses lots. 0, ER_PRINT_CANCELLED, or attachment_without_rows.
 ErrorCode print_lots_attachment(const DocumentToPrint& document, const PrintTarget& to, int copies);
