@@ -1,5 +1,6 @@
 #include "app/sales/sales.h"
 
+#include "app/sales/documents/definitive.h"
 #include "app/sales/printing/sales_print_forms.h"
 #include "app/sales/utilities/sales_utilities.h"
 #include "framework/runtime/program_registry.h"
@@ -11,6 +12,7 @@ void register_sales(ProgramRegistry& registry) {
     declared::register_sales_handlers(registry);
     register_sales_utilities();
     register_sales_print_forms();
+    register_definitive_print();
 }
 
 void add_sales_procedures(ProcedureTable& procedures) { add_sales_utilities_procedures(procedures); }
