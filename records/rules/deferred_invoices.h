@@ -56,9 +56,6 @@ struct NoteReferenceTexts {
     std::string_view date;   ///< MRAG
 };
 
-/// The number as printed: the number, then "/" and the suffix when it has one.
-std::string document_number_text(std::int32_t number, const Text<2>& suffix);
-
 /// The text row that names a note before its rows: "DdT nr. 12/A del 03/03/25", cut to the description.
 DBRIRow note_reference_row(const NoteReferenceTexts& texts, const DBDFRecord& note);
 
