@@ -33,23 +33,36 @@ void fill_general_entry(ArchiveDesc& request, const DBPNRecord& head, std::span<
     request.window.rows_in_use = static_cast<int>(rows.size());
 }
 
-/// Checks and stores the entry as a general movement through a request of its own, which keeps it for its
-/// cost-centre movement.
-ErrorCode store_general_entry(ArchiveDesc& request, const ArchiveDesc& journal, const DBPNRecord& head,
-                              std::span<const DBRNRow> rows, ProcedureEntryFailure& failure) {
-    // The request is built apart, so that an entry the window shows keeps its record and its rows.
+/// The entry, already in the layout of its type, as the request's record and rows.
+template <class Head, class Row>
+void fill_typed_entry(ArchiveDesc& request, const EntryShape<Head, Row>& entry) {
+    request.window.record.assign(sizeof(Head), 0);
+    std::memcpy(request.window.record.data(), &entry.record, sizeof(Head));
+    request.window.head = entry.record.head;
+    request.window.rows.assign(entry.rows.size() * sizeof(Row), 0);
+    if (!entry.rows.empty())
+        std::memcpy(request.window.rows.data(), entry.rows.data(), entry.rows.size() * sizeof(Row));
+    request.window.rows_allocated = static_cast<int>(entry.rows.size());
+    request.window.rows_in_use = static_cast<int>(entry.rows.size());
+}
+
+/// The request of an entry of that kind and layout, built apart, so that an entry the window shows keeps its record
+/// and its rows.
+void prepare_request(ArchiveDesc& request, const ArchiveDesc& journal, int kind, int head_size, int row_size) {
     request.code = journal.code;
     request.flags = journal.flags | ArchiveFlags::HasRows;
     request.record_sizes = journal.record_sizes;
     request.row_sizes = journal.row_sizes;
-    request.record_sizes[general_kind] = sizeof(GeneralEntry);
-    request.row_sizes[general_kind] = sizeof(GeneralEntryRow);
-    request.largest_record = std::max<int>(journal.largest_record, sizeof(GeneralEntry));
-    request.largest_row = std::max<int>(journal.largest_row, sizeof(GeneralEntryRow));
-    request.record_type = general_kind;
-    request.window.record_kind = general_kind;
-    fill_general_entry(request, head, rows);
+    request.record_sizes[kind] = head_size;
+    request.row_sizes[kind] = row_size;
+    request.largest_record = std::max<int>(journal.largest_record, head_size);
+    request.largest_row = std::max<int>(journal.largest_row, row_size);
+    request.record_type = kind;
+    request.window.record_kind = kind;
+}
 
+/// Checks and stores the entry that the request holds, which keeps it for its cost-centre movement.
+ErrorCode store_request(ArchiveDesc& request, ProcedureEntryFailure& failure) {
     if (const ErrorCode checked = write_archive_record(request, true, 0, WriteMode::Procedure); checked.failed()) {
         failure = {.code = checked, .refused = true};
         return checked;
@@ -61,19 +74,49 @@ ErrorCode store_general_entry(ArchiveDesc& request, const ArchiveDesc& journal, 
     return ok;
 }
 
-} // namespace
+ErrorCode store_general_entry(ArchiveDesc& request, const ArchiveDesc& journal, const DBPNRecord& head,
+                              std::span<const DBRNRow> rows, ProcedureEntryFailure& failure) {
+    prepare_request(request, journal, general_kind, sizeof(GeneralEntry), sizeof(GeneralEntryRow));
+    fill_general_entry(request, head, rows);
+    return store_request(request, failure);
+}
 
-ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows,
-                                ProcedureEntryFailure& failure) {
-    ArchiveDesc request;
-    TRY(store_general_entry(request, journal, head, rows, failure));
-    // The entry's cost-centre movement joins the transaction that is open, and fails it with the entry.
+/// A stored entry's cost-centre movement joins the transaction that is open, and fails it with the entry.
+ErrorCode store_cost_movement(const ArchiveDesc& request, ProcedureEntryFailure& failure) {
     bool refused = false;
     if (const ErrorCode stored = store_cost_movement_of_entry(request, false, &refused); stored.failed()) {
         failure = {.code = stored, .refused = refused};
         return stored;
     }
     return ok;
+}
+
+template <class Head, class Row>
+ErrorCode store_typed_entry(const ArchiveDesc& journal, const EntryShape<Head, Row>& entry,
+                            ProcedureEntryFailure& failure) {
+    ArchiveDesc request;
+    prepare_request(request, journal, Head::record_kind, sizeof(Head), sizeof(Row));
+    fill_typed_entry(request, entry);
+    TRY(store_request(request, failure));
+    return store_cost_movement(request, failure);
+}
+
+} // namespace
+
+ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows,
+                                ProcedureEntryFailure& failure) {
+    ArchiveDesc request;
+    TRY(store_general_entry(request, journal, head, rows, failure));
+    return store_cost_movement(request, failure);
+}
+
+ErrorCode store_procedure_entry(const ArchiveDesc& journal, const TypedVatEntry& entry,
+                                ProcedureEntryFailure& failure) {
+    return store_typed_entry(journal, entry, failure);
+}
+
+ErrorCode store_procedure_entry(const ArchiveDesc& journal, const TypedEuEntry& entry, ProcedureEntryFailure& failure) {
+    return store_typed_entry(journal, entry, failure);
 }
 
 void tell_procedure_entry_failure(const ProcedureEntryFailure& failure) {

@@ -4,6 +4,7 @@
 
 #include "app/shell/archive_desc.h"
 #include "records/ledger/dbpn.h"
+#include "records/rules/journal_rows.h"
 
 #include <span>
 
@@ -22,5 +23,10 @@ struct ProcedureEntryFailure {
 /// wait for the user. What stopped the entry goes to `failure`, to be told once the transaction has ended.
 ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows,
                                 ProcedureEntryFailure& failure);
+/// As store_procedure_entry, for the VAT entry of a document, given in the layout of its type (an EU document's in
+/// its own): the books number it in its register, make its open item and its VAT rows, and its cost-centre movement
+/// joins the transaction.
+ErrorCode store_procedure_entry(const ArchiveDesc& journal, const TypedVatEntry& entry, ProcedureEntryFailure& failure);
+ErrorCode store_procedure_entry(const ArchiveDesc& journal, const TypedEuEntry& entry, ProcedureEntryFailure& failure);
 /// Tells the user what stopped an entry, as write_procedure_entry does; nothing when nothing did.
 void tell_procedure_entry_failure(const ProcedureEntryFailure& failure);
