@@ -158,6 +158,7 @@ void fill_document_head(const DBDFRecord& document, const EntryAmounts& amounts,
     for (std::size_t n = 0; n < head.instalments.size(); ++n)
         head.instalments[n] = {document.instalments[n].due, document.instalments[n].amount};
     head.variation_note = static_cast<YesNo>(document.journal_value.get());
+    head.payment_state = PaymentState::Normal;
 }
 
 } // namespace
@@ -332,6 +333,7 @@ StoredEntry make_collection_entry(const DBDFRecord& document, const CollectionPl
     head.document_number = entry_document_number(document);
     head.document_date = document.date;
     head.traceability = document.traceability;
+    head.payment_state = PaymentState::Normal;
     DBRNRow& row = entry.rows.emplace_back();
     row.debit = plan.account;
     row.credit = Text<10>(document.customer.view());

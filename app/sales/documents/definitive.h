@@ -67,3 +67,7 @@ void tell_definitive_outcome(const DefinitiveDocument& document, const Definitiv
 /// ADDT: the delivery note's number and date written into the customer order with that internal number; nothing when
 /// there is none. Inside the document's transaction.
 ErrorCode write_order_delivery_note(std::int32_t order, std::int32_t number, DayNumber date);
+
+/// Installs the definitive print on the fiscal document window's "Stampa": the document saved, locked and printed with
+/// the next number of its type, and on "Sì" made definitive as above; a definitive document is printed again as it is.
+void register_definitive_print();

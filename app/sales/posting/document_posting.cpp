@@ -64,7 +64,8 @@ ErrorOr<bool> is_split_payment(const DBDFRecord& document) {
 }
 
 ErrorOr<bool> charges_only_vat(const DBDFRecord& document) {
-    const std::optional<TBCMRecord> causal = TRY_VALUE(find_coded<TBCMRecord>(StockCausalKey::by_code, document.causal));
+    const std::optional<TBCMRecord> causal =
+        TRY_VALUE(find_coded<TBCMRecord>(StockCausalKey::by_code, document.causal));
     return causal && charges_vat_alone(*causal);
 }
 
@@ -95,8 +96,7 @@ ErrorCode post_collection(const ArchiveDesc& journal, const DBDFRecord& document
                                     .uses_bank_account = ground.status.uses_bank_account.get() != 0};
     if (!options.transfers_to_bills && !options.closes_cash)
         return ok;
-    const Text<10> bank_account =
-        options.uses_bank_account ? TRY_VALUE(company_bank_account(document)) : Text<10>();
+    const Text<10> bank_account = options.uses_bank_account ? TRY_VALUE(company_bank_account(document)) : Text<10>();
     const std::optional<CollectionPlan> plan =
         collection_plan(document.kind.get(), options, term, ground.fixed, bank_account);
     if (!plan)
@@ -159,11 +159,6 @@ std::string document_name(const DBDFRecord& document) {
 
 } // namespace
 
-bool is_posted_kind(DocumentKind kind) {
-    return kind == DocumentKind::Invoice || kind == DocumentKind::CreditNote || kind == DocumentKind::DebitNote ||
-           kind == DocumentKind::InvoiceReceipt;
-}
-
 bool makes_bills(DocumentKind kind) { return is_posted_kind(kind) && kind != DocumentKind::CreditNote; }
 
 ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIRow> rows,
@@ -185,9 +180,8 @@ ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIR
         TRY_VALUE(find_coded<TBPGRecord>(PaymentTermKey::by_code, document.payment_term));
     const bool only_vat = TRY_VALUE(charges_only_vat(document));
 
-    const ErrorOr<DocumentFigures> figures =
-        compute_stored_document_figures(rules, document_summary_settings(), document, rows,
-                                        term ? &*term : nullptr, only_vat, currency);
+    const ErrorOr<DocumentFigures> figures = compute_stored_document_figures(
+        rules, document_summary_settings(), document, rows, term ? &*term : nullptr, only_vat, currency);
     if (figures.failed())
         return refuse(failure, document_figures_message(figures.error()));
 
@@ -202,7 +196,7 @@ ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIR
         },
         .only_vat = only_vat,
         .reference = ground.status.reference_currency.get() == AccountCurrency::Lire ? AccountCurrency::Lire
-                                                                                       : AccountCurrency::Euro,
+                                                                                     : AccountCurrency::Euro,
     };
     const PostingLinesOutcome lines = make_posting_lines(rules, document, rows, sources);
     if (lines.failure.failed())
@@ -261,8 +255,8 @@ ErrorCode check_credit_note_open_item(const DBDFRecord& document, std::int32_t n
         return ok;
     DBDFRecord numbered = document;
     numbered.number = number;
-    const bool taken = TRY_VALUE(db::exists(OpenItemKey::by_document, document.customer,
-                                            two_digit_year(document.date), entry_document_number(numbered)));
+    const bool taken = TRY_VALUE(db::exists(OpenItemKey::by_document, document.customer, two_digit_year(document.date),
+                                            entry_document_number(numbered)));
     return taken ? ErrorCode(msg::credit_note_meets_invoice_item) : ErrorCode(ok);
 }
 

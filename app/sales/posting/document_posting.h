@@ -26,9 +26,8 @@ struct DocumentPostingFailure {
     bool failed() const { return entry.code.failed() || message.failed() || bill.failed(); }
 };
 
-/// The kinds that reach the journal: invoices, credit notes, debit notes and invoice-receipts.
-bool is_posted_kind(DocumentKind kind);
-/// The kinds whose instalments become bills: invoices, debit notes and invoice-receipts, never a credit note.
+/// The kinds that reach the journal are those of is_posted_kind (app/sales/documents/document_state.h). The kinds whose
+/// instalments become bills: invoices, debit notes and invoice-receipts, never a credit note.
 bool makes_bills(DocumentKind kind);
 
 /// Posts the stored, numbered document with its rows (those in use): one VAT entry (an EU one for an intra-EU
