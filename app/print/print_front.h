@@ -41,6 +41,14 @@ ErrorCode prn_end_page(PrintContext& job, bool cancelled);
 /// The job's error, when it holds one, for prn_poll_cancel: the print manager keeps it in the job.
 void prn_watch_job(PrintContext* job);
 
+/// Where a print went: a second print may follow it there without asking again.
+struct PrintTarget {
+    PrintDestination destination = PrintDestination::None;
+    DiskKind disk_kind = DiskKind::Spool;
+    std::string disk_file; ///< UTF-8; empty unless the destination holds a disk file
+    std::uint8_t printer_class = 1;
+};
+
 struct ReportRequest {
     FourCharCode report = FourCharCode::None; ///< names the report to the user and the server
     FourCharCode layout = FourCharCode::None; ///< its layout; the report's code when none
@@ -53,6 +61,8 @@ struct ReportRequest {
     bool preview_only = false;
     /// Straight to this tab-separated text file (a UTF-8 path), without the dialog: unattended runs.
     std::string tab_separated_file;
+    /// Straight to this destination, without the dialog: a print that follows another where that one went.
+    std::optional<PrintTarget> target;
     std::int32_t form_length = 0;
     /// Asked once the report is declared, before the dialog: questions to the user, say. False gives the print up.
     std::function<bool()> prepare;
@@ -70,6 +80,8 @@ public:
     bool started() const;
     PrintOutcome outcome() const { return outcome_; }
     PrintDestination destination() const { return destination_; }
+    /// Where the print goes, once it has started.
+    const PrintTarget& target() const { return target_; }
 
     PrintContext& job() { return job_; }
     PrintLayout& layout() { return *layout_; }
@@ -110,6 +122,7 @@ private:
     ReportRequest request_;
     PrintOutcome outcome_ = PrintOutcome::Refused;
     PrintDestination destination_ = PrintDestination::None;
+    PrintTarget target_;
     PrintContext job_;
     LayoutHandle layout_;
     bool declared_ = false;

@@ -20,7 +20,17 @@ ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
     }
 
     const FourCharCode dialog = request_.dialog.value_or(request_.report);
-    if (!request_.tab_separated_file.empty() || request_.preview_only) {
+    if (request_.target) {
+        prn_init_job(request_.total, dialog);
+        PrintState& state = print_state();
+        destination_ = request_.target->destination;
+        state.destination = destination_;
+        state.disk_kind = request_.target->disk_kind;
+        state.disk_file = request_.target->disk_file;
+        state.printer_class = request_.target->printer_class;
+        state.run_state = RunState::Running;
+        FVSetIndexVariable(IndexVariable::E, has(state.flags, PrintFlag::SecondCurrency) ? 2 : 1);
+    } else if (!request_.tab_separated_file.empty() || request_.preview_only) {
         prn_init_job(request_.total, dialog);
         PrintState& state = print_state();
         destination_ = request_.tab_separated_file.empty() ? PrintDestination::Preview : PrintDestination::Disk;
@@ -51,6 +61,11 @@ ReportPrint::ReportPrint(const ReportRequest& request) : request_(request) {
         return;
     }
     job_begun_ = true;
+    const PrintState& state = print_state();
+    target_ = {.destination = destination_,
+               .disk_kind = state.disk_kind,
+               .disk_file = has(destination_, PrintDestination::Disk) ? state.disk_file : std::string(),
+               .printer_class = state.printer_class};
     if (!open_page()) {
         close(false);
         return;

@@ -1,5 +1,6 @@
 #include "app/sales/sales.h"
 
+#include "app/sales/printing/sales_print_forms.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/sales/declared_handlers.h"
 
@@ -7,6 +8,7 @@ void register_sales(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
     // The archives' handlers, which their declarations in resources/sales/ name.
     declared::register_sales_handlers(registry);
+    register_sales_print_forms();
 }
 
 void add_sales_procedures(ProcedureTable&) {}

@@ -106,6 +106,12 @@ const std::array<const Deduction*, 2> deductions_of(const DBDFRecord& document) 
     return {&document.first_deduction, &document.second_deduction};
 }
 
+/// A deduction counts as the document's totals count it: by its taxable and VAT together, so that an advance of VAT
+/// alone comes off too.
+bool deducts(const Deduction& deduction) {
+    return is_amount_pair_nonzero(deduction.taxable) || is_amount_pair_nonzero(deduction.vat);
+}
+
 /// The first code whose lines do not give its summary line less its deductions; blank when all do.
 VatCode first_differing_code(const CompanyRules& rules, const DBDFRecord& document, const PostingLines& lines,
                              const PostingSources& sources) {
@@ -117,7 +123,7 @@ VatCode first_differing_code(const CompanyRules& rules, const DBDFRecord& docume
         AmountPair taxable = line.taxable;
         AmountPair vat = line.vat;
         for (const Deduction* deduction : deductions_of(document))
-            if (is_amount_pair_nonzero(deduction->taxable) && deduction->vat_code == line.code) {
+            if (deducts(*deduction) && deduction->vat_code == line.code) {
                 subtract_amount_pair(rules, deduction->taxable, taxable);
                 subtract_amount_pair(rules, deduction->vat, vat);
             }
@@ -127,7 +133,7 @@ VatCode first_differing_code(const CompanyRules& rules, const DBDFRecord& docume
     }
     // A deduction of a code that the summary does not hold has found no line to come off.
     for (const Deduction* deduction : deductions_of(document))
-        if (is_amount_pair_nonzero(deduction->taxable) && !summary_line_of(sources.summary, deduction->vat_code))
+        if (deducts(*deduction) && !summary_line_of(sources.summary, deduction->vat_code))
             return deduction->vat_code;
     return {};
 }
@@ -233,7 +239,7 @@ PostingLinesOutcome make_posting_lines(const CompanyRules& rules, const DBDFReco
     }
 
     for (const Deduction* deduction : deductions_of(document)) {
-        if (!is_amount_pair_nonzero(deduction->taxable))
+        if (!deducts(*deduction))
             continue;
         const int line = find_largest_taxable_line(lines, deduction->vat_code, sources.reference);
         if (line < 0)

@@ -11,6 +11,8 @@
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/ui/shell/event_loop.h"
 
+#include <memory>
+
 namespace {
 
 /// The journal's phase of the numbering's events.
@@ -37,24 +39,36 @@ void raise_counter(TBTDRecord& type, std::int32_t number, DayNumber date) {
         year_date(type) = date;
 }
 
-/// Tries again every two seconds while the box stays open; false once its "Annulla" was pressed.
-bool wait_for_type(std::optional<db::RecordLock>& lock, FourCharCode archive, RecordId id) {
-    const ModelessMessageBox box(program_text("TDLK"_cc), ButtonSet::Cancel);
-    Timeout retry;
-    SHTimeoutStart(retry, numbering_retry_tenths);
-    while (box.result() < 0) {
-        if (SHTimeoutExpired(retry)) {
-            lock.emplace(archive, id);
-            if (lock->status().succeeded()) {
-                QRMAdd2Journal("LCK2"_cc, numbering_phase, lock->status().value());
-                return true;
-            }
-            QRMAdd2Journal("LCK3"_cc, numbering_phase, lock->status().value());
-            lock.reset();
-            SHTimeoutStart(retry, numbering_retry_tenths);
+/// The program's wait: the box stays open across the rounds, each of two seconds, in which the window stays
+/// responsive; false once its "Annulla" was pressed.
+NumberingWait box_wait() {
+    auto box = std::make_shared<std::optional<ModelessMessageBox>>();
+    return [box] {
+        if (!*box)
+            box->emplace(program_text("TDLK"_cc), ButtonSet::Cancel);
+        Timeout round;
+        SHTimeoutStart(round, numbering_retry_tenths);
+        while (!SHTimeoutExpired(round)) {
+            if ((*box)->result() >= 0)
+                return false;
+            SHWaitTicks(wait_ticks);
+            SHFlushEvents();
         }
-        SHWaitTicks(wait_ticks);
-        SHFlushEvents();
+        return (*box)->result() < 0;
+    };
+}
+
+/// Tries again after each wait until the lock is taken or the wait gives up.
+bool wait_for_type(std::optional<db::RecordLock>& lock, RecordId id, const NumberingWait& given) {
+    const NumberingWait wait = given ? given : box_wait();
+    while (wait()) {
+        lock.emplace(TBTDRecord::archive_code, id);
+        if (lock->status().succeeded()) {
+            QRMAdd2Journal("LCK2"_cc, numbering_phase, lock->status().value());
+            return true;
+        }
+        QRMAdd2Journal("LCK3"_cc, numbering_phase, lock->status().value());
+        lock.reset();
     }
     return false;
 }
@@ -66,7 +80,7 @@ NumberingLock::~NumberingLock() {
         unlock_tbtd_numbering(*this, 0);
 }
 
-ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock) {
+ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock, const NumberingWait& wait) {
     if (lock.held())
         unlock_tbtd_numbering(lock, 0);
     TBTDRecord type;
@@ -79,7 +93,7 @@ ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock) {
         if (taken != ER_RECORD_LOCKED)
             return taken;
         QRMAdd2Journal("LCK1"_cc, numbering_phase, taken.value(), journal_code(code), static_cast<std::int32_t>(id));
-        if (!wait_for_type(lock.lock_, TBTDRecord::archive_code, id))
+        if (!wait_for_type(lock.lock_, id, wait))
             return -1;
     }
     // The record as it is now that nobody else may number it.
@@ -95,12 +109,12 @@ ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock) {
     return static_cast<std::int32_t>(id);
 }
 
-ErrorCode lock_document_numbering(const TBTDRecord& type, NumberingLock& lock) {
-    const ErrorCode locked = lock_tbtd_numbering(type.code, lock);
+ErrorCode lock_document_numbering(const TBTDRecord& type, NumberingLock& lock, const NumberingWait& wait) {
+    const ErrorCode locked = lock_tbtd_numbering(type.code, lock, wait);
     if (locked.value() <= 0 || lock.next_number() != 0)
         return locked;
     unlock_tbtd_numbering(lock, 0);
-    return lock_tbtd_numbering(default_numbering_type(type.kind.get()), lock);
+    return lock_tbtd_numbering(default_numbering_type(type.kind.get()), lock, wait);
 }
 
 ErrorCode store_used_number(NumberingLock& lock, std::int32_t number, DayNumber date) {

@@ -23,10 +23,15 @@
 #include "records/tables/tbtd.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 /// How long a workstation that finds the type locked waits between two tries, in tenths of a second.
 inline constexpr int numbering_retry_tenths = 20;
+
+/// Between two tries at a type that another workstation holds: false gives up. None stands for the program's own
+/// wait, two seconds with the box TDLK open, which gives up on its "Annulla"; work without a window passes its own.
+using NumberingWait = std::function<bool()>;
 
 /// The lock on a type's record, with the record as read under it. Released by unlock_tbtd_numbering, or at the
 /// latest when the object goes, with no number used. The lock is the database's, so a workstation that dies frees it.
@@ -46,7 +51,7 @@ public:
     std::int32_t next_number() const { return next_; }
 
 private:
-    friend ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock);
+    friend ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock, const NumberingWait& wait);
     friend ErrorCode store_used_number(NumberingLock& lock, std::int32_t number, DayNumber date);
     friend void unlock_tbtd_numbering(NumberingLock& lock, std::int32_t used_number, DayNumber date);
 
@@ -62,12 +67,12 @@ private:
 /// seconds; the window stays responsive meanwhile. The record id (above 0) once locked; -1 when there is no such type
 /// or the user stopped waiting; a failure of the storage as it is. Journalled as LCK1 (found locked), LCK2 (taken on a
 /// retry), LCK3 (a retry failed) and LOCK (held, with the next number).
-ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock);
+ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock, const NumberingWait& wait = {});
 
 /// As lock_tbtd_numbering for the type of a document; a type that counts on another's counter (last number -1) is
 /// let go at once, with no number used, and the type "01" (delivery notes) or "02" (every other kind) is locked
 /// instead: the number and the record then are that type's.
-ErrorCode lock_document_numbering(const TBTDRecord& type, NumberingLock& lock);
+ErrorCode lock_document_numbering(const TBTDRecord& type, NumberingLock& lock, const NumberingWait& wait = {});
 
 /// Inside the transaction of the document that takes the number: the number becomes the year's last number when it is
 /// greater, and the document's date its last date when it is later, and the record is written. A failure fails the

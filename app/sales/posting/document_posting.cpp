@@ -182,8 +182,11 @@ ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIR
 
     const ErrorOr<DocumentFigures> figures = compute_stored_document_figures(
         rules, document_summary_settings(), document, rows, term ? &*term : nullptr, only_vat, currency);
-    if (figures.failed())
-        return refuse(failure, document_figures_message(figures.error()));
+    if (figures.failed()) {
+        // More than eight VAT codes answer their own code, -985, with the message that tells it.
+        (void)refuse(failure, document_figures_message(figures.error()));
+        return figures.error();
+    }
 
     const PostingSources sources{
         .summary = figures.value().summary,
@@ -251,7 +254,10 @@ ErrorCode check_credit_note_open_item(const DBDFRecord& document, std::int32_t n
         return ok;
     const std::optional<TBCCRecord> causal =
         TRY_VALUE(find_coded<TBCCRecord>(AccountingCausalKey::by_code, document.accounting_causal));
-    if (!causal || causal->open_item_handling.get() != OpenItemHandling::OpensItem)
+    // A causal that opens an item would meet the invoice's; one that moves an item would move the invoice's.
+    const OpenItemHandling handling = causal ? causal->open_item_handling.get() : OpenItemHandling::None;
+    if (handling != OpenItemHandling::OpensItem && handling != OpenItemHandling::Increases &&
+        handling != OpenItemHandling::Decreases)
         return ok;
     DBDFRecord numbered = document;
     numbered.number = number;

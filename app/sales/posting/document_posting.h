@@ -37,10 +37,11 @@ bool makes_bills(DocumentKind kind);
 /// company that keeps no books here.
 ///
 /// A failure is answered and described in `failure`; the caller then rolls its transaction back, so that neither the
-/// document's number nor any entry stays. It fails with msg::too_many_vat_codes when the rows hold more than eight VAT
-/// codes, with msg::posting_vat_code_differs (the code in `failure.detail`) when the entry's amounts of a code cannot
-/// be made to equal the document's, and with msg::posting_export_unavailable while the company posts by the text
-/// export, which this program does not write yet.
+/// document's number nor any entry stays. It fails with more_than_eight_vat_codes (-985, its message
+/// msg::too_many_vat_codes in `failure`) when the rows hold more than eight VAT codes, with
+/// msg::posting_vat_code_differs (the code in `failure.detail`) when the entry's amounts of a code cannot be made to
+/// equal the document's, and with msg::posting_export_unavailable while the company posts by the text export, which
+/// this program does not write yet.
 ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIRow> rows,
                                DocumentPostingFailure& failure);
 
@@ -52,9 +53,9 @@ ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIR
 ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPostingFailure& failure);
 
 /// Asked before a credit note draws its number: a credit note that names no open item of its customer (its "An-Doc"
-/// blank) and whose entry would open one where an invoice of the same customer, year and number has its item already,
-/// is refused with msg::credit_note_meets_invoice_item, so that no number is spent on it. `number` is the one it would
-/// get. ok for every other document.
+/// blank), whose causal makes or moves open items, and whose number would be that of an invoice of the same customer
+/// and year with its item, would meet that item; it is refused with msg::credit_note_meets_invoice_item, so that no
+/// number is spent on it. `number` is the one it would get. ok for every other document.
 ErrorCode check_credit_note_open_item(const DBDFRecord& document, std::int32_t number);
 
 /// Tells the user what stopped the document, naming it; nothing when nothing did. Never inside a transaction.

@@ -35,13 +35,8 @@ inline constexpr FourCharCode document_print_report = "STDF"_cc;
 inline constexpr FourCharCode lots_attachment_layout = "DFLT"_cc;
 /// The band of a lot in a document's layout; the attachment prints its lots with its detail band.
 inline constexpr FourCharCode row_lot_band = "RLOT"_cc;
-
-/// Where a finished document print went, for the attachment that follows it there.
-struct PrintedTo {
-    PrintDestination destination = PrintDestination::None;
-    DiskKind disk_kind = DiskKind::Pdf;
-    std::string disk_file; ///< UTF-8; empty unless the destination holds a disk file
-};
+/// What the lots attachment answers for a document without rows: nothing is printed.
+inline constexpr ErrorCode attachment_without_rows{-2};
 
 /// The print dialog for one type's documents (code STDF, the type's printer), the type's layout and one job, closed
 /// on every path.
@@ -72,14 +67,13 @@ public:
     /// The end of the job and the dialog closed. PrintOutcome::Completed only when every page reached its
     /// destination: only then may the documents printed be numbered or marked.
     PrintOutcome finish();
-    /// Where the job went; known once it has started.
-    const PrintedTo& printed_to() const { return printed_to_; }
+    /// Where the job went, for the lots attachment that follows it; known once it has started.
+    const PrintTarget& target() const { return print_.target(); }
 
 private:
     FourCharCode layout_ = FourCharCode::None;
     ReportPrint print_;
     bool page_used_ = false;
-    PrintedTo printed_to_;
 };
 
 /// One fiscal document to print, with its stored rows in order.
@@ -95,9 +89,9 @@ struct DocumentToPrint {
     bool without_lot_rows = false;
 };
 
-/// Each copy (clamped to 1..99) on its own pages: the page footer closes the last page of each, with a Z line over
-/// the empty rest when the program's options ask for one. 0, or ER_PRINT_CANCELLED (-9955) when any copy was
-/// cancelled; another failure is the document's (a row whose amounts cannot be computed, say), told by the caller.
+/// Each copy on its own pages (a count outside 1..99 prints one): the page footer closes the last page of each, with a
+/// Z line over the empty rest when the program's options ask for one. 0, or ER_PRINT_CANCELLED (-9955) when any copy
+/// was cancelled; another failure is the document's (a row whose amounts cannot be computed, say), told by the caller.
 ErrorCode print_fiscal_document_copies(DocumentPrintJob& job, const DocumentToPrint& document, int copies);
 
 /// One copy of the document (`copy` of `copies`), on the page the job has open: the header and footer bands filled
@@ -106,17 +100,14 @@ ErrorCode print_fiscal_document_copies(DocumentPrintJob& job, const DocumentToPr
 ErrorCode print_fiscal_document(DocumentPrintJob& job, const DocumentToPrint& document, int copy, int copies);
 
 /// The company bank's fields of a page band: the account, the branch's name, address, ABI, CAB and country, the
-/// check letter and the 27-character IBAN when its parts are there.
+/// check letter and the 27-character IBAN (company_bank_iban) when all its parts are there.
 void fill_company_bank_fields(RecordDescriptor band, const DBBZRecord& bank, const DBBARecord& branch);
-/// The IBAN of a company bank at a branch: country, check digits, check letter, ABI, CAB and the account number in
-/// twelve characters with leading zeros; blank when any part is missing.
-Text<27> company_bank_iban(const DBBZRecord& bank, const DBBARecord& branch);
 
 /// A band `band` for each lot of the row (the first 100 with an identifier): the lot's quantity, the article and
 /// the lot's own fields, read from the lots archive when the entry names a stored lot. 0 or ER_PRINT_CANCELLED.
 ErrorCode print_row_lots(ReportPrint& print, const Text<16>& article, const LotList& lots, FourCharCode band);
 
 /// The lots attachment of a document on layout DFLT, after its print and to the same destination: a disk file takes
-/// the name "_allegato" in the same folder. Each copy (clamped to 1..99) lists the lots of every row whose article
-/// uses lots. 0, ER_PRINT_CANCELLED, or -2 when there are no rows to list.
-ErrorCode print_lots_attachment(const DocumentToPrint& document, const PrintedTo& to, int copies);
+/// the name "_allegato" in the same folder. Each copy (a count outside 1..99 prints one) lists the lots of every row
+/// whose article uses lots. 0, ER_PRINT_CANCELLED, or attachment_without_rows.
+ErrorCode print_lots_attachment(const DocumentToPrint& document, const PrintTarget& to, int copies);
