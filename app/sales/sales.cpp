@@ -1,5 +1,6 @@
 #include "app/sales/sales.h"
 
+#include "app/sales/printing/batch_printing.h"
 #include "app/sales/printing/sales_print_forms.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/sales/declared_handlers.h"
@@ -9,6 +10,7 @@ void register_sales(ProgramRegistry& registry) {
     // The archives' handlers, which their declarations in resources/sales/ name.
     declared::register_sales_handlers(registry);
     register_sales_print_forms();
+    register_batch_printing();
 }
 
 void add_sales_procedures(ProcedureTable&) {}

@@ -32,6 +32,8 @@ struct DeferredInvoiceEntry {
     /// When the note was last changed, as the run read it: a note changed after its preview is not invoiced.
     DayNumber changed_on;
     std::uint32_t changed_at = 0;
+    /// Of the note and its rows as the preview printed them; 0 until printed.
+    std::uint64_t printed_digest = 0;
     std::int32_t invoice_number = 0; ///< of the invoice that took it; 0 while none has
     Text<2> invoice_suffix;
 };

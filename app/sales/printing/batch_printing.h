@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/shell/archive_desc.h"
+#include "database/with_rows.h"
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/day_number.h"
 #include "framework/runtime/error.h"
@@ -50,6 +51,10 @@ void print_fiscal_documents_batch(const BatchPrintOptions& options, ByteView con
 /// failure stops the run after the invoices already made, whose last number is then the answer; it is shown.
 std::int32_t generate_deferred_invoices(std::span<DeferredInvoiceEntry> entries, std::int32_t first_number,
                                         DayNumber date, bool print_only, const TBTDRecord& type, DocumentPrintJob* job);
+
+/// Of a note and its rows as read: a note whose digest differs from that of its preview was changed since it was
+/// printed, and is not invoiced unseen.
+std::uint64_t delivery_note_digest(const db::WithRows<DBDFRecord>& note);
 
 /// 0 when a row of the document carries a customer order number within the range, else -1.
 ErrorCode rows_have_order_in_range(std::uint32_t document, std::int32_t from_order, std::int32_t to_order);
