@@ -1,109 +1,119 @@
-// At the end of the month one run turns every delivery note into deferred invoices. A firm with ten times the notes
-// and the customers may wait at most twelve times as long: the notes are grouped by their key, not each compared with
-// every later one, and each invoice is built from its own notes only.
+// At the end of the month one run turns the delivery notes into deferred invoices, each stored with its notes' marks,
+// movements and entries. A firm with 2,000 notes of 10 rows for 200 customers may wait at most twelve times as long as
+// one with 200 notes for 20: the notes are grouped by their key, and each invoice reads and writes its own notes only.
+// Each side logs the program in to a fresh preset company whose notes were stored beforehand, and times the run; the
+// fastest of three, which a busy machine disturbs least.
+#include "app/program.h"
+#include "app/sales/printing/batch_printing.h"
+#include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/harness/measured_figures.h"
+#include "benchmarks/sales/program_company.h"
+#include "database/database.h"
+#include "database/transaction.h"
 #include "framework/runtime/dates.h"
-#include "records/rules/deferred_invoices.h"
-#include "tests/records/euro_company.h"
+#include "records/ledger/dbcf.h"
+#include "records/warehouse/dbmg.h"
+#include "tests/database/support/test_database.h"
+#include "tests/driver/driver.h"
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr int rows_per_note = 10;
 
-AmountPair in_euro(int cents) { return {{}, Amount::from_units(cents, 2)}; }
+Text<6> customer_code(int n) { return Text<6>("C" + std::to_string(10000 + n)); }
 
-struct Month {
-    std::vector<DBDFRecord> notes;
-    std::vector<std::vector<DBRIRow>> rows;
-    std::vector<DeferredInvoiceEntry> entries;
-};
-
-/// The notes of the month, each customer's spread over it, each with ten rows at two rates.
-Month month_of(int notes, int customers) {
-    Month month;
+/// The customers, the articles and the month's notes, definitive and to be invoiced, each customer's spread over it.
+db::Location books_with_notes(int notes, int customers) {
+    const db::Location location = fresh_preset_database("invoicing-" + std::to_string(notes));
+    db::Connection connection(db::program_definition());
+    must(connection.open(location));
+    {
+        db::Transaction transaction;
+        for (int n = 0; n < customers; ++n) {
+            DBCFRecord customer{};
+            customer.code = customer_code(n);
+            customer.name = Text<40>("Cliente " + std::to_string(n));
+            customer.payment_term = "RD";
+            must(db::append(customer));
+        }
+        for (int r = 0; r < rows_per_note; ++r) {
+            DBMGRecord article{};
+            article.code = Text<16>("ART" + std::to_string(r));
+            article.description = Text<40>("Articolo " + std::to_string(r));
+            article.unit = "PZ";
+            article.vat_code = "22";
+            article.sales_account = "30.01.001";
+            must(db::append(article));
+        }
+        must(transaction.commit());
+    }
     for (int n = 0; n < notes; ++n) {
-        DBDFRecord note{};
-        note.head.number = n + 1;
-        note.kind = DocumentKind::DeliveryNote;
-        note.number = n + 1;
-        note.date = DTDayFromYMD(2026, 3, 1 + n % 28);
-        note.customer = Text<6>("C" + std::to_string(10000 + n % customers));
-        note.payment_term = Text<8>("RB");
-        note.customer_bank = Text<6>("B" + std::to_string(n % customers));
-        note.groups_delivery_notes = YesNo::Yes;
-        note.to_invoice = YesNo::Yes;
-        note.charges_expenses = YesNo::Yes;
-        note.transport_charges = in_euro(500);
-        std::vector<DBRIRow> rows;
+        db::Request<DBDFRecord> note;
+        note.record.type = "DT";
+        note.record.kind = DocumentKind::DeliveryNote;
+        note.record.number = n + 1;
+        note.record.date = DTDayFromYMD(2025, 3, 1 + n % 13);
+        note.record.customer = customer_code(n % customers);
+        note.record.payment_term = "RD";
+        note.record.groups_delivery_notes = YesNo::Yes;
+        note.record.to_invoice = YesNo::Yes;
+        note.record.charges_expenses = YesNo::No;
+        note.record.causal = "SC";
+        note.record.exit_warehouse = "01";
+        note.record.exit_deposit = "01";
+        note.record.flags = DocumentFlags::Definitive;
         for (int r = 0; r < rows_per_note; ++r) {
             DBRIRow row{};
             row.article = Text<16>("ART" + std::to_string(r));
-            row.quantity = Quantity::from_units(1 + r % 4, 0);
-            row.unit_price = in_euro(1000 + 37 * r + n % 11);
-            row.discount = Text<12>(r % 3 == 0 ? "10+5" : "");
-            row.vat_code = Text<4>(r % 2 ? "22" : "10");
-            row.vat_rate = Percent::from_units(r % 2 ? 22 : 10, 0);
-            rows.push_back(row);
+            row.description = Text<40>("Articolo " + std::to_string(r));
+            row.unit = "PZ";
+            row.quantity = row.fiscal_quantity = Quantity::from_units(1 + r % 4, 0);
+            row.unit_price = row.net_unit_value = row.fiscal_unit_value = {{}, Amount::from_units(1000 + 37 * r, 2)};
+            row.vat_code = "22";
+            row.vat_rate = Percent::from_units(22, 0);
+            row.counter_account = "30.01.001";
+            note.rows.push_back(row);
         }
-        month.entries.push_back(deferred_invoice_entry(note, PaymentKind::BankReceipt, false));
-        month.notes.push_back(note);
-        month.rows.push_back(std::move(rows));
+        must(note.insert());
     }
-    return month;
+    return location;
 }
 
-TBPGRecord bank_receipts() {
-    TBPGRecord term{};
-    term.code = Text<8>("RB");
-    term.kind = PaymentKind::BankReceipt;
-    term.instalment_count = 2;
-    term.split = InstalmentSplit::Equal;
-    term.due_day_kind = DueDayKind::Regular;
-    term.intervals[0] = 30;
-    term.intervals[1] = 30;
-    return term;
-}
-
-/// Groups the month's notes and builds every invoice with its rows, totals and instalments.
+/// The notes chosen as the run's scan chooses them, then the invoices stored.
 double invoice_month(int notes, int customers) {
-    const Month month = month_of(notes, customers);
-    CompanyRules rules = euro_rules();
-    rules.stamp_brackets[0] = {in_euro(1000000), in_euro(200)};
-    rules.bank_receipt_charge = in_euro(150);
-    TBTDRecord type{};
-    type.code = Text<2>("02");
-    type.kind = DocumentKind::Invoice;
-    const TBPGRecord term = bank_receipts();
-    const NoteReferenceTexts texts{"DdT nr. ", " del "};
-
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::vector<std::size_t>> groups = group_delivery_notes(month.entries);
-    std::int32_t number = 0;
-    for (const std::vector<std::size_t>& group : groups) {
-        DeferredInvoice invoice;
-        invoice.head = start_deferred_invoice(month.notes[group.front()],
-                                              {.type = &type, .number = ++number, .date = DTDayFromYMD(2026, 3, 31)});
-        for (const std::size_t note : group) {
-            if (note != group.front())
-                add_note_charges(rules, month.notes[note], invoice.head);
-            invoice.rows.push_back(note_reference_row(texts, month.notes[note]));
-            invoice.rows.insert(invoice.rows.end(), month.rows[note].begin(), month.rows[note].end());
-        }
-        if (complete_deferred_invoice(rules, {.term = &term}, invoice) != ok)
-            return -1;
-        benchmark::DoNotOptimize(invoice);
-    }
-    const double seconds = seconds_since(start);
-    if (number != customers)
-        return -1; // every customer's notes make one invoice, or the grouping is not what is measured
-    std::printf("sales.month_invoicing %d notes of %d customers: %.4f s\n", notes, customers, seconds);
-    return seconds;
+    return in_child([notes, customers] {
+        const db::Location location = books_with_notes(notes, customers);
+        setenv("MOXAL_STEP_SECONDS", "0", 1);
+        Driver driver(moxal_main_proc, {location.address});
+        double seconds = -1;
+        driver.call([&] {
+            TBTDRecord type{};
+            if (must(db::find(type, DocumentTypeKey::by_code, Text<2>("FT"))) == 0)
+                return;
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<DeferredInvoiceEntry> entries;
+            db::Scan<DBDFRecord> scan(FiscalDocumentKey::by_document_number);
+            for (const DBDFRecord& note : scan)
+                if (note.kind.get() == DocumentKind::DeliveryNote && note.invoice_number.get() == 0)
+                    entries.push_back(deferred_invoice_entry(note, PaymentKind::DirectRemittance, false));
+            if (scan.status().failed())
+                return;
+            const std::int32_t last = generate_deferred_invoices(entries, type.last_number.get() + 1,
+                                                                 DTDayFromYMD(2025, 3, 14), false, type, nullptr);
+            const double taken = seconds_since(start);
+            // A run that stopped early would be measured doing less than it must.
+            if (last != customers)
+                return;
+            seconds = taken;
+            std::printf("sales.month_invoicing %d notes of %d customers: %.2f s\n", notes, customers, seconds);
+        });
+        return seconds;
+    });
 }
 
 const Comparison month_invoicing("sales.month_invoicing", 12.0,

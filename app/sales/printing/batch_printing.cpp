@@ -180,7 +180,7 @@ ErrorCode build_invoice(std::span<const db::WithRows<DBDFRecord>* const> notes, 
     for (const db::WithRows<DBDFRecord>* note : notes) {
         if (note != notes.front())
             add_note_charges(rules, note->record, invoice.head);
-        TRY(append_ddt_rows_to_invoice(invoice, note->record));
+        TRY(append_ddt_rows_to_invoice(invoice, *note));
     }
     return complete_deferred_invoice(rules,
                                      {.term = tables.term(invoice.head.payment_term),
@@ -293,8 +293,7 @@ std::int32_t store_deferred_invoices(std::span<DeferredInvoiceEntry> entries,
                 TRY(mark_note_invoiced(each.note, stored));
             return ok;
         };
-        if (ask_definitive_warnings(document, number).failed())
-            return last;
+        // The invoice's warnings are not asked one by one: its store checks it again and refuses what it must.
         const DefinitiveOutcome outcome = store_definitive_document(document, numbering);
         tell_definitive_outcome(document, outcome);
         if (!outcome.committed) {
@@ -552,7 +551,8 @@ int append_lot_rows(std::vector<DBRIRow>& rows, int free_slot, std::span<const T
     return slot - free_slot;
 }
 
-ErrorCode append_ddt_rows_to_invoice(DeferredInvoice& invoice, const DBDFRecord& note) {
+ErrorCode append_ddt_rows_to_invoice(DeferredInvoice& invoice, const db::WithRows<DBDFRecord>& whole) {
+    const DBDFRecord& note = whole.record;
     const SystemStatus& status = session().status;
     const bool lots =
         has(status.lot_managed_in.get(), LotMovementFlags::Unload) && status.adds_lots_to_deferred_invoices.get() != 0;
@@ -565,8 +565,6 @@ ErrorCode append_ddt_rows_to_invoice(DeferredInvoice& invoice, const DBDFRecord&
     const std::string hrag = program_text("HRAG"_cc), mrag = program_text("MRAG"_cc);
     int slot = append_row_to_document(invoice.rows, note_reference_row({hrag, mrag}, note),
                                       static_cast<int>(invoice.rows.size()));
-    db::Request<DBDFRecord> whole;
-    TRY(whole.load(static_cast<RecordId>(note.head.number.get())));
     std::vector<Text<30>> pending;
     DBRIRow pending_row{};
     int article_rows = 0;

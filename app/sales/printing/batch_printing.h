@@ -61,7 +61,7 @@ ErrorCode rows_have_order_in_range(std::uint32_t document, std::int32_t from_ord
 
 /// Appends to the invoice's rows the note's reference row and its rows, each article row followed by the serial
 /// rows of its lots when the company prints them so.
-ErrorCode append_ddt_rows_to_invoice(DeferredInvoice& invoice, const DBDFRecord& note);
+ErrorCode append_ddt_rows_to_invoice(DeferredInvoice& invoice, const db::WithRows<DBDFRecord>& note);
 
 /// Appends the row at `free_slot` of the rows and answers the next free slot.
 int append_row_to_document(std::vector<DBRIRow>& rows, const DBRIRow& row, int free_slot);
