@@ -66,7 +66,19 @@ public:
         return found->second;
     }
 
+    /// The sales account of the article, for a row that came without one (from an order, say).
+    Text<10> sales_account(const Text<16>& article) {
+        auto [found, added] = accounts_.try_emplace(std::string(article.view()));
+        if (added) {
+            DBMGRecord record{};
+            if (db::value_or_reported(db::find(record, ArticleKey::by_code, article)) != 0)
+                found->second = record.sales_account;
+        }
+        return found->second;
+    }
+
 private:
+    std::map<std::string, Text<10>> accounts_;
     std::map<std::string, std::optional<TBPGRecord>> terms_;
     std::map<std::string, bool> gifts_;
 };
@@ -182,6 +194,10 @@ ErrorCode build_invoice(std::span<const db::WithRows<DBDFRecord>* const> notes, 
             add_note_charges(rules, note->record, invoice.head);
         TRY(append_ddt_rows_to_invoice(invoice, *note));
     }
+    // The invoice posts each row to its revenue account: one that the note lacks is the article's.
+    for (DBRIRow& row : invoice.rows)
+        if (is_article_row(row) && row.counter_account.is_blank())
+            row.counter_account = tables.sales_account(row.article);
     return complete_deferred_invoice(rules,
                                      {.term = tables.term(invoice.head.payment_term),
                                       .settings = document_summary_settings(),

@@ -14,6 +14,7 @@
 #include "records/ledger/dbpn.h"
 #include "records/tables/tbpg.h"
 #include "records/warehouse/dbmv.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/test_company.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
@@ -221,9 +222,36 @@ TEST_P(DeferredInvoicesRun, EachInvoiceIsStoredWholeAndTheRerunTakesTheNotesLeft
     EXPECT_EQ(run_invoices(), 0) << "nothing is left";
 }
 
-class ChangedNotes : public DeferredInvoicesRun {};
+class StoppedRun : public DeferredInvoicesRun {};
 
-TEST_F(ChangedNotes, ANoteChangedOrLockedAfterThePreviewStopsTheRunBeforeItsInvoice) {
+TEST_F(StoppedRun, ACounterThatCannotBeWrittenMakesNoInvoiceAndTheRerunMakesThemAll) {
+    // The type's write fails in the engine while its description holds the word, as a full disk would.
+    TBTDRecord spoilt{};
+    const RecordId type_id = must(db::find(spoilt, DocumentTypeKey::by_code, Text<2>("FT")));
+    spoilt.description = "SPOILT";
+    must(db::put(spoilt, type_id));
+    QRMLogout();
+    run_sql_on_file(company.database.location.address,
+                    "CREATE TRIGGER spoil BEFORE UPDATE ON records WHEN instr(NEW.data, CAST('SPOILT' AS BLOB)) > 0 "
+                    "BEGIN SELECT RAISE(ABORT, 'spoilt'); END");
+    company.database.log_in();
+    const int entries_before = count_of<DBPNRecord>();
+    EXPECT_EQ(run_invoices(), 0);
+    EXPECT_EQ(count_of<DBDFRecord>(), 4);
+    EXPECT_EQ(count_of<DBPNRecord>(), entries_before);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(note(n).invoice_number.get(), 0) << "note " << n;
+
+    QRMLogout();
+    run_sql_on_file(company.database.location.address, "DROP TRIGGER spoil");
+    company.database.log_in();
+    EXPECT_EQ(run_invoices(), 2);
+    EXPECT_EQ(count_of<DBDFRecord>(), 6);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_NE(note(n).invoice_number.get(), 0) << "note " << n;
+}
+
+TEST_F(StoppedRun, ANoteChangedOrLockedAfterThePreviewStopsTheRunBeforeItsInvoice) {
     std::vector<DeferredInvoiceEntry> entries = open_entries();
     // Beta's note is changed on another window after the preview read it.
     db::Request<DBDFRecord> changed;
