@@ -8,6 +8,7 @@
 #include "database/company_templates.h"
 #include "database/database.h"
 #include "database/definition.h"
+#include "database/posting/warehouse/movements.h"
 #include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbef.h"
@@ -272,6 +273,48 @@ TEST_F(StoppedRun, ANoteChangedOrLockedAfterThePreviewStopsTheRunBeforeItsInvoic
         EXPECT_EQ(generate_deferred_invoices(entries, 2, day(3, 14), false, type, nullptr), 0);
     }
     EXPECT_EQ(note(1).invoice_number.get(), 0);
+}
+
+TEST(DeferredInvoiceRows, ANoteGivesItsReferenceRowThenEachArticleRowWithTheSerialRowsOfItsLots) {
+    must(open_data_dictionary());
+    TestCompany company{books() + "DBMG code=LOT description=\"Articolo a lotti\" unit=PZ vat_code=22 has_lots=2\n"};
+    company.change([](SystemStatus& status) {
+        status.lot_managed_in = LotMovementFlags::Unload;
+        status.adds_lots_to_deferred_invoices = 1;
+    });
+    db::Request<DBDFRecord> note;
+    note.record.type = "DT";
+    note.record.kind = DocumentKind::DeliveryNote;
+    note.record.number = 12;
+    note.record.suffix = "B";
+    note.record.date = day(3, 3);
+    note.record.customer = "C00002";
+    note.record.causal = "SC";
+    note.record.exit_warehouse = "01";
+    note.record.exit_deposit = "01";
+    DBRIRow lotted = row(3);
+    lotted.article = "LOT";
+    DBRIRow text{};
+    text.article = "#";
+    text.description = "Consegna parziale";
+    note.rows = {lotted, text, row(1)};
+    note.options =
+        db::movement_lots({{{1,
+                             {{.identifier = Text<30>("L-2026-01"), .quantity = Quantity::from_units(2, 0)},
+                              {.identifier = Text<30>("L-2026-02"), .quantity = Quantity::from_units(1, 0)}}}}});
+    must(note.insert());
+    db::Request<DBDFRecord> stored;
+    must(stored.load(note.id()));
+
+    DeferredInvoice invoice;
+    ASSERT_OK(append_ddt_rows_to_invoice(invoice, stored));
+    std::vector<std::string> texts;
+    for (const DBRIRow& each : invoice.rows)
+        texts.emplace_back(each.description.trimmed());
+    EXPECT_EQ(texts, (std::vector<std::string>{"DdT nr. 12/B del 03/03/26", "Articolo", "Consegna parziale",
+                                               "S/N L-2026-01", "S/N L-2026-02", "Articolo"}))
+        << "the serial rows follow the article row's text rows, before the next article";
+    close_data_dictionary();
 }
 
 } // namespace
