@@ -31,6 +31,7 @@
 #include "resources/sales/batch_printing.h"
 #include "resources/sales/document_head.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -132,25 +133,56 @@ bool admits(const BatchPrintOptions& options, const DBDFRecord& note, ByteView c
     return has(note.flags.get(), DocumentFlags::Definitive) || program_prefs().invoice_provisional_notes.get() != 0;
 }
 
-/// The delivery notes to invoice, in the order of their numbers.
+/// Walks the documents by the key, from its first bound, until `take` says stop or a document is past the last
+/// bound of that key.
+template <class Key, class Past>
+ErrorCode scan_documents(Key key, const KeyBytes& from, Past past_last,
+                         const std::function<bool(const DBDFRecord&)>& take) {
+    db::Scan<DBDFRecord> documents(key);
+    documents.from(from);
+    for (const DBDFRecord& document : documents)
+        if (past_last(document) || !take(document))
+            break;
+    return documents.status();
+}
+
+/// The delivery notes to invoice: by number when a first number is given, else by internal number when a first one is
+/// given, else by customer.
 NoteChoice choose_notes(const BatchPrintOptions& options, ByteView conditions, RunTables& tables) {
     NoteChoice choice;
     const int invoice_month = month_index(options.invoice_date);
-    db::Scan<DBDFRecord> notes(FiscalDocumentKey::by_document_number);
-    for (const DBDFRecord& note : notes) {
+    const auto take = [&](const DBDFRecord& note) {
         if (!admits(options, note, conditions))
-            continue;
+            return true;
         if (note.date > options.invoice_date) {
             choice.failure = msg::delivery_note_after_invoice_date;
-            break;
+            return false;
         }
         if (invoice_month - month_index(note.date) > 1)
             choice.earlier_months = true;
         const TBPGRecord* term = tables.term(note.payment_term);
         choice.entries.push_back(
             deferred_invoice_entry(note, term ? term->kind.get() : PaymentKind{}, tables.gift(note.causal)));
-    }
-    if (const ErrorCode scanned = notes.status(); scanned.failed())
+        return true;
+    };
+    ErrorCode scanned = ok;
+    if (options.from_number != 0)
+        scanned = scan_documents(
+            FiscalDocumentKey::by_document_number, FiscalDocumentKey::by_document_number(Int32(options.from_number)),
+            [&](const DBDFRecord& note) { return note.number.get() > upper(options.to_number); }, take);
+    else if (options.from_internal != 0)
+        scanned = scan_documents(
+            FiscalDocumentKey::by_number,
+            FiscalDocumentKey::by_number(Int32(static_cast<std::int32_t>(options.from_internal))),
+            [&](const DBDFRecord& note) {
+                return static_cast<std::uint32_t>(note.head.number.get()) > upper(options.to_internal);
+            },
+            take);
+    else
+        scanned = scan_documents(
+            FiscalDocumentKey::by_customer, FiscalDocumentKey::by_customer(options.from_customer),
+            [&](const DBDFRecord& note) { return note.customer > upper(options.to_customer); }, take);
+    if (scanned.failed())
         choice.failure = scanned;
     return choice;
 }
@@ -332,10 +364,14 @@ void run_deferred_invoices(const BatchPrintOptions& options, ByteView conditions
     if (options.invoice_type.is_blank() ||
         db::value_or_reported(db::find(type, DocumentTypeKey::by_code, options.invoice_type)) == 0)
         return;
+    const DayNumber date = options.invoice_date;
+    if (!date.is_set()) {
+        (void)show_message_by_code(msg::invoice_date_missing);
+        return;
+    }
     NumberingLock numbering;
     if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.failed() || locked.value() <= 0)
         return;
-    const DayNumber date = options.invoice_date;
     if (has(session().status.flags, StatusFlags::IntegratedAccounting)) {
         ErrorCode checked = check_posting_date(date, YearEnd::Open);
         if (checked.succeeded())

@@ -54,7 +54,9 @@ bool read_type_last_number(const Text<2>& code, BatchPrintSelectionForm& form) {
             type = owner;
     }
     form.nufs = year == FiscalYear::Previous ? type.last_number_previous_year : type.last_number;
-    form.data = last_numbered_date(type, year);
+    // A type that has numbered nothing yet leaves the date as the user typed it.
+    if (const DayNumber last = last_numbered_date(type, year); last.is_set())
+        form.data = last;
     return true;
 }
 
