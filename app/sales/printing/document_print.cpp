@@ -10,12 +10,14 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/fields/field_path.h"
 #include "framework/runtime/fields/field_value.h"
 #include "records/core/tbva.h"
 #include "records/ledger/dbcf.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
 #include "records/rules/document_records.h"
+#include "records/rules/percentages.h"
 #include "records/tables/tbai.h"
 #include "records/tables/tbcc.h"
 #include "records/tables/tbcm.h"
@@ -175,7 +177,7 @@ std::string kind_legal_note(DocumentKind kind) {
 std::string vat_note(const std::optional<TBCCRecord>& causal) {
     switch (causal ? causal->vat_handling.get() : VatHandling::Immediate) {
         case VatHandling::Deferred: return program_text("DKID"_cc);
-        case VatHandling::CashBasisSettlement: return program_text("DKIC"_cc);
+        case VatHandling::CashBasis: return program_text("DKIC"_cc);
         // The customer pays the VAT to the State, not to the company.
         case VatHandling::SplitPayment: return program_text("DKIS"_cc);
         default: return program_text("DKIM"_cc);
@@ -244,9 +246,14 @@ void fill_page_band(RecordDescriptor band, const DocumentToPrint& document, cons
                  town_line(head.destination_postcode.trimmed(), head.destination_town.trimmed(),
                            head.destination_province.trimmed()));
     }
+    // A carrier that is not in the table of carriers is the one typed in the document.
+    if (!sources.carrier)
+        put(band, "VEDE"_cc, head.carrier);
     if (sources.second_carrier) {
         put(band, "VDE2"_cc, sources.second_carrier->description);
         put(band, "VEI2"_cc, sources.second_carrier->address);
+    } else {
+        put(band, "VDE2"_cc, head.second_carrier);
     }
     const TransportBy by = head.transport_by.get();
     put_text(band, "TRMI"_cc, by == TransportBy::Sender ? "X" : "");
@@ -280,19 +287,43 @@ ErrorOr<PrintedFigures> document_figures(const DocumentToPrint& document, const 
     return printed;
 }
 
-/// The footer of a copy's last page: the summary by VAT code with the legal ground of each zero rate, the charges,
-/// the stamp duty, the advances deducted, the totals, what is due, the instalments, the bank and the notes.
+/// The currency of the amounts: a document in a foreign currency holds its values in that currency.
+std::string currency_name(const DBDFRecord& head, const DocumentSources& sources) {
+    // Otherwise the pairs print the half of the currency that the print was set up in.
+    if (head.currency.is_blank())
+        return FVGetIndexVariable(IndexVariable::E) == 2 ? "EUR" : "ITL";
+    if (sources.currency && !sources.currency->abbreviation.is_blank())
+        return std::string(sources.currency->abbreviation.trimmed());
+    return std::string(head.currency.trimmed());
+}
+
+/// The footer of a copy's last page: the parcels, the weight, the notes, the VAT note and the bank; then, in
+/// complete_footer_figures, the summary by VAT code with the legal ground of each zero rate, the discount, the stamp
+/// duty, the advances deducted, the totals, what is due and the instalments.
 void complete_footer(RecordDescriptor footer, const DocumentToPrint& document, const DocumentSources& sources,
-                     const PrintedFigures& printed, const CompanyRules& rules, AccountCurrency shown,
-                     std::span<const std::pair<Text<6>, Quantity>> categories) {
+                     const CompanyRules& rules, std::span<const std::pair<Text<6>, Quantity>> categories) {
     const DBDFRecord& head = document.head;
-    const DocumentFigures& figures = printed.figures;
-    const DocumentTotals& totals = figures.totals;
     clear(footer, "SEGU"_cc);
     put(footer, "DFNO"_cc, head.notes);
     put(footer, "DFNC"_cc, head.packages);
     put(footer, "DFPS"_cc, head.weight);
     put(footer, "DFVO"_cc, head.volume);
+    for (int n = 0; n < static_cast<int>(categories.size()); ++n) {
+        put(footer, numbered("QC", n + 1, ""), categories[n].first);
+        put(footer, numbered("QQ", n + 1, ""), categories[n].second);
+    }
+    put_text(footer, "NIVA"_cc, vat_note(sources.accounting_causal));
+    put(footer, "SCGL"_cc, head.global_discount);
+    put(footer, "TSPE"_cc, vat_summary_head(rules, head, false).charges);
+    if (sources.company_bank && sources.company_branch)
+        fill_company_bank_fields(footer, *sources.company_bank, *sources.company_branch);
+}
+
+void complete_footer_figures(RecordDescriptor footer, const DocumentToPrint& document, const DocumentSources& sources,
+                             const PrintedFigures& printed, const CompanyRules& rules) {
+    const DBDFRecord& head = document.head;
+    const DocumentFigures& figures = printed.figures;
+    const DocumentTotals& totals = figures.totals;
 
     AmountPair discount;
     for (int n = 0; n < vat_summary_line_count; ++n) {
@@ -309,9 +340,7 @@ void complete_footer(RecordDescriptor footer, const DocumentToPrint& document, c
             if (const std::optional<TBAIRecord> vat = read_by<TBAIRecord>(VatCodeKey::by_code, line.code))
                 put(footer, numbered("VC", n + 1, "D"), vat->description);
     }
-    put(footer, "SCGL"_cc, head.global_discount);
     put(footer, "SCIM"_cc, discount);
-    put(footer, "TSPE"_cc, vat_summary_head(rules, head, false).charges);
     put(footer, "TBOL"_cc, totals.stamp.amount);
     put(footer, "TACC"_cc, totals.advances);
     put(footer, "TIMP"_cc, totals.taxable);
@@ -321,10 +350,7 @@ void complete_footer(RecordDescriptor footer, const DocumentToPrint& document, c
     put(footer, "TPAG"_cc, totals.to_pay);
     put(footer, "TCOS"_cc, totals.cost);
     put(footer, "TMAR"_cc, totals.margin);
-    put_text(footer, "VALU"_cc,
-             sources.currency && !sources.currency->abbreviation.is_blank()
-                 ? std::string(sources.currency->abbreviation.trimmed())
-                 : std::string(shown == AccountCurrency::Euro ? "EUR" : "ITL"));
+    put_text(footer, "VALU"_cc, currency_name(head, sources));
     for (int n = 0; n < static_cast<int>(printed.instalments.size()); ++n) {
         const InstalmentEntry& instalment = printed.instalments[n];
         if (!instalment.due.is_set() && instalment.amount == AmountPair{})
@@ -332,13 +358,6 @@ void complete_footer(RecordDescriptor footer, const DocumentToPrint& document, c
         put(footer, numbered("DD", n + 1, "", 2), instalment.due);
         put(footer, numbered("R", n + 1, "A", 2), instalment.amount);
     }
-    for (int n = 0; n < static_cast<int>(categories.size()); ++n) {
-        put(footer, numbered("QC", n + 1, ""), categories[n].first);
-        put(footer, numbered("QQ", n + 1, ""), categories[n].second);
-    }
-    put_text(footer, "NIVA"_cc, vat_note(sources.accounting_causal));
-    if (sources.company_bank && sources.company_branch)
-        fill_company_bank_fields(footer, *sources.company_bank, *sources.company_branch);
 }
 
 /// The row band: the row's fields, the article's and the currency's, and the row's amounts.
@@ -357,6 +376,27 @@ void fill_row_band(RecordDescriptor band, const DBRIRow& row, const DocumentRowE
     put(band, "IMLO"_cc, entry.gross);
     put(band, "IMSC"_cc, entry.discount);
     put(band, "IMPN"_cc, entry.net);
+}
+
+/// What a layout of the user's may show of a row beside its amount: the unit price less the net unit value, the
+/// fixed and the variable commission on the net amount, the cost of the quantity and the margin on it.
+void put_row_earnings(RecordDescriptor band, const DBRIRow& row, const DocumentRowEntry& entry,
+                      const DocumentRowFigures* figures, const CompanyRules& rules, AccountCurrency shown) {
+    AmountPair difference = row.unit_price;
+    subtract_amount_pair(rules, row.net_unit_value, difference);
+    put(band, "IMDU"_cc, difference);
+    for (const auto& [code, rate] : {std::pair<FourCharCode, const Percent*>{"IMPF"_cc, &row.fixed_commission},
+                                     std::pair<FourCharCode, const Percent*>{"IMPV"_cc, &row.variable_commission}}) {
+        const Amount percentage = *rate;
+        put(band, code, in_both_currencies([&](AccountCurrency currency) {
+                return calc_percent_of_amount(rules, percentage, half_of(entry.net, currency), ExtraRounding::No,
+                                              currency, Precision::Amounts);
+            }));
+    }
+    if (figures == nullptr)
+        return;
+    put(band, "IMCO"_cc, figures->cost);
+    put(band, "IMMA"_cc, calc_margin_percent(half_of(figures->cost, shown), half_of(entry.net, shown)));
 }
 
 /// The lots of one article row waiting to be printed, after the text rows that follow it.
@@ -430,7 +470,12 @@ ErrorCode print_fiscal_document(DocumentPrintJob& job, const DocumentToPrint& do
         computed = TRY_VALUE(compute_doc_row_entries(head, document.rows));
     const DocumentRowEntries& entries = document.entries != nullptr ? *document.entries : computed;
     const DocumentSources sources = read_sources(head);
-    const PrintedFigures printed = TRY_VALUE(document_figures(document, entries, sources, rules, shown));
+    // A delivery note shows no amounts: figures that cannot be made do not keep it from printing.
+    std::optional<PrintedFigures> printed;
+    if (ErrorOr<PrintedFigures> made = document_figures(document, entries, sources, rules, shown); made.succeeded())
+        printed = std::move(made.value());
+    else if (head.kind.get() != DocumentKind::DeliveryNote)
+        return made.error();
 
     const RecordDescriptor header = print.record(page_header_band);
     fill_page_band(header, document, sources, copy, copies);
@@ -468,6 +513,10 @@ ErrorCode print_fiscal_document(DocumentPrintJob& job, const DocumentToPrint& do
         }
         const RecordDescriptor band = print.record(detail_band);
         fill_row_band(band, row, entry, article, sources);
+        if (article_row)
+            put_row_earnings(band, row, entry,
+                             printed && n < printed->figures.rows.size() ? &printed->figures.rows[n] : nullptr, rules,
+                             shown);
 
         if (counts_categories && !row.fiscal_quantity.is_zero()) {
             const auto slot = std::ranges::find(categories, row.category, &std::pair<Text<6>, Quantity>::first);
@@ -499,7 +548,9 @@ ErrorCode print_fiscal_document(DocumentPrintJob& job, const DocumentToPrint& do
             return ER_PRINT_CANCELLED;
     }
 
-    complete_footer(footer, document, sources, printed, rules, shown, categories);
+    complete_footer(footer, document, sources, rules, categories);
+    if (printed)
+        complete_footer_figures(footer, document, sources, *printed, rules);
     return print.cancelled() ? ER_PRINT_CANCELLED : ok;
 }
 

@@ -7,7 +7,7 @@
 // One job prints the documents of one type, one after the other: the definitive print of the document window opens
 // it for one document, the batch prints for all those it chose.
 //
-//     DocumentPrintJob job(type, 1);
+//     DocumentPrintJob job(type);
 //     if (!job.started())
 //         return job.outcome();
 //     const DocumentToPrint document{.head = head, .rows = rows, .number = number};

@@ -190,11 +190,17 @@ TEST_F(DocumentPrint, AnInvoiceShowsWhatTheCustomerAndTheLawNeed) {
     DBDFRecord head = document("FT", DocumentKind::Invoice);
     head.global_discount = Text<12>("2");
     head.transport_charges = euros(1500);
+    head.stamp_duty = euros(200);
+    head.first_deduction.number = 7;
+    head.first_deduction.taxable = euros(5000);
+    head.first_deduction.vat_code = Text<4>("22");
+    head.first_deduction.vat = euros(1100);
     const std::vector<DBRIRow> rows{article_row("VITI8", "Viti da legno 8 mm", 3, 10000, "10+5", "22", 22),
                                     text_row("Consegna in due colli"),
                                     article_row("CHIODI", "Chiodi zincati", 2, 5000, "", "10", 10),
                                     article_row("MANUALE", "Manuale di posa", 1, 2000, "", "E10", 0)};
-    const std::vector<PdfPage> pages = printed(head, rows, "fattura");
+    // A count of copies outside 1 to 99 prints one.
+    const std::vector<PdfPage> pages = printed(head, rows, "fattura", 150);
     ASSERT_EQ(pages.size(), 1u);
     const std::string text = text_of_pages(pages);
     for (const std::string& wanted : std::vector<std::string>{
@@ -207,7 +213,9 @@ TEST_F(DocumentPrint, AnInvoiceShowsWhatTheCustomerAndTheLawNeed) {
              "VITI8 Viti da legno 8 mm PZ 3,000 100,00 10+5 256,50 22", "Consegna in due colli",
              "CHIODI Chiodi zincati PZ 2,000 50,00 100,00 10",
              // The VAT summary, a zero rate with its code's description, and the totals in euro.
-             "E10 Esente art. 10", "Sconto globale 2", "Spese 15,00", "Totale documento EUR",
+             "E10 Esente art. 10", "Sconto globale 2 7,53", "Spese 15,00", "Bolli 2,00", "Acconti detratti 61,00",
+             // Less the advance: 383,97 - 50,00 and 68,40 - 11,00, with the stamp duty.
+             "Totale imponibile 333,97", "Totale IVA 57,40", "Totale documento EUR 393,37", "Importo a scadenza 393,37",
              "Operazione con IVA a esigibilita' immediata", "Consegna al piano terra",
              "IBAN " + std::string(company_iban), "Conto ordinario", "Scadenze 30/04/2026",
              // An invoice that names its transport carries it, with the signatures.
