@@ -23,4 +23,8 @@ inline constexpr FourCharCode label_font = "ffon"_cc;
 inline constexpr FourCharCode bar_code_font = "falf"_cc;
 /// The supplier whose articles the distributor is asked for by the distributor's own code; blank for none.
 inline constexpr FourCharCode distributor_supplier = "fvzs"_cc;
+/// The firm's customer account at the parcel carrier (7 digits) and its departure depot (3), which two formats of the
+/// courier file of the documents list write.
+inline constexpr FourCharCode courier_account = "vacm"_cc;
+inline constexpr FourCharCode courier_depot = "vlnp"_cc;
 } // namespace pref_string

@@ -40,6 +40,7 @@ constexpr FourCharCode general_form = "FM01"_cc;
 constexpr FourCharCode printer_form = "FM02"_cc;
 constexpr FourCharCode tuning_form = "FM03"_cc;
 constexpr FourCharCode register_form = "FM06"_cc;
+constexpr FourCharCode courier_form = "FM04"_cc;
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
@@ -59,6 +60,8 @@ struct ProgramConfigState {
     std::string modem_number;
     std::string modem_setup;
     std::string font_name;
+    std::string courier_account;
+    std::string courier_depot;
 };
 
 ProgramConfigData& data_of(DialogObject& dialog) { return dialog.data<ProgramConfigData>(); }
@@ -164,6 +167,8 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::modem_number, state.modem_number);
         (void)get_pref_string(file, pref_string::modem_setup, state.modem_setup);
         (void)get_pref_string(file, pref_string::label_font, state.font_name);
+        (void)get_pref_string(file, pref_string::courier_account, state.courier_account);
+        (void)get_pref_string(file, pref_string::courier_depot, state.courier_depot);
         (void)RFCloseFile(file);
     }
     data.path = path.empty() ? std::string_view(data_disk) : std::string_view(path);
@@ -302,6 +307,11 @@ void set_program_config(const DialogEvent& event) {
         link->mfcd = stored_text(prefs.fiscal_register);
         show_form(dialog, register_form);
     }
+    if (auto* courier = WMGetFormRecord<CourierCodesForm>(dialog, courier_form)) {
+        courier->vacm = Text<7>(state.courier_account);
+        courier->vlnp = Text<3>(state.courier_depot);
+        show_form(dialog, courier_form);
+    }
     show_register_model(dialog);
 }
 
@@ -417,6 +427,8 @@ struct PrefStrings {
     std::string modem_number;
     std::string modem_setup;
     std::string font_name;
+    std::string courier_account;
+    std::string courier_depot;
 };
 
 PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state) {
@@ -479,6 +491,10 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
         strings.modem_number = std::string(link->tele.trimmed());
         strings.modem_setup = std::string(link->strn.trimmed());
     }
+    if (const auto* courier = WMGetFormRecord<CourierCodesForm>(dialog, courier_form)) {
+        strings.courier_account = std::string(courier->vacm.trimmed());
+        strings.courier_depot = std::string(courier->vlnp.trimmed());
+    }
     validate_program_prefs(prefs);
     return strings;
 }
@@ -497,6 +513,8 @@ ErrorCode write_program_config(const ProgramPrefs& prefs, const PrefStrings& str
         {pref_string::modem_number, strings.modem_number},
         {pref_string::modem_setup, strings.modem_setup},
         {pref_string::label_font, strings.font_name},
+        {pref_string::courier_account, strings.courier_account},
+        {pref_string::courier_depot, strings.courier_depot},
     };
     for (const auto& [name, text] : texts)
         if (!text.empty())

@@ -147,7 +147,7 @@ CourierFormat courier_format() {
 }
 
 CourierSettings courier_settings() {
-    return {.account = pref_text(courier_account_setting), .depot = pref_text(courier_depot_setting)};
+    return {.account = pref_text(pref_string::courier_account), .depot = pref_text(pref_string::courier_depot)};
 }
 
 ErrorCode check_courier_settings(CourierFormat format, const CourierSettings& settings) {

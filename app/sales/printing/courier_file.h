@@ -18,13 +18,12 @@ enum class CourierFormat {
 };
 
 /// The firm's codes at the carrier, which formats 1 and 2 write in each line: kept in the workstation's preferences
-/// under these names.
+/// (`pref_string::courier_account`, `pref_string::courier_depot`), which the program's configuration shows on its
+/// page "Vendite".
 struct CourierSettings {
     std::string account; ///< the sender's customer account, 7 digits
     std::string depot;   ///< the departure depot, 3 digits
 };
-inline constexpr FourCharCode courier_account_setting = "vacm"_cc;
-inline constexpr FourCharCode courier_depot_setting = "vlnp"_cc;
 
 /// By the program preferences: the feature bit of the FNVAB format, else the customer edition's format, else the
 /// plain one.

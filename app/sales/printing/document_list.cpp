@@ -14,6 +14,7 @@
 #include "database/qrm.h"
 #include "database/record_lock.h"
 #include "database/scan.h"
+#include "database/transaction.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
@@ -289,7 +290,7 @@ ErrorCode DocumentList::list_document(ReportPrint& print, const DBDFRecord& docu
         bands::lidf::Hldf head{};
         FVCopyMatchingFields(ConstRecordDescriptor(document), RecordDescriptor(head));
         head.internal_number = document.head.number;
-        head.kind_name = Text<26>(
+        head.kind_name = Text<42>(
             document_type_label(static_cast<int>(document.kind.get()), document.to_invoice.get() == YesNo::Yes));
         head.transport = transport_text(document);
         head.charges = total_charges(rules_, document);
@@ -379,15 +380,22 @@ void DocumentList::delete_document(const DBDFRecord& document, RecordId id) {
     if (lock.status().failed()) {
         (void)show_message_box(
             TXFormat(message_text(msg::document_not_deleted_locked), document_reference(document).c_str()), 1,
-            ButtonSet::Error);
+            ButtonSet::Continue);
         return;
     }
-    if (const ErrorCode deleted = QRMKillArchFromRecID(DBDFRecord::archive_code, id); deleted.failed()) {
+    // The document goes together with its movement's link to it, or neither does: a movement left marked as made by
+    // a document that is gone could no longer be changed by anyone.
+    const ErrorCode deleted = [&]() -> ErrorCode {
+        db::Transaction transaction;
+        TRY(QRMKillArchFromRecID(DBDFRecord::archive_code, id));
+        TRY(unlink_document_movement(document.head.number.get(), unlink_after_deletion));
+        return transaction.commit();
+    }();
+    if (deleted.failed()) {
         report_error(deleted, report_code);
         return;
     }
     ++result_.deleted;
-    (void)unlink_document_movement(document.head.number.get(), unlink_after_deletion);
 }
 
 } // namespace

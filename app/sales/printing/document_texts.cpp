@@ -1,6 +1,7 @@
 #include "app/sales/printing/document_texts.h"
 
 #include "database/database.h"
+#include "database/transaction.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "records/warehouse/dbmv.h"
@@ -37,7 +38,7 @@ ErrorCode unlink_movement(std::int32_t document, std::string_view invoice_refere
 ErrorCode unlink_document_movement(std::int32_t document, ErrorCode internal_error, std::string_view invoice_reference,
                                    DayNumber date) {
     const ErrorCode unlinked = unlink_movement(document, invoice_reference, date);
-    if (unlinked.failed())
+    if (unlinked.failed() && !db::is_in_transaction())
         report_error(unlinked, movement_failure_tag, TXFormat("%d", internal_error.value()));
     return unlinked;
 }

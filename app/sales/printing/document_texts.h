@@ -20,7 +20,8 @@ void transport_by_text(const DBDFRecord& document, Text<50>& text);
 /// number and date. The movement is written back with a raw put, which keeps its rows, their order links and the
 /// stock as they are: inside the caller's db::Transaction it goes with the caller's other writes.
 ///
-/// ok, also when the document has no movement; otherwise the failure of the read or the write, which is reported
-/// under the tag MVFL with `internal_error` (the caller's number for where it happened) before it is returned.
+/// ok, also when the document has no movement; otherwise the failure of the read or the write. Outside a transaction
+/// it is reported under the tag MVFL with `internal_error` (the caller's number for where it happened) before it is
+/// returned; inside one nothing is shown, and the caller tells of its failure once the transaction has ended.
 ErrorCode unlink_document_movement(std::int32_t document, ErrorCode internal_error,
                                    std::string_view invoice_reference = {}, DayNumber date = {});

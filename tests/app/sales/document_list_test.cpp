@@ -221,6 +221,15 @@ TEST_F(DocumentListProgram, TheDeletionsTakeOnlyTheDocumentsTheirOptionNames) {
     EXPECT_FALSE(stored(note_not_to_invoice_));
     EXPECT_TRUE(stored(note_to_invoice_));
 
+    // The first invoice's movement, as its document made it.
+    RecordId movement_id = 0;
+    driver.call([&] {
+        DBMVRecord movement{};
+        movement.date = day(10, 3);
+        movement.document = Int32(static_cast<std::int32_t>(first_invoice_));
+        movement.flags = MovementFlags::Generated;
+        movement_id = must(db::append(movement));
+    });
     DocumentListOptions old = march(DocumentListType::TotalsOnly, 8);
     old.options = DocumentListOption::DeleteOldDocuments;
     (void)list(old);
@@ -228,6 +237,12 @@ TEST_F(DocumentListProgram, TheDeletionsTakeOnlyTheDocumentsTheirOptionNames) {
     EXPECT_FALSE(stored(first_invoice_));
     EXPECT_FALSE(stored(second_invoice_));
     EXPECT_TRUE(stored(note_to_invoice_)) << "a delivery note not yet invoiced stays";
+    driver.call([&] {
+        DBMVRecord movement;
+        ASSERT_OK(db::read(movement, movement_id)) << "the movement stays";
+        EXPECT_EQ(movement.document.get(), 0);
+        EXPECT_FALSE(has(movement.flags.get(), MovementFlags::Generated)) << "as a movement of its own";
+    });
 }
 
 TEST_F(DocumentListProgram, TheCourierFileHasALineForEachListedDocument) {
