@@ -149,7 +149,8 @@ Amount in_account_currency(const CompanyRules& rules, const DBDFRecord& document
 }
 
 template <class Head>
-void fill_document_head(const DBDFRecord& document, const EntryAmounts& amounts, EntryType type, Head& head) {
+void fill_document_head(const CompanyRules& rules, const DBDFRecord& document, const EntryAmounts& amounts,
+                        EntryType type, Head& head) {
     head.type = type;
     head.flags = amounts.previous_year ? EntryFlags::PreviousYear : EntryFlags::None;
     head.date = document.date;
@@ -162,7 +163,9 @@ void fill_document_head(const DBDFRecord& document, const EntryAmounts& amounts,
     head.open_item = document.open_item_reference;
     head.agent = document.agent;
     for (std::size_t n = 0; n < head.instalments.size(); ++n)
-        head.instalments[n] = {document.instalments[n].due, document.instalments[n].amount};
+        head.instalments[n] = {
+            document.instalments[n].due,
+            convert_document_value(rules, document, document.instalments[n].amount, Precision::Amounts)};
     head.variation_note = static_cast<YesNo>(document.journal_value.get());
     head.payment_state = PaymentState::Normal;
 }
@@ -276,10 +279,10 @@ DocumentVatEntry make_document_vat_entry(const CompanyRules& rules, const DBDFRe
         entry.vat_total = rounded_sum(decimals, entry.vat_total, vat);
     };
     if (entry.is_eu) {
-        fill_document_head(document, amounts, EntryType::EuDocument, entry.eu.record);
+        fill_document_head(rules, document, amounts, EntryType::EuDocument, entry.eu.record);
         entry.eu.record.currency = document.currency;
     } else {
-        fill_document_head(document, amounts, EntryType::VatDocument, entry.vat.record);
+        fill_document_head(rules, document, amounts, EntryType::VatDocument, entry.vat.record);
     }
     for (const PostingLine& line : lines) {
         const Amount taxable = only_vat ? Amount() : in_account_currency(rules, document, line.taxable, amounts);

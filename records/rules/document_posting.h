@@ -93,8 +93,9 @@ struct DocumentVatEntry {
     Amount total;
 };
 
-/// A VAT entry for a document, an EU entry for an intra-EU one: the head from the document, a row for each line with
-/// its taxable (none when only the VAT is charged) and VAT in the account currency, converted from a foreign one.
+/// A VAT entry for a document, an EU entry for an intra-EU one: the head from the document, with its instalments, and
+/// a row for each line with its taxable (none when only the VAT is charged) and VAT, all in the account currency,
+/// converted from a foreign one.
 DocumentVatEntry make_document_vat_entry(const CompanyRules& rules, const DBDFRecord& document,
                                          const PostingLines& lines, const EntryAmounts& amounts, bool only_vat);
 

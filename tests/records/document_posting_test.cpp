@@ -246,7 +246,7 @@ TEST(DocumentEntries, AForeignCurrencyIsConvertedAndAnEuDocumentCarriesBothTaxab
     EXPECT_EQ(shown(convert_by_exchange_rate(rules, money("1936.27"), money("10.10"), AccountCurrency::Lire, true)),
               "19556");
 
-    const Document made = document({{.price = "100"}}, {}, [](DBDFRecord& head) {
+    Document made = document({{.price = "100"}}, {}, [](DBDFRecord& head) {
         head.number = 7;
         head.suffix = "B";
         head.currency = "US";
@@ -255,6 +255,7 @@ TEST(DocumentEntries, AForeignCurrencyIsConvertedAndAnEuDocumentCarriesBothTaxab
         head.customer = "C00001";
         head.open_item_reference = "26NC3";
     });
+    made.head.instalments[0] = {DTDayFromYMD(2026, 4, 15), {{}, money("122")}};
     const DocumentVatEntry entry =
         make_document_vat_entry(rules, made.head, post_lines(made).lines, {.currency = AccountCurrency::Euro}, false);
     ASSERT_TRUE(entry.is_eu);
@@ -263,6 +264,7 @@ TEST(DocumentEntries, AForeignCurrencyIsConvertedAndAnEuDocumentCarriesBothTaxab
     EXPECT_EQ(entry.eu.record.party.trimmed(), "C00001");
     EXPECT_EQ(entry.eu.record.open_item.trimmed(), "26NC3");
     EXPECT_EQ(entry.eu.record.currency.trimmed(), "US");
+    EXPECT_EQ(shown(entry.eu.record.instalments[0].amount.second), "97,60");
     ASSERT_EQ(entry.eu.rows.size(), 1U);
     EXPECT_EQ(shown(entry.eu.rows[0].currency_taxable), "100,00");
     EXPECT_EQ(shown(entry.eu.rows[0].taxable), "80,00");

@@ -3,6 +3,7 @@
 #include "app/ledger/cost_centres/movements_from_entries.h"
 #include "app/shell/messages.h"
 #include "app/shell/record_io.h"
+#include "database/errors.h"
 #include "database/request.h"
 #include "framework/runtime/error_report.h"
 
@@ -61,9 +62,11 @@ void prepare_request(ArchiveDesc& request, const ArchiveDesc& journal, int kind,
     request.window.record_kind = kind;
 }
 
-/// Checks and stores the entry that the request holds, which keeps it for its cost-centre movement.
-ErrorCode store_request(ArchiveDesc& request, ProcedureEntryFailure& failure) {
-    if (const ErrorCode checked = write_archive_record(request, true, 0, WriteMode::Procedure); checked.failed()) {
+/// Checks and stores the entry that the request holds, which keeps it for its cost-centre movement. A warning of the
+/// check stops it unless `warnings_pass`.
+ErrorCode store_request(ArchiveDesc& request, ProcedureEntryFailure& failure, bool warnings_pass = false) {
+    const ErrorCode checked = write_archive_record(request, true, 0, WriteMode::Procedure);
+    if (checked.failed() && !(warnings_pass && is_warning(checked))) {
         failure = {.code = checked, .refused = true};
         return checked;
     }
@@ -97,7 +100,7 @@ ErrorCode store_typed_entry(const ArchiveDesc& journal, const EntryShape<Head, R
     ArchiveDesc request;
     prepare_request(request, journal, Head::record_kind, sizeof(Head), sizeof(Row));
     fill_typed_entry(request, entry);
-    TRY(store_request(request, failure));
+    TRY(store_request(request, failure, true));
     return store_cost_movement(request, failure);
 }
 

@@ -25,7 +25,8 @@ ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& he
                                 ProcedureEntryFailure& failure);
 /// As store_procedure_entry, for the VAT entry of a document, given in the layout of its type (an EU document's in
 /// its own): the books number it in its register, make its open item and its VAT rows, and its cost-centre movement
-/// joins the transaction.
+/// joins the transaction. A warning of the check does not stop it: the document was numbered by its own counter, and
+/// nobody is there to answer it.
 ErrorCode store_procedure_entry(const ArchiveDesc& journal, const TypedVatEntry& entry, ProcedureEntryFailure& failure);
 ErrorCode store_procedure_entry(const ArchiveDesc& journal, const TypedEuEntry& entry, ProcedureEntryFailure& failure);
 /// Tells the user what stopped an entry, as write_procedure_entry does; nothing when nothing did.

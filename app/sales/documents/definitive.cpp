@@ -2,14 +2,16 @@
 // transaction, and what the user is told once it has ended.
 #include "app/sales/documents/definitive.h"
 
-#include "app/archives/record_window.h"
 #include "app/sales/documents/document_state.h"
 #include "app/shell/messages.h"
 #include "database/database.h"
 #include "database/errors.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
 #include "records/orders/dbor.h"
+#include "records/rules/account_codes.h"
+#include "resources/sales/definitive_print.h"
 
 #include <algorithm>
 #include <string>
@@ -24,6 +26,9 @@ std::int32_t journal_code(const Text<2>& code) {
     return static_cast<std::int32_t>(static_cast<std::uint8_t>(code[0]) |
                                      (static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[1])) << 8));
 }
+
+/// A refusal by the rules, which the user can act on, rather than a fault to be reported.
+bool is_refusal(ErrorCode code) { return code.value() <= -2001 && code.value() >= -3899; }
 
 db::RecordBytes document_bytes(const DefinitiveDocument& document, std::int32_t number) {
     db::WithRows<DBDFRecord> whole;
@@ -111,10 +116,19 @@ void tell_definitive_outcome(const DefinitiveDocument& document, const Definitiv
     }
     QRMAdd2Journal("CODF"_cc, definitive_failed, outcome.number, type, outcome.result.value());
     if (outcome.posting.failed()) {
-        tell_document_posting_failure(document.head, outcome.posting);
+        tell_document_posting_failure(definitive_head(document.head, outcome.number), outcome.posting);
         return;
     }
-    show_save_failure(outcome.result, outcome.failed_step);
+    // What the database has shown already it does not show again; the user learns which document stayed as it was.
+    const DBDFRecord numbered = definitive_head(document.head, outcome.number);
+    const std::string name = TXFormat("%s %s del %D", numbered.type.trimmed(),
+                                      format_doc_number(20, outcome.number, numbered.suffix).c_str(), numbered.date);
+    std::string text = TXFormat(message_text(msg::document_not_definitive), name.c_str());
+    if (is_refusal(outcome.result))
+        text += "\r" + message_text(outcome.result);
+    (void)show_message_box(text, 1, ButtonSet::Error);
+    if (!is_engine_failure(outcome.result) && !is_refusal(outcome.result))
+        report_error(outcome.result, outcome.failed_step);
 }
 
 ErrorCode write_order_delivery_note(std::int32_t order, std::int32_t number, DayNumber date) {

@@ -13,6 +13,7 @@
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbbz.h"
 #include "records/ledger/dbpa.h"
+#include "records/rules/amounts.h"
 #include "records/rules/document_posting.h"
 #include "records/rules/document_records.h"
 #include "records/tables/tbai.h"
@@ -103,6 +104,8 @@ ErrorCode post_collection(const ArchiveDesc& journal, const DBDFRecord& document
         return ok;
     // Under split payment the public body pays the VAT to the treasury: the customer owes the taxable alone.
     const Amount owed = TRY_VALUE(is_split_payment(document)) ? entry.taxable : entry.total;
+    if (owed.is_zero())
+        return ok;
     const StoredEntry collection =
         make_collection_entry(document, *plan, owed, year_of(document) == FiscalYear::Previous);
     return store_procedure_entry(journal, collection.record, collection.rows, failure.entry);
@@ -157,12 +160,7 @@ std::string document_name(const DBDFRecord& document) {
     return TXFormat("%s %s del %D", document.type.trimmed(), entry_document_number(document).trimmed(), document.date);
 }
 
-} // namespace
-
-bool makes_bills(DocumentKind kind) { return is_posted_kind(kind) && kind != DocumentKind::CreditNote; }
-
-ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIRow> rows,
-                               DocumentPostingFailure& failure) {
+ErrorCode post_document(const DBDFRecord& document, std::span<const DBRIRow> rows, DocumentPostingFailure& failure) {
     if (!is_posted_kind(document.kind.get()))
         return ok;
     PostingGround ground;
@@ -223,7 +221,7 @@ ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIR
     return post_collection(journal, document, ground, *term, entry, failure);
 }
 
-ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPostingFailure& failure) {
+ErrorCode write_bills(const DBDFRecord& document, DocumentPostingFailure& failure) {
     if (!makes_bills(document.kind.get()))
         return ok;
     const std::optional<TBPGRecord> term =
@@ -240,6 +238,9 @@ ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPosting
     const bool consolidates = has(ground.status.sales_checks.get(), SalesCheckFlags::ConsolidateBills);
     const bool split_payment = TRY_VALUE(is_split_payment(document));
     for (const InstalmentEntry& instalment : bill_instalments(rules, document, *term, split_payment)) {
+        // A document of nothing falls due with nothing: a bill of no amount is never presented.
+        if (!is_amount_pair_nonzero(instalment.amount))
+            continue;
         const DBEFRecord made = make_document_bill(rules, document, *kind, instalment);
         if (const ErrorCode written = write_bill(rules, made, consolidates); written.failed()) {
             failure.bill = written;
@@ -247,6 +248,26 @@ ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPosting
         }
     }
     return ok;
+}
+
+} // namespace
+
+bool makes_bills(DocumentKind kind) { return is_posted_kind(kind) && kind != DocumentKind::CreditNote; }
+
+ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIRow> rows,
+                               DocumentPostingFailure& failure) {
+    const ErrorCode posted = post_document(document, rows, failure);
+    // A read that failed beneath the posting is told as well.
+    if (posted.failed() && !failure.failed())
+        failure.message = posted;
+    return posted;
+}
+
+ErrorCode create_bills_from_document(const DBDFRecord& document, DocumentPostingFailure& failure) {
+    const ErrorCode written = write_bills(document, failure);
+    if (written.failed())
+        failure.bill = written;
+    return written;
 }
 
 ErrorCode check_credit_note_open_item(const DBDFRecord& document, std::int32_t number) {
@@ -277,7 +298,8 @@ void tell_document_posting_failure(const DBDFRecord& document, const DocumentPos
     }
     const std::string heading = TXFormat(message_text(msg::document_not_posted), name);
     if (failure.message.failed()) {
-        const std::string text = TXFormat(message_text(failure.message), failure.detail);
+        const std::string message = message_text(failure.message);
+        const std::string text = failure.detail.empty() ? message : TXFormat(message, failure.detail);
         (void)show_message_box(heading + "\r" + text, 1, ButtonSet::Error);
         return;
     }

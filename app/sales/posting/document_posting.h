@@ -32,9 +32,9 @@ bool makes_bills(DocumentKind kind);
 
 /// Posts the stored, numbered document with its rows (those in use): one VAT entry (an EU one for an intra-EU
 /// document) with a row for each VAT code and revenue account, and, when the company's options and the payment term
-/// ask for it, a general entry that moves what the customer owes to the cash, the company bank's account or a
-/// transfer account of the bills portfolio. Nothing is posted, and ok is answered, for a kind that is not posted or a
-/// company that keeps no books here.
+/// ask for it, a general entry that moves what the customer owes (but nothing) to the cash, the company bank's account
+/// or a transfer account of the bills portfolio. Nothing is posted, and ok is answered, for a kind that is not posted
+/// or a company that keeps no books here.
 ///
 /// A failure is answered and described in `failure`; the caller then rolls its transaction back, so that neither the
 /// document's number nor any entry stays. It fails with more_than_eight_vat_codes (-985, its message
@@ -45,7 +45,8 @@ bool makes_bills(DocumentKind kind);
 ErrorCode post_fiscal_document(const DBDFRecord& document, std::span<const DBRIRow> rows,
                                DocumentPostingFailure& failure);
 
-/// Writes the bills of the stored, posted document: one for each instalment of a term collected by bank receipt,
+/// Writes the bills of the stored, posted document: one for each instalment, but one of nothing, of a term collected
+/// by bank receipt,
 /// bill of exchange, promissory note or direct debit. When the company consolidates bills, an instalment that falls on
 /// the day of an open bill of the same customer, banks and kind joins that bill, unless the bill is locked by another
 /// workstation or already lists thirty documents: then it has a bill of its own. Any bill that fails fails the

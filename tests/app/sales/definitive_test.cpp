@@ -221,6 +221,76 @@ TEST_P(DefinitiveDocumentStore, TheWholeInvoiceIsStoredOrNoneOfIt) {
     EXPECT_FALSE(db::is_in_transaction());
 }
 
+/// The invoice of the example as a document of another type and kind, stored without a number.
+RecordId store_as(std::string_view type, DocumentKind kind, std::string_view accounting_causal,
+                  std::string_view stock_causal, std::int32_t order = 0) {
+    db::Request<DBDFRecord> request;
+    static_cast<db::WithRows<DBDFRecord>&>(request) = march_invoice();
+    request.record.type = Text<2>(type);
+    request.record.kind = kind;
+    request.record.accounting_causal = Text<4>(accounting_causal);
+    request.record.causal = Text<4>(stock_causal);
+    request.rows.front().order = order;
+    return must(request.insert());
+}
+
+DefinitiveOutcome make_definitive(RecordId id, std::string_view type_code, bool links_order = false) {
+    db::Request<DBDFRecord> stored;
+    must(stored.load(id));
+    DefinitiveDocument document{.id = id, .head = stored.record, .rows = stored.rows, .links_order = links_order};
+    TBTDRecord type{};
+    EXPECT_GT(must(db::find(type, DocumentTypeKey::by_code, Text<2>(type_code))), 0);
+    NumberingLock numbering;
+    EXPECT_GT(must(lock_document_numbering(type, numbering)), 0);
+    const DefinitiveOutcome outcome = store_definitive_document(document, numbering);
+    unlock_tbtd_numbering(numbering, outcome.number_used(), document.head.date);
+    return outcome;
+}
+
+TEST(DefinitiveKinds, ADeliveryNoteIsNumberedWithoutEntriesAndACreditNoteIsPostedWithoutBills) {
+    TestCompany company{books()};
+    company.change([](SystemStatus& status) {
+        status.flags = status.flags.get() | StatusFlags::IntegratedAccounting;
+        status.transfers_to_bill_portfolio = 1;
+    });
+    DBORRecord order{};
+    order.customer = "C00001";
+    const RecordId order_id = must(db::append(order));
+    ASSERT_OK(db::read(order, order_id));
+
+    // A delivery note whose first row came from the order: in the customer edition the order learns its number.
+    const RecordId note = store_as("DT", DocumentKind::DeliveryNote, "", "SC", order.head.number.get());
+    const DefinitiveOutcome delivered = make_definitive(note, "DT", true);
+    ASSERT_OK(delivered.result);
+    EXPECT_EQ(delivered.number, 1);
+    EXPECT_EQ(must(db::count(DBPNRecord::archive_code)), 0) << "a delivery note is not posted";
+    EXPECT_EQ(must(db::count(DBEFRecord::archive_code)), 0);
+    DBDFRecord document{};
+    ASSERT_OK(db::read(document, note));
+    DBMVRecord movement{};
+    ASSERT_GT(must(db::find(movement, StockMovementKey::by_document, document.head.number)), 0);
+    EXPECT_EQ(movement.delivery_note.trimmed(), "1") << "the movement names the delivery note";
+    ASSERT_OK(db::read(order, order_id));
+    EXPECT_EQ(order.first_advance_number.get(), 1);
+
+    // A credit note against the invoice's open item.
+    const RecordId invoice = store_as("FT", DocumentKind::Invoice, "FV", "SC");
+    ASSERT_OK(make_definitive(invoice, "FT").result);
+    const int entries = must(db::count(DBPNRecord::archive_code));
+    const int bills = must(db::count(DBEFRecord::archive_code));
+    EXPECT_EQ(bills, 2);
+    const RecordId credit = store_as("NC", DocumentKind::CreditNote, "NV", "RC");
+    DBDFRecord named{};
+    ASSERT_OK(db::read(named, credit));
+    named.open_item_reference = "261";
+    ASSERT_OK(db::put(named, credit));
+    const DefinitiveOutcome credited = make_definitive(credit, "NC");
+    ASSERT_OK(credited.result);
+    EXPECT_EQ(credited.number, 1) << "each type counts on its own";
+    EXPECT_GT(must(db::count(DBPNRecord::archive_code)), entries) << "a credit note is posted";
+    EXPECT_EQ(must(db::count(DBEFRecord::archive_code)), bills) << "but has no bills";
+}
+
 TEST(OrderLinkOfADeliveryNote, TheNumberAndTheYearGoIntoTheOrderAndTheRestOfItsReferenceStays) {
     TestCompany company{books()};
     DBORRecord order{};

@@ -21,7 +21,9 @@
 #include "records/rules/document_records.h"
 #include "records/rules/journal_rows.h"
 #include "records/rules/rounding.h"
+#include "resources/archives/lookups.h"
 #include "resources/archives/rules.h"
+#include "resources/ledger/journal.h"
 #include "resources/sales/document_posting.h"
 #include "tests/app/support/test_company.h"
 #include "tests/database/support/typed_entries.h"
@@ -107,7 +109,7 @@ MadeDocument make_document(const TypedDocument& typed) {
     MadeDocument made;
     DBDFRecord& head = made.head;
     const bool is_credit_note = typed.kind == DocumentKind::CreditNote;
-    head.type = is_credit_note ? "NC" : "FT";
+    head.type = is_credit_note ? "NC" : typed.kind == DocumentKind::DebitNote ? "ND" : "FT";
     head.kind = typed.kind;
     head.number = typed.number;
     head.date = typed.date;
@@ -405,6 +407,21 @@ TEST_F(DocumentPosting, ACreditNoteHasItsVatEntryAloneAndMayNotMeetAnInvoiceOfIt
     expect_books_agree();
 }
 
+TEST_F(DocumentPosting, ADebitNoteOfAnotherCustomerMayHaveTheNumberOfAnInvoiceOfItsRegister) {
+    // The journal warns that the number is another customer's in the register; the types count apart, so it posts.
+    post(make_document(march_invoice()));
+    TypedDocument debit_note = march_invoice();
+    debit_note.kind = DocumentKind::DebitNote;
+    debit_note.customer = "C00002";
+    post(make_document(debit_note));
+    const std::vector<PostedEntry> entries = journal();
+    ASSERT_EQ(entries.size(), 4U);
+    EXPECT_EQ(entries[2].head.document_number.trimmed(), "42");
+    EXPECT_EQ(entries[2].vat.head.party.trimmed(), "C00002");
+    EXPECT_EQ(bills().size(), 4U);
+    expect_books_agree();
+}
+
 TEST_F(DocumentPosting, UnderSplitPaymentTheTransferAndTheBillsLeaveTheVatOut) {
     TypedDocument invoice = march_invoice();
     MadeDocument made = make_document(invoice);
@@ -465,6 +482,29 @@ TEST_F(DocumentPosting, ConsolidatedBillsTakeTheNextInvoiceButNeverAFullOrLocked
     EXPECT_EQ(own, 2);
     other.run([&] { held.reset(); });
     expect_books_agree();
+}
+
+TEST_F(DocumentPosting, WhatTheJournalRefusesIsKeptForTheCallerAndLeavesNothing) {
+    const struct {
+        std::string_view name;
+        std::function<void(MadeDocument&)> spoil;
+        ErrorCode refusal;
+    } cases[] = {
+        {"a causal the table does not hold", [](MadeDocument& made) { made.head.accounting_causal = "ZZZ"; },
+         msg::causal_does_not_fit_form},
+        {"a revenue account that is no card", [](MadeDocument& made) { made.rows[0].counter_account = "99.99.999"; },
+         msg::code_not_found},
+    };
+    for (const auto& each : cases) {
+        MadeDocument made = make_document(march_invoice());
+        each.spoil(made);
+        DocumentPostingFailure failure;
+        EXPECT_EQ(post(made, failure), each.refusal) << each.name;
+        EXPECT_TRUE(failure.entry.refused) << each.name;
+        EXPECT_EQ(failure.entry.code, each.refusal) << each.name;
+        EXPECT_OK(failure.message) << each.name;
+        expect_nothing_written();
+    }
 }
 
 /// The program's rules, with a bills archive that fails to store any bill falling due in May.
