@@ -106,6 +106,13 @@ void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions
                 failure = loaded;
                 break;
             }
+            // A credit note that would meet an invoice on its open item stops the run before it takes a number.
+            if (!options.reprint)
+                if (const ErrorCode meets = check_credit_note_open_item(definitive_head(whole.record, next), next);
+                    meets.failed()) {
+                    failure = meets;
+                    break;
+                }
             const DocumentToPrint shown{.head = whole.record, .rows = whole.rows, .number = next};
             if (print_fiscal_document_copies(job, shown, type.copies.get()) == ER_PRINT_CANCELLED || job.cancelled()) {
                 cancelled = true;
