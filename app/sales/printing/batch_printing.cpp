@@ -49,8 +49,10 @@ ErrorCode renew_numbering(NumberingLock& numbering, std::int32_t expected) {
 void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions) {
     TBTDRecord type{};
     if (options.document_type.is_blank() ||
-        db::value_or_reported(db::find(type, DocumentTypeKey::by_code, options.document_type)) == 0)
+        db::value_or_reported(db::find(type, DocumentTypeKey::by_code, options.document_type)) == 0) {
+        (void)show_message_by_code(msg::batch_type_missing);
         return;
+    }
     NumberingLock numbering;
     if (!options.reprint)
         if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.failed() || locked.value() <= 0)

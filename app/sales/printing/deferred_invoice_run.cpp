@@ -333,8 +333,10 @@ std::int32_t store_deferred_invoices(std::span<DeferredInvoiceEntry> entries,
 void run_deferred_invoices(const BatchPrintOptions& options, ByteView conditions) {
     TBTDRecord type{};
     if (options.invoice_type.is_blank() ||
-        db::value_or_reported(db::find(type, DocumentTypeKey::by_code, options.invoice_type)) == 0)
+        db::value_or_reported(db::find(type, DocumentTypeKey::by_code, options.invoice_type)) == 0) {
+        (void)show_message_by_code(msg::batch_type_missing);
         return;
+    }
     const DayNumber date = options.invoice_date;
     if (!date.is_set()) {
         (void)show_message_by_code(msg::invoice_date_missing);
