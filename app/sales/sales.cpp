@@ -1,6 +1,7 @@
 #include "app/sales/sales.h"
 
 #include "app/sales/documents/definitive.h"
+#include "app/sales/printing/batch_printing.h"
 #include "app/sales/printing/sales_print_forms.h"
 #include "app/sales/utilities/sales_utilities.h"
 #include "framework/runtime/program_registry.h"
@@ -12,6 +13,7 @@ void register_sales(ProgramRegistry& registry) {
     declared::register_sales_handlers(registry);
     register_sales_utilities();
     register_sales_print_forms();
+    register_batch_printing();
     register_definitive_print();
 }
 
