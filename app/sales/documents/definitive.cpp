@@ -102,6 +102,7 @@ DefinitiveOutcome store_definitive_document(DefinitiveDocument& document, Number
     }();
     outcome.committed = outcome.result.succeeded();
     if (outcome.committed) {
+        number_committed(numbering, number);
         document.head = definitive_head(document.head, number);
         outcome.result = ok;
     }

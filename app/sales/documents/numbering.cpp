@@ -130,6 +130,11 @@ ErrorCode store_used_number(NumberingLock& lock, std::int32_t number, DayNumber 
     return ok;
 }
 
+void number_committed(NumberingLock& lock, std::int32_t number) {
+    if (lock.held() && number >= lock.next_)
+        lock.next_ = number + 1;
+}
+
 void unlock_tbtd_numbering(NumberingLock& lock, std::int32_t used_number, DayNumber date) {
     if (!lock.held())
         return;

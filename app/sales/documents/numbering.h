@@ -54,6 +54,7 @@ private:
     friend ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock, const NumberingWait& wait);
     friend ErrorCode store_used_number(NumberingLock& lock, std::int32_t number, DayNumber date);
     friend void unlock_tbtd_numbering(NumberingLock& lock, std::int32_t used_number, DayNumber date);
+    friend void number_committed(NumberingLock& lock, std::int32_t number);
 
     std::optional<db::RecordLock> lock_;
     RecordId id_ = 0;
@@ -78,6 +79,10 @@ ErrorCode lock_document_numbering(const TBTDRecord& type, NumberingLock& lock, c
 /// greater, and the document's date its last date when it is later, and the record is written. A failure fails the
 /// transaction, which the caller then rolls back. The record is written again by nobody else while the lock is held.
 ErrorCode store_used_number(NumberingLock& lock, std::int32_t number, DayNumber date);
+
+/// Once the transaction that stored `number` has committed: the next document numbered under the same lock, in a
+/// batch, takes the number after it.
+void number_committed(NumberingLock& lock, std::int32_t number);
 
 /// Releases the lock, with the number that a document now has (0 when none took it: a "No", a failure, a rollback).
 /// Journalled as UNLK, or ULK1 with 0. A number not yet written by store_used_number is written here on its own

@@ -261,7 +261,9 @@ void take_order_row(DocumentRowEntry& entry, const DBORRecord& order, const DBRO
     entry.shown.riro = row.head.number;
     entry.shown.risl = document_lot_none;
     entry.agent = row.agent;
-    entry.counter_account = row.counter_account;
+    // An order row that names no revenue account keeps the article's, as a typed row has it.
+    if (!row.counter_account.is_blank())
+        entry.counter_account = row.counter_account;
     entry.category = row.category;
     entry.product_type = row.product_type;
     entry.reference = row.reference;

@@ -37,15 +37,6 @@ bool passes_batch_conditions(ByteView conditions, const DBDFRecord& document) {
     return match_record_filter(DBCFRecord::archive_code, bytes_of(customer), conditions);
 }
 
-ErrorCode renew_numbering(NumberingLock& numbering, std::int32_t expected) {
-    const Text<2> code = numbering.type().code;
-    unlock_tbtd_numbering(numbering, expected - 1, numbering.type().last_date);
-    const ErrorCode locked = lock_tbtd_numbering(code, numbering);
-    if (locked.failed() || locked.value() <= 0)
-        return locked.failed() ? locked : ER_CANCELLED;
-    return numbering.next_number() == expected ? ok : msg::numbering_taken_meanwhile;
-}
-
 void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions) {
     TBTDRecord type{};
     if (options.document_type.is_blank() ||
@@ -140,12 +131,6 @@ void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions
             program_text("BPCF"_cc) + " " + document_type_label(to_underlying(type.kind.get()), false);
         if (show_message_box(question, 0, ButtonSet::NoYes) == 0)
             for (const Printed& each : printed) {
-                if (last != 0)
-                    if (const ErrorCode renewed = renew_numbering(numbering, each.number); renewed.failed()) {
-                        if (renewed != ER_CANCELLED)
-                            (void)show_message_by_code(renewed);
-                        break;
-                    }
                 db::RecordLock lock(DBDFRecord::archive_code, each.id);
                 db::Request<DBDFRecord> document;
                 if (lock.status().failed() || document.load(each.id).failed() ||

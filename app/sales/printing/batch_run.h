@@ -17,11 +17,6 @@ Text<6> upper_bound_of(const Text<6>& bound);
 /// The user's conditions, on the document and on its customer when it can be read; none passes every document.
 bool passes_batch_conditions(ByteView conditions, const DBDFRecord& document);
 
-/// The numbering lock gives one number: after each document stored the lock is taken again, and must give the number
-/// after it. msg::numbering_taken_meanwhile when another workstation numbered one in between; ER_CANCELLED when the
-/// user stopped waiting for the lock.
-ErrorCode renew_numbering(NumberingLock& numbering, std::int32_t expected);
-
 /// The two runs; each tells the user what stops it.
 void run_deferred_invoices(const BatchPrintOptions& options, ByteView conditions);
 void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions);

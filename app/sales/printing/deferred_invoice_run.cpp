@@ -284,12 +284,6 @@ std::int32_t store_deferred_invoices(std::span<DeferredInvoiceEntry> entries,
     std::int32_t last = 0;
     for (const std::vector<std::size_t>& group : groups) {
         const std::int32_t number = last == 0 ? first_number : last + 1;
-        if (last != 0)
-            if (const ErrorCode renewed = renew_numbering(numbering, number); renewed.failed()) {
-                if (renewed != ER_CANCELLED)
-                    (void)show_message_by_code(renewed);
-                return last;
-            }
         std::vector<LockedNote> locked;
         if (const ErrorCode held = lock_notes(entries, group, locked); held.failed()) {
             (void)show_message_by_code(held);
