@@ -310,8 +310,9 @@ namespace {
 class ClosingRun {
 public:
     ClosingRun(const CompanyRules& rules, const CompanyFixedData& fixed, const YearClosingDays& days,
-               YearClosingOutcome& outcome, const std::function<void(int)>& step, const ArchiveDesc& journal)
-        : rules_(rules), fixed_(fixed), days_(days), outcome_(outcome), step_(step), journal_(journal),
+               YearClosingOutcome& outcome, const std::function<void(int)>& step,
+               const std::function<void(FourCharCode)>& stage, const ArchiveDesc& journal)
+        : rules_(rules), fixed_(fixed), days_(days), outcome_(outcome), step_(step), stage_(stage), journal_(journal),
           decimals_(decimals_of_mark(rules, 1)), previous_label_(fiscal_year_label(rules.previous_year)),
           current_label_(fiscal_year_label(rules.current_year)) {}
 
@@ -332,12 +333,17 @@ private:
     Amount balance(const ProgressiveTotals& totals) const {
         return rounded_difference(decimals_, totals.debit, totals.credit);
     }
+    void begin_stage(FourCharCode text) const {
+        if (stage_)
+            stage_(text);
+    }
 
     const CompanyRules& rules_;
     const CompanyFixedData& fixed_;
     const YearClosingDays& days_;
     YearClosingOutcome& outcome_;
     const std::function<void(int)>& step_;
+    const std::function<void(FourCharCode)>& stage_;
     const ArchiveDesc& journal_;
     int decimals_;
     Text<5> previous_label_;
@@ -585,8 +591,11 @@ ErrorCode ClosingRun::run() {
         return msg::closing_results_differ;
     outcome_.result = result;
 
+    begin_stage("TRSA"_cc);
     TRY(collect_previous_year_balances());
+    begin_stage("TRFA"_cc);
     TRY(collect_turnover_history());
+    begin_stage("GECH"_cc);
     TRY(close_nature(4, false));
     TRY(close_nature(3, false));
     if (!result.is_zero()) {
@@ -602,6 +611,7 @@ ErrorCode ClosingRun::run() {
     }
     for (const int nature : {1, 2, 5})
         TRY(close_nature(nature, true));
+    begin_stage("GEAP"_cc);
     TRY(write_opening_entries());
     if (is_currency_changeover(rules_))
         TRY(write_changeover_entries());
@@ -611,7 +621,8 @@ ErrorCode ClosingRun::run() {
 } // namespace
 
 ErrorCode generate_closing_entries(const CompanyRules& rules, const YearClosingDays& days, YearClosingOutcome& outcome,
-                                   const std::function<void(int)>& step) {
+                                   const std::function<void(int)>& step,
+                                   const std::function<void(FourCharCode)>& stage) {
     outcome = {};
     TRY(check_closing_days(rules, days));
     ArchiveDesc plain;
@@ -622,7 +633,7 @@ ErrorCode generate_closing_entries(const CompanyRules& rules, const YearClosingD
     db::Transaction transaction;
     CompanyFixedData fixed;
     TRY(db::read(fixed, db::current_company()));
-    ClosingRun closing(rules, fixed, days, outcome, step, journal);
+    ClosingRun closing(rules, fixed, days, outcome, step, stage, journal);
     if (const ErrorCode result = closing.run(); result.failed()) {
         outcome = {.failure = closing.failure};
         return result;

@@ -120,9 +120,10 @@ void generate(const CompanyRules& rules, const YearClosingDays& days, int total)
     if (!progress.start(program_text("GEPN"_cc), total))
         return;
     QRMAdd2Journal("GEPN"_cc, journal_start | journal_definitive, days.opening.value(), days.closing.value());
-    progress.set_message(program_text("GECH"_cc));
     YearClosingOutcome outcome;
-    const ErrorCode result = generate_closing_entries(rules, days, outcome, [&](int n) { progress.step(n); });
+    const ErrorCode result = generate_closing_entries(
+        rules, days, outcome, [&](int n) { progress.step(n); },
+        [&](FourCharCode stage) { progress.set_message(program_text(stage)); });
     progress.finish(total);
     QRMAdd2Journal("GEPN"_cc, journal_end | journal_definitive, days.opening.value(), days.closing.value(),
                    result.value());

@@ -205,7 +205,13 @@ TEST_F(YearClosing, ThePagesShowEachSideWithItsTotalAndTheResultBalancesBoth) {
 
 TEST_F(YearClosing, TheDefinitiveRunClosesEveryCardOnceAndOpensTheBalanceSheetInTheNewYear) {
     YearClosingOutcome outcome;
-    ASSERT_OK(generate_closing_entries(company_rules(), days, outcome));
+    // The progress names each stage as it begins, with the entries written so far.
+    int written_so_far = 0;
+    std::vector<std::string> stages;
+    ASSERT_OK(generate_closing_entries(
+        company_rules(), days, outcome, [&](int n) { written_so_far = n; },
+        [&](FourCharCode stage) { stages.push_back(code_to_text(stage) + " " + std::to_string(written_so_far)); }));
+    EXPECT_THAT(stages, testing::ElementsAre("TRSA 0", "TRFA 0", "GECH 0", "GEAP 7"));
     EXPECT_EQ(DNToText(outcome.result), "4000,00");
 
     const std::vector<Posted> expected = {
