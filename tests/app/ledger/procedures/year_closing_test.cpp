@@ -203,6 +203,26 @@ TEST_F(YearClosing, ThePagesShowEachSideWithItsTotalAndTheResultBalancesBoth) {
     }
 }
 
+TEST_F(YearClosing, BalancesUpToADayTakeTheJournalRowsUntilThatDayAndTheCustomersTheirOwn) {
+    // The cost of 10 June falls after the day; the customers' payments of April and May before it.
+    ClosingChart chart;
+    ASSERT_OK(compute_closing_totals(company_rules(), session().fixed_data, day(2026, 5, 31), chart));
+    std::map<std::string, std::string> balances;
+    for (const ClosingCard& card : chart.cards)
+        if (card.level == AccountLevel::SubAccount && !card.balance.is_zero())
+            balances[std::string(card.code.trimmed())] = DNToText(card.balance);
+    for (const ClosingParty& party : chart.parties)
+        if (!party.balance.is_zero())
+            balances[std::string(party.code.trimmed())] = DNToText(party.balance);
+    const std::map<std::string, std::string> wanted = {
+        {"05.01.001", "7000,00"}, {"03.01.001", "3500,00"},  {"12.01.003", "-500,00"},
+        {"C00001", "3500,00"},    {"C00002", "-500,00"},     {"30.01.001", "-10000,00"},
+    };
+    EXPECT_EQ(balances, wanted);
+    EXPECT_EQ(DNToText(chart.balance_sheet), "10000,00");
+    EXPECT_EQ(DNToText(chart.profit_and_loss), "-10000,00");
+}
+
 TEST_F(YearClosing, TheDefinitiveRunClosesEveryCardOnceAndOpensTheBalanceSheetInTheNewYear) {
     YearClosingOutcome outcome;
     // The progress names each stage as it begins, with the entries written so far.
