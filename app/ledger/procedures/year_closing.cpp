@@ -19,6 +19,7 @@
 #include "resources/ledger/year_closing.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -485,12 +486,13 @@ ErrorCode ClosingRun::write_closing(int nature, const Text<10>& code, const Amou
     return ok;
 }
 
-/// The sub-accounts of one nature, each with its balance as the entries so far left it. The customers and the
-/// suppliers close once in the run, at the first control account of theirs, each with its own balance.
+/// The sub-accounts of one nature in code order, each with its balance as the entries so far left it. The customers
+/// and the suppliers close once in the run, in the place of the first control account of theirs, each with its own
+/// balance.
 ErrorCode ClosingRun::close_nature(int nature, bool collects) {
     std::vector<std::pair<Text<10>, Amount>> balances;
-    bool closes_customers = false;
-    bool closes_suppliers = false;
+    std::optional<std::size_t> customers_at;
+    std::optional<std::size_t> suppliers_at;
     int current_nature = 0;
     db::Scan<DBSKRecord> accounts(AccountKey::by_code);
     for (const DBSKRecord& account : accounts) {
@@ -499,10 +501,11 @@ ErrorCode ClosingRun::close_nature(int nature, bool collects) {
         if (account.level.get() != AccountLevel::SubAccount || current_nature != nature)
             continue;
         if (const int position = control_position_of(fixed_, account.code); position != 0 && is_balance_sheet(nature)) {
-            bool& closed = is_customer_position(position) ? customers_closed_ : suppliers_closed_;
+            const bool customers = is_customer_position(position);
+            bool& closed = customers ? customers_closed_ : suppliers_closed_;
             if (!closed) {
                 closed = true;
-                (is_customer_position(position) ? closes_customers : closes_suppliers) = true;
+                (customers ? customers_at : suppliers_at) = balances.size();
             }
             continue;
         }
@@ -511,17 +514,32 @@ ErrorCode ClosingRun::close_nature(int nature, bool collects) {
             balances.emplace_back(account.code, closed);
     }
     TRY(accounts.status());
-    if (closes_customers || closes_suppliers) {
+    if (customers_at || suppliers_at) {
+        std::vector<std::pair<Text<10>, Amount>> customers;
+        std::vector<std::pair<Text<10>, Amount>> suppliers;
         db::Scan<DBCFRecord> parties(PartyKey::by_code);
         for (const DBCFRecord& party : parties) {
             const bool customer = party.code.view().starts_with('C');
-            if ((customer && !closes_customers) || (!customer && !closes_suppliers))
+            if ((customer && !customers_at) || (!customer && !suppliers_at))
                 continue;
             const Amount closed = balance(party.totals[1].latest);
             if (!closed.is_zero())
-                balances.emplace_back(Text<10>(party.code.view()), closed);
+                (customer ? customers : suppliers).emplace_back(Text<10>(party.code.view()), closed);
         }
         TRY(parties.status());
+        // The later place first, so that the earlier one still stands where it was found.
+        const auto insert = [&](std::size_t at, const std::vector<std::pair<Text<10>, Amount>>& group) {
+            balances.insert(balances.begin() + static_cast<std::ptrdiff_t>(at), group.begin(), group.end());
+        };
+        if (customers_at && suppliers_at && *suppliers_at >= *customers_at) {
+            insert(*suppliers_at, suppliers);
+            insert(*customers_at, customers);
+        } else {
+            if (customers_at)
+                insert(*customers_at, customers);
+            if (suppliers_at)
+                insert(*suppliers_at, suppliers);
+        }
     }
     for (const auto& [code, closed] : balances)
         TRY(write_closing(nature, code, closed, collects));

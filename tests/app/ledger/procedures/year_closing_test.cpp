@@ -215,8 +215,8 @@ TEST_F(YearClosing, BalancesUpToADayTakeTheJournalRowsUntilThatDayAndTheCustomer
         if (!party.balance.is_zero())
             balances[std::string(party.code.trimmed())] = DNToText(party.balance);
     const std::map<std::string, std::string> wanted = {
-        {"05.01.001", "7000,00"}, {"03.01.001", "3500,00"},  {"12.01.003", "-500,00"},
-        {"C00001", "3500,00"},    {"C00002", "-500,00"},     {"30.01.001", "-10000,00"},
+        {"05.01.001", "7000,00"}, {"03.01.001", "3500,00"}, {"12.01.003", "-500,00"},
+        {"C00001", "3500,00"},    {"C00002", "-500,00"},    {"30.01.001", "-10000,00"},
     };
     EXPECT_EQ(balances, wanted);
     EXPECT_EQ(DNToText(chart.balance_sheet), "10000,00");
@@ -235,11 +235,17 @@ TEST_F(YearClosing, TheDefinitiveRunClosesEveryCardOnceAndOpensTheBalanceSheetIn
     EXPECT_EQ(DNToText(outcome.result), "4000,00");
 
     const std::vector<Posted> expected = {
-        {"CHE", "30.01.001", "99.01.002", "10000,00", true}, {"CHE", "99.01.002", "20.01.001", "6000,00", true},
-        {"RIS", "99.01.002", "10.03.001", "4000,00", true},  {"CHP", "99.01.001", "05.01.001", "1000,00", true},
-        {"CHP", "99.01.001", "C00001", "3500,00", true},     {"CHP", "C00002", "99.01.001", "500,00", true},
-        {"CHP", "10.03.001", "99.01.001", "4000,00", true},  {"APE", "05.01.001", "99.01.001", "1000,00", false},
-        {"APE", "C00001", "99.01.001", "3500,00", false},    {"APE", "99.01.001", "C00002", "500,00", false},
+        {"CHE", "30.01.001", "99.01.002", "10000,00", true},
+        {"CHE", "99.01.002", "20.01.001", "6000,00", true},
+        {"RIS", "99.01.002", "10.03.001", "4000,00", true},
+        // The customers close in the place of their first control account, 03.01.001, before the cash.
+        {"CHP", "99.01.001", "C00001", "3500,00", true},
+        {"CHP", "C00002", "99.01.001", "500,00", true},
+        {"CHP", "99.01.001", "05.01.001", "1000,00", true},
+        {"CHP", "10.03.001", "99.01.001", "4000,00", true},
+        {"APE", "C00001", "99.01.001", "3500,00", false},
+        {"APE", "99.01.001", "C00002", "500,00", false},
+        {"APE", "05.01.001", "99.01.001", "1000,00", false},
         {"APE", "99.01.001", "10.03.001", "4000,00", false},
     };
     EXPECT_EQ(posted(), expected);
