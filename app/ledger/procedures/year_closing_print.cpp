@@ -141,7 +141,9 @@ void generate(const CompanyRules& rules, const YearClosingDays& days, int total)
 void run_closing_opening(const YearClosingData& options, const YearClosingDatesForm& form) {
     bool definitive = options.kind.get() == definitive_run;
     const YearClosingDays days{.closing = form.dtch, .opening = form.dtap};
+    // The codes that the pages and the checks name are those stored now, whoever changed them since the login.
     (void)QRMUpdate_Local_Systatus(session().status);
+    (void)QRMUpdate_Local_CoFix(session().fixed_data);
     const CompanyRules rules = company_rules();
     const bool dated = options.balances.get() == up_to_a_day;
     const DayNumber up_to = dated ? form.data : DayNumber{};
