@@ -227,7 +227,8 @@ std::vector<ClosingLine> closing_section_lines(const CompanyRules& rules, const 
 ErrorCode check_closing_days(const CompanyRules& rules, const YearClosingDays& days) {
     // The last that applies is the one told.
     ErrorCode refused = ok;
-    if ((days.closing.is_set() && days.closing < rules.previous_year.first) ||
+    // A closing day after the previous year would date that year's entries in the current one.
+    if ((days.closing.is_set() && !rules.previous_year.contains(days.closing)) ||
         (days.opening.is_set() && !rules.current_year.contains(days.opening)))
         refused = msg::closing_dates_outside_years;
     if (!days.closing.is_set() || !days.opening.is_set())
