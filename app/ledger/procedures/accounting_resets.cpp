@@ -13,7 +13,9 @@
 #include "framework/runtime/error_report.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
+#include "records/rules/company_rules.h"
 #include "records/tables/tbpi.h"
+#include "resources/archives/rules.h"
 #include "resources/ledger/year_resets.h"
 
 #include <array>
@@ -123,6 +125,15 @@ ErrorCode run_accounting_resets(std::uint32_t groups) {
     if (first.failed())
         (void)show_message_by_code(msg::resets_not_complete);
     return first;
+}
+
+ErrorCode check_day_in_working_year(const CompanyRules& rules, DayNumber day) {
+    const DayRange year = rules.dates_of(rules.selected_year);
+    if (!day.is_set() || day < year.first)
+        return msg::day_before_fiscal_year;
+    if (day > year.last)
+        return msg::day_after_fiscal_year;
+    return ok;
 }
 
 ClientStateScope::ClientStateScope(FourCharCode code) : declared_(declare_client_state(code).succeeded()) {}

@@ -2,11 +2,13 @@
 // open items, purging old records and reconciling the customers' and suppliers' cards with their open items.
 #pragma once
 
+#include "framework/runtime/day_number.h"
 #include "framework/runtime/error.h"
 #include "framework/runtime/four_char_code.h"
 
 #include <functional>
 
+struct CompanyRules;
 struct ProcedureEntryFailure;
 
 /// The archives that "Azzeramenti Contabili" clears, by the bits of its check boxes.
@@ -26,6 +28,10 @@ std::int32_t count_reset_records(std::uint32_t groups);
 /// The resets of the ticked groups, after the user agreed, in the order account cards, customers and suppliers, VAT
 /// summaries; an archive that fails is told and the others are still cleared. The first failure.
 ErrorCode run_accounting_resets(std::uint32_t groups);
+
+/// The day of the entries that a procedure writes must lie in the working year: an empty day or one before its
+/// start gives msg::day_before_fiscal_year, one after its end msg::day_after_fiscal_year.
+ErrorCode check_day_in_working_year(const CompanyRules& rules, DayNumber day);
 
 /// This client's one long operation, from the end of a procedure's print until its writes are done.
 class ClientStateScope {

@@ -172,6 +172,12 @@ void delete_closed_open_items(const ClosedItemsRun& wanted) {
     if (!run.definitive)
         run.writes_off = false;
     const CompanyRules rules = company_rules();
+    // The write-offs are entries of the working year, on the day given or today.
+    if (run.writes_off)
+        if (const ErrorCode outside = check_day_in_working_year(rules, run.entry_day); outside.failed()) {
+            (void)show_message_by_code(outside);
+            return;
+        }
     const AccountCurrency currency = get_selected_year_currency(rules);
     CompanyFixedData fixed{};
     std::vector<ClosedItem> items;

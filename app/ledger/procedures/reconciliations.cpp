@@ -191,17 +191,11 @@ ErrorCode write_reconciliation_entries(const CompanyRules& rules, const CompanyF
 
 void reconcile_customer_balances(bool definitive, DayNumber day) {
     const CompanyRules rules = company_rules();
-    if (definitive) {
-        const DayRange year = rules.dates_of(rules.selected_year);
-        if (!day.is_set() || day < year.first) {
-            (void)show_message_by_code(msg::day_before_fiscal_year);
+    if (definitive)
+        if (const ErrorCode outside = check_day_in_working_year(rules, day); outside.failed()) {
+            (void)show_message_by_code(outside);
             return;
         }
-        if (day > year.last) {
-            (void)show_message_by_code(msg::day_after_fiscal_year);
-            return;
-        }
-    }
     CompanyFixedData fixed{};
     SystemStatus status{};
     std::vector<Reconciliation> differences;

@@ -203,8 +203,8 @@ TBDPRecord vat_communication_record(const TBUTRecord& company, int vat_year, Vat
     record.tax_code = company.tax_code;
     record.vat_number = company.vat_number;
     if (company.is_natural_person.get() == YesNo::Yes) {
-        record.surname = Text<20>(company.surname.trimmed().substr(0, 20));
-        record.first_name = Text<24>(company.first_name.trimmed().substr(0, 24));
+        record.surname = Text<24>(company.surname.trimmed().substr(0, 24));
+        record.first_name = Text<20>(company.first_name.trimmed().substr(0, 20));
     } else {
         record.name = Text<60>(company.name.trimmed());
     }

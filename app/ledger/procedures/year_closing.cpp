@@ -19,6 +19,7 @@
 #include "resources/ledger/year_closing.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -226,7 +227,8 @@ std::vector<ClosingLine> closing_section_lines(const CompanyRules& rules, const 
 ErrorCode check_closing_days(const CompanyRules& rules, const YearClosingDays& days) {
     // The last that applies is the one told.
     ErrorCode refused = ok;
-    if ((days.closing.is_set() && days.closing < rules.previous_year.first) ||
+    // A closing day after the previous year would date that year's entries in the current one.
+    if ((days.closing.is_set() && !rules.previous_year.contains(days.closing)) ||
         (days.opening.is_set() && !rules.current_year.contains(days.opening)))
         refused = msg::closing_dates_outside_years;
     if (!days.closing.is_set() || !days.opening.is_set())
@@ -310,8 +312,9 @@ namespace {
 class ClosingRun {
 public:
     ClosingRun(const CompanyRules& rules, const CompanyFixedData& fixed, const YearClosingDays& days,
-               YearClosingOutcome& outcome, const std::function<void(int)>& step, const ArchiveDesc& journal)
-        : rules_(rules), fixed_(fixed), days_(days), outcome_(outcome), step_(step), journal_(journal),
+               YearClosingOutcome& outcome, const std::function<void(int)>& step,
+               const std::function<void(FourCharCode)>& stage, const ArchiveDesc& journal)
+        : rules_(rules), fixed_(fixed), days_(days), outcome_(outcome), step_(step), stage_(stage), journal_(journal),
           decimals_(decimals_of_mark(rules, 1)), previous_label_(fiscal_year_label(rules.previous_year)),
           current_label_(fiscal_year_label(rules.current_year)) {}
 
@@ -332,12 +335,17 @@ private:
     Amount balance(const ProgressiveTotals& totals) const {
         return rounded_difference(decimals_, totals.debit, totals.credit);
     }
+    void begin_stage(FourCharCode text) const {
+        if (stage_)
+            stage_(text);
+    }
 
     const CompanyRules& rules_;
     const CompanyFixedData& fixed_;
     const YearClosingDays& days_;
     YearClosingOutcome& outcome_;
     const std::function<void(int)>& step_;
+    const std::function<void(FourCharCode)>& stage_;
     const ArchiveDesc& journal_;
     int decimals_;
     Text<5> previous_label_;
@@ -479,12 +487,13 @@ ErrorCode ClosingRun::write_closing(int nature, const Text<10>& code, const Amou
     return ok;
 }
 
-/// The sub-accounts of one nature, each with its balance as the entries so far left it. The customers and the
-/// suppliers close once in the run, at the first control account of theirs, each with its own balance.
+/// The sub-accounts of one nature in code order, each with its balance as the entries so far left it. The customers
+/// and the suppliers close once in the run, in the place of the first control account of theirs, each with its own
+/// balance.
 ErrorCode ClosingRun::close_nature(int nature, bool collects) {
     std::vector<std::pair<Text<10>, Amount>> balances;
-    bool closes_customers = false;
-    bool closes_suppliers = false;
+    std::optional<std::size_t> customers_at;
+    std::optional<std::size_t> suppliers_at;
     int current_nature = 0;
     db::Scan<DBSKRecord> accounts(AccountKey::by_code);
     for (const DBSKRecord& account : accounts) {
@@ -493,10 +502,11 @@ ErrorCode ClosingRun::close_nature(int nature, bool collects) {
         if (account.level.get() != AccountLevel::SubAccount || current_nature != nature)
             continue;
         if (const int position = control_position_of(fixed_, account.code); position != 0 && is_balance_sheet(nature)) {
-            bool& closed = is_customer_position(position) ? customers_closed_ : suppliers_closed_;
+            const bool customers = is_customer_position(position);
+            bool& closed = customers ? customers_closed_ : suppliers_closed_;
             if (!closed) {
                 closed = true;
-                (is_customer_position(position) ? closes_customers : closes_suppliers) = true;
+                (customers ? customers_at : suppliers_at) = balances.size();
             }
             continue;
         }
@@ -505,17 +515,32 @@ ErrorCode ClosingRun::close_nature(int nature, bool collects) {
             balances.emplace_back(account.code, closed);
     }
     TRY(accounts.status());
-    if (closes_customers || closes_suppliers) {
+    if (customers_at || suppliers_at) {
+        std::vector<std::pair<Text<10>, Amount>> customers;
+        std::vector<std::pair<Text<10>, Amount>> suppliers;
         db::Scan<DBCFRecord> parties(PartyKey::by_code);
         for (const DBCFRecord& party : parties) {
             const bool customer = party.code.view().starts_with('C');
-            if ((customer && !closes_customers) || (!customer && !closes_suppliers))
+            if ((customer && !customers_at) || (!customer && !suppliers_at))
                 continue;
             const Amount closed = balance(party.totals[1].latest);
             if (!closed.is_zero())
-                balances.emplace_back(Text<10>(party.code.view()), closed);
+                (customer ? customers : suppliers).emplace_back(Text<10>(party.code.view()), closed);
         }
         TRY(parties.status());
+        // The later place first, so that the earlier one still stands where it was found.
+        const auto insert = [&](std::size_t at, const std::vector<std::pair<Text<10>, Amount>>& group) {
+            balances.insert(balances.begin() + static_cast<std::ptrdiff_t>(at), group.begin(), group.end());
+        };
+        if (customers_at && suppliers_at && *suppliers_at >= *customers_at) {
+            insert(*suppliers_at, suppliers);
+            insert(*customers_at, customers);
+        } else {
+            if (customers_at)
+                insert(*customers_at, customers);
+            if (suppliers_at)
+                insert(*suppliers_at, suppliers);
+        }
     }
     for (const auto& [code, closed] : balances)
         TRY(write_closing(nature, code, closed, collects));
@@ -585,8 +610,11 @@ ErrorCode ClosingRun::run() {
         return msg::closing_results_differ;
     outcome_.result = result;
 
+    begin_stage("TRSA"_cc);
     TRY(collect_previous_year_balances());
+    begin_stage("TRFA"_cc);
     TRY(collect_turnover_history());
+    begin_stage("GECH"_cc);
     TRY(close_nature(4, false));
     TRY(close_nature(3, false));
     if (!result.is_zero()) {
@@ -602,6 +630,7 @@ ErrorCode ClosingRun::run() {
     }
     for (const int nature : {1, 2, 5})
         TRY(close_nature(nature, true));
+    begin_stage("GEAP"_cc);
     TRY(write_opening_entries());
     if (is_currency_changeover(rules_))
         TRY(write_changeover_entries());
@@ -611,7 +640,8 @@ ErrorCode ClosingRun::run() {
 } // namespace
 
 ErrorCode generate_closing_entries(const CompanyRules& rules, const YearClosingDays& days, YearClosingOutcome& outcome,
-                                   const std::function<void(int)>& step) {
+                                   const std::function<void(int)>& step,
+                                   const std::function<void(FourCharCode)>& stage) {
     outcome = {};
     TRY(check_closing_days(rules, days));
     ArchiveDesc plain;
@@ -622,7 +652,7 @@ ErrorCode generate_closing_entries(const CompanyRules& rules, const YearClosingD
     db::Transaction transaction;
     CompanyFixedData fixed;
     TRY(db::read(fixed, db::current_company()));
-    ClosingRun closing(rules, fixed, days, outcome, step, journal);
+    ClosingRun closing(rules, fixed, days, outcome, step, stage, journal);
     if (const ErrorCode result = closing.run(); result.failed()) {
         outcome = {.failure = closing.failure};
         return result;

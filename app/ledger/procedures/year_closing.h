@@ -108,9 +108,11 @@ struct YearClosingOutcome {
 /// The whole definitive closing, in one transaction, so that a failure leaves the books as they were: the previous
 /// year's balances and turnover into the cards' history, the closing entries of revenues and costs, the result,
 /// the closing entries of the balance sheet, the customers and suppliers once, and the opening entries. Refused
-/// when the previous year already has closing entries. `step` counts each entry written.
+/// when the previous year already has closing entries. `step` counts each entry written; `stage` is told the text
+/// of each stage as it begins: `TRSA` the balances, `TRFA` the turnover, `GECH` the closings, `GEAP` the openings.
 ErrorCode generate_closing_entries(const CompanyRules& rules, const YearClosingDays& days, YearClosingOutcome& outcome,
-                                   const std::function<void(int)>& step = {});
+                                   const std::function<void(int)>& step = {},
+                                   const std::function<void(FourCharCode)>& stage = {});
 
 /// "Bilancio di Chiusura-Apertura" with the window's options: the print and, when definitive and not cancelled, the
 /// entries.

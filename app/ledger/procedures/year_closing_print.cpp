@@ -12,6 +12,8 @@
 #include "records/rules/rounding.h"
 #include "resources/ledger/year_closing.h"
 
+#include <array>
+
 namespace {
 
 constexpr std::uint32_t journal_definitive = 0x08000000;
@@ -29,16 +31,13 @@ void print_line(ReportPrint& print, const ClosingLine& line) {
                                              .amount = line.amount});
 }
 
-/// One section's lines and its total, under a label; the number of lines printed.
-int print_section(ReportPrint& print, const CompanyRules& rules, const ClosingChart& chart, int section, bool detail,
-                  FourCharCode label, Amount& total) {
-    const std::vector<ClosingLine> lines = closing_section_lines(rules, chart, section, detail, total);
-    for (const ClosingLine& line : lines)
-        print_line(print, line);
-    if (!lines.empty() || label != FourCharCode::None)
-        (void)print.band("F1BC"_cc,
-                         bands::bilc::F1bc{.label = Text<20>(program_text(label).substr(0, 20)), .amount = total});
-    return static_cast<int>(lines.size());
+/// A page's total under a label, or blank; with the result below it, both go on one page.
+void print_total(ReportPrint& print, FourCharCode label, const Amount& total, bool result_follows) {
+    static constexpr std::array with_result = {"F1BC"_cc, "FOBC"_cc};
+    if (result_follows && PMCountBandsFitting(print.job(), with_result) <= 0 && !print.new_page())
+        return;
+    (void)print.band("F1BC"_cc,
+                     bands::bilc::F1bc{.label = Text<20>(program_text(label).substr(0, 20)), .amount = total});
 }
 
 /// The result of the year on the side that it balances: the profit under the liabilities and the costs, the loss
@@ -86,14 +85,25 @@ std::array<int, closing_sections + 1> print_pages(ReportPrint& print, const Comp
             break;
         first = false;
         Amount total;
-        lines[page.section] = print_section(print, rules, chart, page.section, detail, page.subtitle, total);
-        if (page.memorandum != 0) {
-            Amount memorandum;
-            lines[page.memorandum] =
-                print_section(print, rules, chart, page.memorandum, detail, FourCharCode::None, memorandum);
-        }
+        Amount memorandum_total;
+        const std::vector<ClosingLine> own = closing_section_lines(rules, chart, page.section, detail, total);
+        const std::vector<ClosingLine> memorandum =
+            page.memorandum != 0 ? closing_section_lines(rules, chart, page.memorandum, detail, memorandum_total)
+                                 : std::vector<ClosingLine>{};
         const Amount& result = page.balance_sheet ? balance_sheet : profit_and_loss;
-        if (result.is_negative() == page.on_loss)
+        const bool result_here = result.is_negative() == page.on_loss;
+        for (const ClosingLine& line : own)
+            print_line(print, line);
+        print_total(print, page.subtitle, total, result_here && memorandum.empty());
+        if (!memorandum.empty()) {
+            for (const ClosingLine& line : memorandum)
+                print_line(print, line);
+            print_total(print, FourCharCode::None, memorandum_total, result_here);
+        }
+        lines[page.section] = static_cast<int>(own.size());
+        if (page.memorandum != 0)
+            lines[page.memorandum] = static_cast<int>(memorandum.size());
+        if (result_here)
             print_result(print, rules, result, total);
         if (print.cancelled())
             break;
@@ -120,9 +130,10 @@ void generate(const CompanyRules& rules, const YearClosingDays& days, int total)
     if (!progress.start(program_text("GEPN"_cc), total))
         return;
     QRMAdd2Journal("GEPN"_cc, journal_start | journal_definitive, days.opening.value(), days.closing.value());
-    progress.set_message(program_text("GECH"_cc));
     YearClosingOutcome outcome;
-    const ErrorCode result = generate_closing_entries(rules, days, outcome, [&](int n) { progress.step(n); });
+    const ErrorCode result = generate_closing_entries(
+        rules, days, outcome, [&](int n) { progress.step(n); },
+        [&](FourCharCode stage) { progress.set_message(program_text(stage)); });
     progress.finish(total);
     QRMAdd2Journal("GEPN"_cc, journal_end | journal_definitive, days.opening.value(), days.closing.value(),
                    result.value());
@@ -140,7 +151,9 @@ void generate(const CompanyRules& rules, const YearClosingDays& days, int total)
 void run_closing_opening(const YearClosingData& options, const YearClosingDatesForm& form) {
     bool definitive = options.kind.get() == definitive_run;
     const YearClosingDays days{.closing = form.dtch, .opening = form.dtap};
+    // The codes that the pages and the checks name are those stored now, whoever changed them since the login.
     (void)QRMUpdate_Local_Systatus(session().status);
+    (void)QRMUpdate_Local_CoFix(session().fixed_data);
     const CompanyRules rules = company_rules();
     const bool dated = options.balances.get() == up_to_a_day;
     const DayNumber up_to = dated ? form.data : DayNumber{};

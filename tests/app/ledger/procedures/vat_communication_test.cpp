@@ -243,6 +243,10 @@ TEST(VatCommunicationRecord, CarriesTheCompanyAndTheTotalsInWholeUnitsWithTheBal
     EXPECT_TRUE(person.name.is_blank());
     EXPECT_EQ(person.surname.trimmed(), "Rossi");
     EXPECT_EQ(person.first_name.trimmed(), "Mario");
+    // The surname takes the 24 characters from byte 124, the first name the 20 from byte 148.
+    const auto* bytes = reinterpret_cast<const char*>(&person);
+    EXPECT_EQ(std::string_view(bytes + 124, 5), "Rossi");
+    EXPECT_EQ(std::string_view(bytes + 148, 5), "Mario");
     EXPECT_TRUE(person.period_debit.is_zero() && person.period_credit.is_zero());
 }
 

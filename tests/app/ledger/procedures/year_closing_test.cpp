@@ -203,17 +203,49 @@ TEST_F(YearClosing, ThePagesShowEachSideWithItsTotalAndTheResultBalancesBoth) {
     }
 }
 
+TEST_F(YearClosing, BalancesUpToADayTakeTheJournalRowsUntilThatDayAndTheCustomersTheirOwn) {
+    // The cost of 10 June falls after the day; the customers' payments of April and May before it.
+    ClosingChart chart;
+    ASSERT_OK(compute_closing_totals(company_rules(), session().fixed_data, day(2026, 5, 31), chart));
+    std::map<std::string, std::string> balances;
+    for (const ClosingCard& card : chart.cards)
+        if (card.level == AccountLevel::SubAccount && !card.balance.is_zero())
+            balances[std::string(card.code.trimmed())] = DNToText(card.balance);
+    for (const ClosingParty& party : chart.parties)
+        if (!party.balance.is_zero())
+            balances[std::string(party.code.trimmed())] = DNToText(party.balance);
+    const std::map<std::string, std::string> wanted = {
+        {"05.01.001", "7000,00"}, {"03.01.001", "3500,00"}, {"12.01.003", "-500,00"},
+        {"C00001", "3500,00"},    {"C00002", "-500,00"},    {"30.01.001", "-10000,00"},
+    };
+    EXPECT_EQ(balances, wanted);
+    EXPECT_EQ(DNToText(chart.balance_sheet), "10000,00");
+    EXPECT_EQ(DNToText(chart.profit_and_loss), "-10000,00");
+}
+
 TEST_F(YearClosing, TheDefinitiveRunClosesEveryCardOnceAndOpensTheBalanceSheetInTheNewYear) {
     YearClosingOutcome outcome;
-    ASSERT_OK(generate_closing_entries(company_rules(), days, outcome));
+    // The progress names each stage as it begins, with the entries written so far.
+    int written_so_far = 0;
+    std::vector<std::string> stages;
+    ASSERT_OK(generate_closing_entries(
+        company_rules(), days, outcome, [&](int n) { written_so_far = n; },
+        [&](FourCharCode stage) { stages.push_back(code_to_text(stage) + " " + std::to_string(written_so_far)); }));
+    EXPECT_THAT(stages, testing::ElementsAre("TRSA 0", "TRFA 0", "GECH 0", "GEAP 7"));
     EXPECT_EQ(DNToText(outcome.result), "4000,00");
 
     const std::vector<Posted> expected = {
-        {"CHE", "30.01.001", "99.01.002", "10000,00", true}, {"CHE", "99.01.002", "20.01.001", "6000,00", true},
-        {"RIS", "99.01.002", "10.03.001", "4000,00", true},  {"CHP", "99.01.001", "05.01.001", "1000,00", true},
-        {"CHP", "99.01.001", "C00001", "3500,00", true},     {"CHP", "C00002", "99.01.001", "500,00", true},
-        {"CHP", "10.03.001", "99.01.001", "4000,00", true},  {"APE", "05.01.001", "99.01.001", "1000,00", false},
-        {"APE", "C00001", "99.01.001", "3500,00", false},    {"APE", "99.01.001", "C00002", "500,00", false},
+        {"CHE", "30.01.001", "99.01.002", "10000,00", true},
+        {"CHE", "99.01.002", "20.01.001", "6000,00", true},
+        {"RIS", "99.01.002", "10.03.001", "4000,00", true},
+        // The customers close in the place of their first control account, 03.01.001, before the cash.
+        {"CHP", "99.01.001", "C00001", "3500,00", true},
+        {"CHP", "C00002", "99.01.001", "500,00", true},
+        {"CHP", "99.01.001", "05.01.001", "1000,00", true},
+        {"CHP", "10.03.001", "99.01.001", "4000,00", true},
+        {"APE", "C00001", "99.01.001", "3500,00", false},
+        {"APE", "99.01.001", "C00002", "500,00", false},
+        {"APE", "05.01.001", "99.01.001", "1000,00", false},
         {"APE", "99.01.001", "10.03.001", "4000,00", false},
     };
     EXPECT_EQ(posted(), expected);
@@ -276,6 +308,11 @@ TEST_F(YearClosingRefused, WhatIsMissingOrWrongStopsTheRunBeforeAnythingIsWritte
          {},
          {},
          {.closing = day(2025, 12, 31), .opening = day(2027, 1, 1)},
+         msg::closing_dates_outside_years},
+        {"closing in the current year",
+         {},
+         {},
+         {.closing = day(2027, 1, 1), .opening = day(2027, 1, 1)},
          msg::closing_dates_outside_years},
         {"opening after the year",
          {},

@@ -19,6 +19,7 @@
 #include "records/ledger/dbpm.h"
 #include "records/ledger/dbsk.h"
 #include "records/tables/tbpi.h"
+#include "resources/archives/rules.h"
 #include "resources/ledger/year_resets.h"
 #include "tests/app/support/test_company.h"
 #include "tests/database/support/test_database.h"
@@ -289,6 +290,22 @@ TEST_F(YearResetsTest, MissingWriteOffOrAdjustingCodesAreToldBeforeAnything) {
         EXPECT_EQ(check_write_off_codes(fixed), c.write_off);
         EXPECT_EQ(check_reconciliation_codes(fixed), c.reconciliation);
     }
+}
+
+TEST_F(YearResetsTest, TheDayOfTheWriteOffsAndOfTheReconciliationsLiesInTheWorkingYear) {
+    struct Case {
+        DayNumber entry_day;
+        ErrorCode told;
+    };
+    const Case cases[] = {
+        {DayNumber{}, msg::day_before_fiscal_year},
+        {DTDayFromYMD(2025, 12, 31), msg::day_before_fiscal_year},
+        {day(1, 1), ok},
+        {day(12, 31), ok},
+        {DTDayFromYMD(2027, 1, 1), msg::day_after_fiscal_year},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check_day_in_working_year(company_rules(), c.entry_day), c.told) << c.entry_day.value();
 }
 
 TEST_F(YearResetsTest, ACardThatDisagreesWithItsItemsIsPostedUntilTheyAgree) {
