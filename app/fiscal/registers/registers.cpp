@@ -2,6 +2,7 @@
 
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -54,6 +55,10 @@ ErrorCode unlink_from_entry(Key key, Int32 entry) {
 }
 
 } // namespace
+
+FiscalPrintOption fiscal_print_options() {
+    return static_cast<FiscalPrintOption>(static_cast<std::uint16_t>(program_prefs().accounting_print_options.get()));
+}
 
 void fill_register_heading(RecordDescriptor band, std::string_view title) {
     const std::string firm(value_by_code<Text<40>>(band, firm_name_field).trimmed());
@@ -118,10 +123,12 @@ ErrorCode update_open_items_to_date(DayNumber from, DayNumber to, int total) {
     }
     TRY(entries.status());
     SystemStatus status;
-    TRY(db::read(status, db::current_company()));
+    TRY(QRMUpdate_Local_Systatus(status));
     status.open_items_taken_over = to;
     TRY(QRMWrite_Systatus(status));
     TRY(transaction.commit());
-    session().status = status;
+    // Inside the caller's transaction the session learns of it once that one has ended.
+    if (!db::is_in_transaction())
+        session().status = status;
     return ok;
 }

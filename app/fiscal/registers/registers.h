@@ -6,11 +6,26 @@
 #include "framework/runtime/day_number.h"
 #include "framework/runtime/error.h"
 #include "framework/runtime/fields/record_descriptor.h"
+#include "framework/runtime/flags.h"
 #include "framework/runtime/text.h"
 #include "records/rules/vat_rate_totals.h"
 
+#include <cstdint>
 #include <span>
 #include <string_view>
+
+/// The options of the fiscal prints in the program's configuration.
+enum class FiscalPrintOption : std::uint16_t {
+    None = 0,
+    NoJournalTotals = 0x1,      ///< the journal's footer leaves its totals out
+    Portrait = 0x2,             ///< the registers are printed on portrait sheets
+    WholeJournalAmounts = 0x4,  ///< entries are posted without decimals
+    VatRegisterTotals = 0x8,    ///< the VAT registers print their totals
+    HeadingAndNumbering = 0x10, ///< the program prints the heading and the number of each page
+};
+FLAG_ENUM(FiscalPrintOption);
+
+FiscalPrintOption fiscal_print_options();
 
 /// Fills the register heading of a page-header band whose firm fields are filled: the firm's name with its province
 /// (`RGDI`), the register's title (`RGTI`) and the calendar year of the selected fiscal year (`RGAN`).
