@@ -61,9 +61,11 @@ FiscalPrintOption fiscal_print_options() {
 }
 
 void fill_register_heading(RecordDescriptor band, std::string_view title) {
-    const std::string firm(value_by_code<Text<40>>(band, firm_name_field).trimmed());
+    std::string firm(value_by_code<Text<40>>(band, firm_name_field).trimmed());
     const Text<2> province = value_by_code<Text<2>>(band, province_field);
-    set_value_by_code(band, heading_firm_field, Text<46>(firm + " - " + std::string(province.view())));
+    if (!firm.empty() && !province.is_blank())
+        firm += " - " + std::string(province.view());
+    set_value_by_code(band, heading_firm_field, Text<46>(firm));
     set_value_by_code(band, heading_title_field, Text<60>(title));
     const CompanyRules rules = company_rules();
     const DayNumber start = rules.dates_of(rules.selected_year).first;
@@ -80,11 +82,17 @@ bool find_account_in_list(std::span<const Text<10>> list, const Text<10>& code) 
 }
 
 ErrorCode check_journal_balance(DayNumber from, DayNumber to, bool& problem) {
-    const db::RangeSum<DBRNRow, EntryRowFlags, DayNumber> sum{
-        .amounts = {&DBRNRow::debit_amount, &DBRNRow::credit_amount}, .last = &DBRNRow::date};
-    db::RangeTotals<DayNumber> totals;
-    TRY(db::sum_range(JournalRowKey::by_date, day_range(JournalRowKey::by_date, from, to), sum, totals));
-    if (totals.amounts.size() < 2 || totals.amounts[0] == totals.amounts[1])
+    // The key files each row once: the debit and the credit are two sums of it.
+    Amount sides[2];
+    for (int side = 0; side < 2; ++side) {
+        const db::RangeSum<DBRNRow, EntryRowFlags, DayNumber> sum{
+            .amounts = {side == 0 ? &DBRNRow::debit_amount : &DBRNRow::credit_amount}, .last = &DBRNRow::date};
+        db::RangeTotals<DayNumber> totals;
+        TRY(db::sum_range(JournalRowKey::by_date, day_range(JournalRowKey::by_date, from, to), sum, totals));
+        if (!totals.amounts.empty())
+            sides[side] = totals.amounts[0];
+    }
+    if (sides[0] == sides[1])
         return ok;
     problem = true;
     return warn(program_text("NSB4"_cc));

@@ -75,6 +75,10 @@ void run_journal_register(DialogObject& dialog, ByteView) {
         {.definitive = data.kind.get() == static_cast<std::uint32_t>(RegisterPrintKind::Definitive),
          .from = range->ddat,
          .to = range->adat});
+    if (FormView* view = WMGetFormView(dialog, form_item); view && view->form<JournalRegisterRangeForm>()) {
+        view->form<JournalRegisterRangeForm>()->data = session().status.last_closed_day;
+        (void)view->update_field("DATA"_cc);
+    }
 }
 
 // The VAT registers
@@ -137,6 +141,15 @@ void run_vat_register(DialogObject& dialog, ByteView) {
          .vat_register = range->regi,
          .from = range->ddat,
          .to = range->adat});
+    // What a definitive print stored shows at once.
+    if (FormView* view = WMGetFormView(dialog, form_item)) {
+        TBRVRecord vat_register;
+        auto* shown = view->form<VatRegisterRangeForm>();
+        if (shown && db::value_or_reported(find_register(shown->regi, vat_register)) != 0) {
+            shown->data = vat_register.last_printed_date;
+            (void)view->update_field("DATA"_cc);
+        }
+    }
 }
 
 // The headings
