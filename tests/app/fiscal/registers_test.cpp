@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
+#include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
 #include "records/tables/tbrv.h"
 #include "tests/app/support/first_start.h"
@@ -183,6 +184,94 @@ TEST_F(RegistersProgram, OpenItemsLeaveTheEntriesOfThePeriodAndTheDayIsStored) {
         must(db::read(status, db::current_company()));
         EXPECT_EQ(status.open_items_taken_over, day(31, 1));
     });
+}
+
+/// An invoice to the customer in the sales register: a revenue row for each VAT code, and the VAT on its account.
+ErrorCode
+store_sale(DayNumber date, std::string_view number, std::int32_t protocol,
+           const std::vector<std::pair<std::string_view, std::pair<std::string_view, std::string_view>>>& lines) {
+    db::Request<DBPNRecord> sale;
+    sale.record.type = EntryType::VatDocument;
+    sale.record.date = sale.record.document_date = date;
+    sale.record.document_number = Text<10>(number);
+    sale.record.protocol = Int32(protocol);
+    sale.record.causal = "FV";
+    sale.record.vat_register = "V1";
+    sale.record.vat_handling = VatHandling::Immediate;
+    sale.record.flags = EntryFlags::VatDocument | EntryFlags::SalesSide;
+    constexpr EntryRowFlags flags = EntryRowFlags::VatDocument | EntryRowFlags::SalesSide;
+    Amount total, vat_total;
+    std::vector<DBRNRow> rows(1);
+    for (const auto& [code, amounts] : lines) {
+        DBRNRow row;
+        row.debit = "#";
+        row.credit = "30.01.001";
+        row.credit_amount = row.taxable = entry_amount(amounts.first);
+        row.vat = entry_amount(amounts.second);
+        row.vat_code = Text<4>(code);
+        row.party = "C00001";
+        row.flags = flags | EntryRowFlags::VatRow;
+        must(DNAdd(ScaleRule::Larger, Rounding::Cut, row.taxable, total));
+        must(DNAdd(ScaleRule::Larger, Rounding::Cut, row.vat, total));
+        must(DNAdd(ScaleRule::Larger, Rounding::Cut, row.vat, vat_total));
+        rows.push_back(row);
+    }
+    rows[0].debit = "C00001";
+    rows[0].credit = "#";
+    rows[0].debit_amount = total;
+    rows[0].party = "C00001";
+    rows[0].flags = flags;
+    rows[1].flags = rows[1].flags | EntryRowFlags::FirstVatRow;
+    DBRNRow vat_row;
+    vat_row.debit = "#";
+    vat_row.credit = "13.01.001";
+    vat_row.credit_amount = vat_total;
+    vat_row.party = "C00001";
+    vat_row.flags = flags | EntryRowFlags::SkipsVatTotals;
+    rows.push_back(vat_row);
+    for (DBRNRow& row : rows)
+        row.date = date;
+    sale.rows = rows;
+    return sale.insert();
+}
+
+TEST_F(RegistersProgram, AVatRegisterPrintsItsRowsAndTheTotalsOfEachCodeOfThePeriod) {
+    driver.call([&] {
+        db::Request<DBCFRecord> customer;
+        customer.record.code = "C00001";
+        customer.record.name = Text<40>("Ferramenta Alfa Srl");
+        customer.record.summary_account = 1;
+        must(customer.insert());
+        must(store_sale(day(15, 1), "15", 1, {{"22", {"1000.00", "220.00"}}, {"10", {"500.00", "50.00"}}}));
+        must(store_sale(day(20, 1), "16", 2, {{"22", {"100.00", "22.00"}}}));
+        must(store_sale(day(3, 2), "17", 3, {{"22", {"9000.00", "1980.00"}}}));
+    });
+    PrintOutcome outcome = PrintOutcome::Refused;
+    driver.call([&] {
+        outcome = print_vat_register({.vat_register = "V1", .from = day(1, 1), .to = day(31, 1)}, list_file().string());
+    });
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream text(read_file(list_file()));
+    for (std::string line; std::getline(text, line, '\r');)
+        if (const auto fields = fields_of(line); fields.size() >= 3)
+            lines.push_back(fields);
+    ASSERT_EQ(lines.size(), 3u + 2 + 1) << "three VAT rows, a line for each code and the total";
+    // The entry's date, protocol, document and party stand on its first row only.
+    EXPECT_THAT(lines[0], testing::IsSupersetOf({"15", "C00001 Ferramenta Alfa Srl", "22", "1.000,00", "220,00"}));
+    EXPECT_EQ(lines[1][0], "");
+    EXPECT_THAT(lines[1], testing::IsSupersetOf({"10", "500,00", "50,00"}));
+    EXPECT_THAT(lines[3], testing::IsSupersetOf({"10", "IVA 10%", "500,00", "50,00"}));
+    EXPECT_THAT(lines[4], testing::IsSupersetOf({"22", "IVA 22%", "1.100,00", "242,00"}));
+    EXPECT_THAT(lines[5], ElementsAre("1.600,00", "292,00", "0,00"));
+    // A register that does not exist is refused before any print.
+    driver.call([&] {
+        outcome = print_vat_register({.vat_register = "Z9", .from = day(1, 1), .to = day(31, 1)}, list_file().string());
+    });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("registro IVA da stampare"));
+    driver.answer("Correggi");
+    EXPECT_EQ(outcome, PrintOutcome::Refused);
 }
 
 TEST(RegisterRules, AccountListsAndTheUpdateRule) {
