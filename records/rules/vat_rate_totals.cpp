@@ -54,3 +54,27 @@ void add_row_to_vat_summary(const CompanyRules& rules, const DBPNRecord& head, c
         subtract_amount_cur(rules, taxable, totals.taxable);
     }
 }
+
+void add_to_vat_summary_record(const CompanyRules& rules, AccountCurrency currency, const VatRateTotals& totals,
+                               bool eu, bool out_of_scope, TBPIRecord& summary) {
+    const auto add = [&](const Amount& amount, AmountPair& pair) {
+        add_amount_cur(rules, amount, half_of(pair, currency));
+    };
+    const Amount taxable = eu ? sum_amounts(rules, totals.taxable, totals.eu_self_invoiced_taxable) : totals.taxable;
+    add(taxable, summary.period_taxable);
+    add(totals.vat, summary.period_vat);
+    add(totals.non_deductible, summary.period_non_deductible);
+    if (eu) {
+        add(totals.taxable, summary.period_eu_taxable);
+        add(totals.eu_self_invoiced_taxable, summary.period_eu_self_invoiced);
+    } else {
+        add(totals.deferred_vat, summary.deferred_vat);
+        add(totals.cash_basis_vat, summary.cash_basis_vat);
+        add(totals.reverse_charge_taxable, summary.reverse_charge_taxable);
+        add(totals.reverse_charge_causal_taxable, summary.reverse_charge_self_invoiced);
+        add(totals.split_payment_taxable, summary.split_payment_taxable);
+        add(totals.split_payment_vat, summary.split_payment_vat);
+    }
+    if (out_of_scope)
+        add(taxable, summary.period_out_of_scope);
+}

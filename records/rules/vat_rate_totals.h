@@ -5,6 +5,7 @@
 #include "records/ledger/dbpn.h"
 #include "records/rules/company_rules.h"
 #include "records/tables/tbcc.h"
+#include "records/tables/tbpi.h"
 
 /// One register and one VAT code. Every amount is in the currency of the selected year.
 struct VatRateTotals {
@@ -51,3 +52,9 @@ bool is_eu_self_invoice_row(const DBPNRecord& head, const DBRNRow& row, const Va
 void add_row_to_vat_summary(const CompanyRules& rules, const DBPNRecord& head, const DBRNRow& row,
                             VatRateTotals& totals, VatHandling handling, bool reverse_charge,
                             const VatEntryCausals& causals);
+
+/// Adds the totals of a register's code to its summary record, in the half of `currency`: those of ordinary entries
+/// to the period's taxable, VAT and their kinds, those of EU entries (`eu`) to the taxable, the EU taxable and the EU
+/// self-invoices. `out_of_scope` (a code outside the lists' taxable) also adds the taxable to the out-of-scope part.
+void add_to_vat_summary_record(const CompanyRules& rules, AccountCurrency currency, const VatRateTotals& totals,
+                               bool eu, bool out_of_scope, TBPIRecord& summary);

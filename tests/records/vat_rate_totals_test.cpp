@@ -164,4 +164,43 @@ TEST(VatRateTotals, RowsOfOneCodeAddUp) {
     EXPECT_EQ(totals.vat, 275.06_dec);
 }
 
+TEST(VatRateTotals, ASummaryRecordTakesThePeriodsPartsInTheYearsHalf) {
+    const CompanyRules rules = euro_rules();
+    VatRateTotals totals{.taxable = 1000_dec,
+                         .vat = 200_dec,
+                         .non_deductible = 20_dec,
+                         .eu_self_invoiced_taxable = 300_dec,
+                         .deferred_vat = 50_dec,
+                         .reverse_charge_taxable = 70_dec,
+                         .reverse_charge_causal_taxable = 80_dec,
+                         .cash_basis_vat = 60_dec,
+                         .split_payment_taxable = 90_dec,
+                         .split_payment_vat = 9_dec};
+    TBPIRecord ordinary;
+    ordinary.period_taxable.second = 1.50_dec;
+    add_to_vat_summary_record(rules, AccountCurrency::Euro, totals, false, false, ordinary);
+    EXPECT_EQ(ordinary.period_taxable.second, 1001.50_dec) << "the running figures go on";
+    EXPECT_TRUE(ordinary.period_taxable.first.is_zero()) << "the other half stays";
+    EXPECT_EQ(ordinary.period_vat.second, 200_dec);
+    EXPECT_EQ(ordinary.period_non_deductible.second, 20_dec);
+    EXPECT_EQ(ordinary.deferred_vat.second, 50_dec);
+    EXPECT_EQ(ordinary.cash_basis_vat.second, 60_dec);
+    EXPECT_EQ(ordinary.reverse_charge_taxable.second, 70_dec);
+    EXPECT_EQ(ordinary.reverse_charge_self_invoiced.second, 80_dec);
+    EXPECT_EQ(ordinary.split_payment_taxable.second, 90_dec);
+    EXPECT_EQ(ordinary.split_payment_vat.second, 9_dec);
+    EXPECT_TRUE(ordinary.period_eu_taxable.second.is_zero());
+    EXPECT_TRUE(ordinary.period_out_of_scope.second.is_zero());
+
+    // An EU code outside the lists: its self-invoices join the taxable, and all of it is out of scope.
+    TBPIRecord eu;
+    add_to_vat_summary_record(rules, AccountCurrency::Euro, totals, true, true, eu);
+    EXPECT_EQ(eu.period_taxable.second, 1300_dec);
+    EXPECT_EQ(eu.period_eu_taxable.second, 1000_dec);
+    EXPECT_EQ(eu.period_eu_self_invoiced.second, 300_dec);
+    EXPECT_EQ(eu.period_out_of_scope.second, 1300_dec);
+    EXPECT_EQ(eu.period_vat.second, 200_dec);
+    EXPECT_TRUE(eu.deferred_vat.second.is_zero()) << "EU entries keep no chargeability parts";
+}
+
 } // namespace

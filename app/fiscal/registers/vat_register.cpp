@@ -374,28 +374,10 @@ ErrorCode VatRegisterPrint::add_to_vat_summaries(const std::map<std::string, Vat
             summary.vat_code = rate.vat_code;
             summary.vat_year = status_.vat_year;
         }
-        const auto add = [&](const Amount& amount, AmountPair& pair) {
-            add_amount_cur(rules_, amount, half_of(pair, half_));
-        };
-        const Amount taxable = sum_amounts(rules_, rate.taxable, rate.eu_self_invoiced_taxable);
-        add(eu ? taxable : rate.taxable, summary.period_taxable);
-        add(rate.vat, summary.period_vat);
-        add(rate.non_deductible, summary.period_non_deductible);
-        if (eu) {
-            add(rate.taxable, summary.period_eu_taxable);
-            add(rate.eu_self_invoiced_taxable, summary.period_eu_self_invoiced);
-        } else {
-            add(rate.deferred_vat, summary.deferred_vat);
-            add(rate.cash_basis_vat, summary.cash_basis_vat);
-            add(rate.reverse_charge_taxable, summary.reverse_charge_taxable);
-            add(rate.reverse_charge_causal_taxable, summary.reverse_charge_self_invoiced);
-            add(rate.split_payment_taxable, summary.split_payment_taxable);
-            add(rate.split_payment_vat, summary.split_payment_vat);
-        }
         // What is outside the lists' taxable (and a code that no longer exists) counts as out of scope.
         const TBAIRecord* code = vat_code(rate.vat_code);
-        if (!code || code->list_kind.get() == VatListKind::NotListed)
-            add(eu ? taxable : rate.taxable, summary.period_out_of_scope);
+        const bool out_of_scope = !code || code->list_kind.get() == VatListKind::NotListed;
+        add_to_vat_summary_record(rules_, half_, rate, eu, out_of_scope, summary);
         TRY(id == 0 ? db::append(summary) : db::put(summary, id));
     }
     return ok;
