@@ -137,8 +137,8 @@ PrintOutcome JournalRegister::run(const std::string& tab_separated_file) {
             if (checked.failed()) {
                 if (checked != ER_CANCELLED)
                     report_error(checked, report_code);
+                // The print is dropped as it stands: a file begun for it is not kept.
                 cancelled = true;
-                print.finish_without_footer();
                 outcome = PrintOutcome::Cancelled;
             } else {
                 set_up_pages(print);

@@ -126,6 +126,14 @@ TEST_F(RegistersProgram, TheJournalIsCheckedForItsBalanceAndForVatRegistersBehin
     driver.answer("Prosegui");
     EXPECT_EQ(checked, ok);
     EXPECT_TRUE(problem);
+    // The journal asks the same before it prints; correcting drops the print, and its file with it.
+    PrintOutcome outcome = PrintOutcome::Completed;
+    driver.call([&] { outcome = print_journal_register({.from = day(1, 2), .to = day(28, 2)}, list_file().string()); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non quadra"));
+    driver.answer("Correggi");
+    EXPECT_EQ(outcome, PrintOutcome::Cancelled);
+    EXPECT_FALSE(std::filesystem::exists(list_file()));
     // January alone balances.
     problem = false;
     driver.call([&] { checked = check_journal_balance(day(1, 1), day(31, 1), problem); });
