@@ -131,6 +131,18 @@ ErrorCode vat_register_fields(FieldCall& call) {
     return ok;
 }
 
+/// A definitive print goes on from the day after the last one: the from date is that day, and stays so.
+void follow_print_kind(DialogObject& dialog) {
+    const bool definitive =
+        dialog.data<VatRegisterPrintData>().kind.get() == static_cast<std::uint32_t>(RegisterPrintKind::Definitive);
+    if (FormView* view = WMGetFormView(dialog, form_item); view && definitive)
+        if (auto* range = view->form<VatRegisterRangeForm>()) {
+            range->ddat = day_after(range->data);
+            (void)view->update_field("DDAT"_cc);
+        }
+    lock_form_field(dialog, "DDAT"_cc, definitive);
+}
+
 void run_vat_register(DialogObject& dialog, ByteView) {
     const auto* range = WMGetFormRecord<VatRegisterRangeForm>(dialog, form_item);
     if (range == nullptr)
@@ -205,6 +217,8 @@ void register_registers() {
         .window = windows::vat_register_print,
         .defaults = [](DialogObject& dialog) { dialog.data<VatRegisterPrintData>().kind = provisional; },
         .form_fields = vat_register_fields,
+        .reactions = {{.item = "TIST"_cc, .react = follow_print_kind}},
+        .shown = follow_print_kind,
         .report = run_vat_register,
     });
     add_print_window({
