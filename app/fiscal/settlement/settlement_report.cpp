@@ -59,6 +59,11 @@ public:
 private:
     /// The checks that refuse the run before its print.
     ErrorCode refusal() const;
+    /// The day after the last settlement; without one, the first of January of the period's year.
+    DayNumber first_day() const {
+        return request_.last_settlement.is_set() ? request_.last_settlement + 1
+                                                 : DTDayFromYMD(year_of(request_.last_day), 1, 1);
+    }
     SettlementPeriod period() const;
     SettlementInputs inputs() const;
     /// The takings of each register that apportions them, spread over the rates of the purchases for resale.
@@ -90,9 +95,8 @@ ErrorCode SettlementRun::refusal() const {
 }
 
 SettlementPeriod SettlementRun::period() const {
-    SettlementPeriod period{.first_day = request_.last_settlement + 1,
-                            .last_day = request_.last_day,
-                            .overdue_cutoff = one_year_before(request_.last_day)};
+    SettlementPeriod period{
+        .first_day = first_day(), .last_day = request_.last_day, .overdue_cutoff = one_year_before(request_.last_day)};
     if (request_.one_activity)
         period.activity = company_.activity_codes[static_cast<std::size_t>(std::clamp(request_.activity, 1, 4) - 1)];
     return period;
@@ -244,8 +248,8 @@ void SettlementRun::store() {
         return;
     confirmed_ = true;
     SettlementToStore settlement{
-        .record = prepare_settlement_record(rules_, status_, outcome_.figures, request_.description,
-                                            request_.last_settlement + 1, request_.last_day),
+        .record = prepare_settlement_record(rules_, status_, outcome_.figures, request_.description, first_day(),
+                                            request_.last_day),
         .data = &data_,
         .figures = outcome_.figures,
         .takings = settled_.takings,
@@ -310,7 +314,7 @@ SettlementOutcome SettlementRun::run() {
             return outcome_;
         }
         const bands::calp::Hdcl heading{
-            .period = request_.description, .first_day = request_.last_settlement + 1, .last_day = request_.last_day};
+            .period = request_.description, .first_day = first_day(), .last_day = request_.last_day};
         settled_ = settle_period(rules_, company_,
                                  request_.one_activity || company_.has_several_activities.get() == YesNo::Yes, data_,
                                  inputs());
@@ -337,8 +341,8 @@ SettlementOutcome SettlementRun::run() {
     // A print that was cancelled or did not end whole stores nothing.
     if (request_.definitive && printed)
         store();
-    QRMAdd2Journal(report_code, confirmed_ ? journal_confirmed : 0, (request_.last_settlement + 1).value(),
-                   request_.last_day.value(), journal_run | (printed ? 0 : journal_cancelled));
+    QRMAdd2Journal(report_code, confirmed_ ? journal_confirmed : 0, (first_day()).value(), request_.last_day.value(),
+                   journal_run | (printed ? 0 : journal_cancelled));
     return outcome_;
 }
 
