@@ -133,16 +133,20 @@ VatRowAmounts vat_row_amounts(const CompanyRules& rules, const DBRNRow& row) {
     return {row.taxable, row.vat, sub(rules, amount, row.taxable)};
 }
 
-bool is_eu_self_invoice(const DBPNRecord& head, const DBRNRow& row, const VatCausals& causals) {
+VatEntryHead vat_entry_of(const DBPNRecord& head) {
+    return {head.flags.get(), head.causal, head.foreign_supplier, head.vat_handling.get()};
+}
+
+bool is_eu_self_invoice(const VatEntryHead& head, const DBRNRow& row, const VatCausals& causals) {
     return has(row.flags.get(), EntryRowFlags::EuDocument) && !causals.eu_integration.is_blank() &&
            head.causal == causals.eu_integration && !head.foreign_supplier.is_blank();
 }
 
-void add_row_to_vat_summary(const CompanyRules& rules, const DBPNRecord& head, const DBRNRow& row,
+void add_row_to_vat_summary(const CompanyRules& rules, const VatEntryHead& head, const DBRNRow& row,
                             const VatCausals& causals, bool needs_reverse_charge, VatRateTotals& totals) {
     const VatRowAmounts amounts = vat_row_amounts(rules, row);
     const Amount deductible = sub(rules, amounts.vat, amounts.non_deductible);
-    const VatHandling handling = head.vat_handling.get();
+    const VatHandling handling = head.handling;
     totals.taxable = add(rules, totals.taxable, amounts.taxable);
     totals.non_deductible = add(rules, totals.non_deductible, amounts.non_deductible);
     if (handling == VatHandling::SplitPayment) {

@@ -106,11 +106,21 @@ struct VatCausals {
     Text<4> self_invoice;
 };
 
+/// What of an entry's head decides where its VAT rows count.
+struct VatEntryHead {
+    EntryFlags flags = EntryFlags::None;
+    Text<4> causal;
+    Text<6> foreign_supplier;
+    VatHandling handling = VatHandling::None;
+};
+
+VatEntryHead vat_entry_of(const DBPNRecord& head);
+
 /// Whether the row is the integrative self-invoice of an intra-EU purchase from a foreign supplier.
-bool is_eu_self_invoice(const DBPNRecord& head, const DBRNRow& row, const VatCausals& causals);
+bool is_eu_self_invoice(const VatEntryHead& head, const DBRNRow& row, const VatCausals& causals);
 
 /// Adds a VAT row of an entry to its register's totals at the row's rate. `needs_reverse_charge` is that of the rate.
-void add_row_to_vat_summary(const CompanyRules& rules, const DBPNRecord& head, const DBRNRow& row,
+void add_row_to_vat_summary(const CompanyRules& rules, const VatEntryHead& head, const DBRNRow& row,
                             const VatCausals& causals, bool needs_reverse_charge, VatRateTotals& totals);
 
 /// The totals of a register over a period.

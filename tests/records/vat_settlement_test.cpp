@@ -73,8 +73,8 @@ TEST(Apportionment, WithoutPurchasesNoVatIsApportionedAndTheTakingsAreFlagged) {
 }
 
 TEST(VatRows, ThePartOfTheVatInTheCostIsNotDeducted) {
-    DBPNRecord head;
-    head.vat_handling = VatHandling::Immediate;
+    VatEntryHead head;
+    head.handling = VatHandling::Immediate;
     DBRNRow row;
     row.flags = EntryRowFlags::VatRow;
     row.debit_amount = 1110_dec;
@@ -86,7 +86,7 @@ TEST(VatRows, ThePartOfTheVatInTheCostIsNotDeducted) {
     EXPECT_EQ(totals.non_deductible, 110_dec);
     EXPECT_EQ(totals.vat, 110_dec);
 
-    head.vat_handling = VatHandling::SplitPayment;
+    head.handling = VatHandling::SplitPayment;
     row.flags = EntryRowFlags::VatRow | EntryRowFlags::SalesSide;
     row.credit_amount = 1000_dec;
     add_row_to_vat_summary(euro_rules(), head, row, {}, false, totals);

@@ -68,6 +68,13 @@ bool is_resale_account(const CompanyFixedData& fixed, const Text<10>& account) {
                                       std::end(fixed.apportioned_purchase_accounts);
 }
 
+/// An entry of the period, as its VAT rows need it.
+struct PeriodEntry {
+    std::int32_t number;
+    std::size_t register_index;
+    VatEntryHead head;
+};
+
 class Collector {
 public:
     Collector(const CompanyRules& rules, const CompanyFixedData& fixed, const SettlementPeriod& period,
@@ -76,39 +83,91 @@ public:
           half_(get_selected_year_currency(rules)), causals_{fixed.eu_sale_causal, fixed.reverse_charge_causal,
                                                              fixed.self_invoice_causal} {}
 
-    ErrorCode collect(SettlementRegister& r) {
-        r.summary.vat_register = r.record.code;
-        r.summary.type = r.record.type.get();
-        r.summary.activity = r.record.activity_code;
-        TRY(collect_entries(r));
-        TRY(collect_collections(r.summary));
-        return collect_overdue_items(r.summary);
+    /// The heads of each register's entries of the period, in the register's key.
+    ErrorCode collect_heads(std::size_t index) {
+        const Text<2>& code = data_.registers[index].record.code;
+        db::Scan<DBPNRecord> entries(JournalEntryKey::by_register,
+                                     {JournalEntryKey::by_register(code, period_.first_day),
+                                      JournalEntryKey::by_register(code, period_.last_day)});
+        for (const DBPNRecord& entry : entries) {
+            const std::int32_t number = entry.head.number.get();
+            entries_.push_back({number, index, vat_entry_of(entry)});
+        }
+        return entries.status();
+    }
+
+    /// The rows of the period's entries, in one walk over the entries' numbers beside the rows' (a month's entries
+    /// lie together).
+    ErrorCode collect_rows() {
+        if (entries_.empty())
+            return ok;
+        std::ranges::sort(entries_, {}, &PeriodEntry::number);
+        db::Scan<DBRNRow> rows(JournalRowKey::by_master, {JournalRowKey::by_master(Int32(entries_.front().number)),
+                                                          JournalRowKey::by_master(Int32(entries_.back().number))});
+        auto entry = entries_.begin();
+        for (const DBRNRow& row : rows) {
+            const std::int32_t master = row.head.master.get();
+            while (entry != entries_.end() && entry->number < master)
+                ++entry;
+            if (entry == entries_.end() || entry->number != master || !has(row.flags.get(), EntryRowFlags::VatRow))
+                continue;
+            if (const ErrorCode added = add_row(data_.registers[entry->register_index], entry->head, row);
+                added.failed()) {
+                (void)rows.status();
+                return added;
+            }
+        }
+        return rows.status();
+    }
+
+    /// The collections of the period make the deferred VAT of their items chargeable.
+    ErrorCode collect_collections() {
+        db::Scan<DBRDRow> rows(DeferredVatRowKey::by_due_date, {DeferredVatRowKey::by_due_date(period_.first_day),
+                                                                DeferredVatRowKey::by_due_date(period_.last_day)});
+        for (const DBRDRow& row : rows) {
+            const ErrorOr<const DBFDRecord*> found = items_.find(row.head.master.get());
+            if (found.failed()) {
+                (void)rows.status();
+                return found.error();
+            }
+            const DBFDRecord* item = found.value();
+            RegisterVatSummary* s = item ? summary_of(item->vat_register) : nullptr;
+            if (!s)
+                continue;
+            Amount& bucket =
+                item->kind.get() == DeferralKind::CashBasis ? s->cash_basis_now_payable : s->deferred_now_payable;
+            bucket = add(bucket, half_of(row.vat, half_));
+        }
+        return rows.status();
+    }
+
+    /// Cash-accounting VAT becomes chargeable once its invoice has been open for more than twelve months.
+    ErrorCode collect_overdue_items() {
+        db::Scan<DBFDRecord> items(DeferredVatKey::by_date);
+        items.through(DeferredVatKey::by_date(period_.overdue_cutoff));
+        for (const DBFDRecord& item : items) {
+            if (item.kind.get() != DeferralKind::CashBasis || half_of(item.balance, half_).is_zero())
+                continue;
+            RegisterVatSummary* s = summary_of(item.vat_register);
+            if (!s)
+                continue;
+            s->cash_basis_now_payable = add(s->cash_basis_now_payable, half_of(item.balance, half_));
+            data_.overdue.push_back({items.id(), item});
+        }
+        return items.status();
     }
 
 private:
     Amount add(const Amount& a, const Amount& b) const { return sum_amounts(rules_, a, b); }
 
-    ErrorCode collect_entries(SettlementRegister& r) {
-        db::Scan<DBPNRecord> entries(JournalEntryKey::by_register,
-                                     {JournalEntryKey::by_register(r.record.code, period_.first_day),
-                                      JournalEntryKey::by_register(r.record.code, period_.last_day)});
-        std::vector<DBRNRow> rows;
-        for (const DBPNRecord& entry : entries) {
-            if (const ErrorCode read = db::read_rows(rows, entry.head.number.get()); read.failed()) {
-                (void)entries.status();
-                return read;
-            }
-            for (const DBRNRow& row : rows)
-                if (has(row.flags.get(), EntryRowFlags::VatRow))
-                    if (const ErrorCode added = add_row(r, entry, row); added.failed()) {
-                        (void)entries.status();
-                        return added;
-                    }
-        }
-        return entries.status();
+    RegisterVatSummary* summary_of(const Text<2>& code) {
+        for (SettlementRegister& r : data_.registers)
+            if (r.record.code == code)
+                return &r.summary;
+        return nullptr;
     }
 
-    ErrorCode add_row(SettlementRegister& r, const DBPNRecord& entry, const DBRNRow& row) {
+    ErrorCode add_row(SettlementRegister& r, const VatEntryHead& entry, const DBRNRow& row) {
         RegisterVatSummary& s = r.summary;
         // Takings whose VAT is apportioned count only in the register that apportions them.
         if (has(row.flags.get(), EntryRowFlags::SkipsVatTotals)) {
@@ -118,20 +177,19 @@ private:
         }
         const VatRowAmounts amounts = vat_row_amounts(rules_, row);
         const Amount vat = diff_amounts(rules_, amounts.vat, amounts.non_deductible);
-        const VatHandling handling = entry.vat_handling.get();
         s.vat = add(s.vat, vat);
-        if (handling == VatHandling::SplitPayment)
+        if (entry.handling == VatHandling::SplitPayment)
             s.split_payment_vat = add(s.split_payment_vat, vat);
-        if (handling == VatHandling::Deferred)
+        if (entry.handling == VatHandling::Deferred)
             s.deferred_vat = add(s.deferred_vat, vat);
-        if (handling == VatHandling::CashBasis)
+        if (entry.handling == VatHandling::CashBasis)
             s.cash_basis_vat = add(s.cash_basis_vat, vat);
         const TBAIRecord* rate = TRY_VALUE(codes_.find(row.vat_code));
         const bool out_of_scope = rate && rate->list_kind.get() == VatListKind::NotListed;
         if (out_of_scope && std::ranges::find(data_.out_of_scope_codes, row.vat_code) == data_.out_of_scope_codes.end())
             data_.out_of_scope_codes.push_back(row.vat_code);
         const bool reverse_charge = !rate || rate->needs_reverse_charge.get() == YesNo::Yes;
-        auto& list = has(entry.flags.get(), EntryFlags::EuDocument) ? data_.eu_purchases : data_.ordinary;
+        auto& list = has(entry.flags, EntryFlags::EuDocument) ? data_.eu_purchases : data_.ordinary;
         add_row_to_vat_summary(rules_, entry, row, causals_, reverse_charge,
                                totals_of(list, s.vat_register, row.vat_code));
         if (has(row.flags.get(), EntryRowFlags::EuDocument)) {
@@ -143,46 +201,12 @@ private:
             bucket = add(bucket, row.taxable);
         }
         if (s.type == RegisterType::Purchases) {
-            const Text<10>& account = has(entry.flags.get(), EntryFlags::SalesSide) ? row.credit : row.debit;
+            const Text<10>& account = has(entry.flags, EntryFlags::SalesSide) ? row.credit : row.debit;
             if (is_resale_account(fixed_, account))
                 add_resale_purchase(data_.resale_purchases, row.vat_code, rate ? rate->rate : Percent(), row.taxable,
                                     row.taxable);
         }
         return ok;
-    }
-
-    /// The collections of the period make the deferred VAT of their items chargeable.
-    ErrorCode collect_collections(RegisterVatSummary& s) {
-        db::Scan<DBRDRow> rows(DeferredVatRowKey::by_due_date, {DeferredVatRowKey::by_due_date(period_.first_day),
-                                                                DeferredVatRowKey::by_due_date(period_.last_day)});
-        for (const DBRDRow& row : rows) {
-            const ErrorOr<const DBFDRecord*> found = items_.find(row.head.master.get());
-            if (found.failed()) {
-                (void)rows.status();
-                return found.error();
-            }
-            const DBFDRecord* item = found.value();
-            if (!item || item->vat_register != s.vat_register)
-                continue;
-            Amount& bucket =
-                item->kind.get() == DeferralKind::CashBasis ? s.cash_basis_now_payable : s.deferred_now_payable;
-            bucket = add(bucket, half_of(row.vat, half_));
-        }
-        return rows.status();
-    }
-
-    /// Cash-accounting VAT becomes chargeable once its invoice has been open for more than twelve months.
-    ErrorCode collect_overdue_items(RegisterVatSummary& s) {
-        db::Scan<DBFDRecord> items(DeferredVatKey::by_date);
-        items.through(DeferredVatKey::by_date(period_.overdue_cutoff));
-        for (const DBFDRecord& item : items) {
-            if (item.kind.get() != DeferralKind::CashBasis || item.balance.second.is_zero() ||
-                item.vat_register != s.vat_register)
-                continue;
-            s.cash_basis_now_payable = add(s.cash_basis_now_payable, half_of(item.balance, half_));
-            data_.overdue.push_back({items.id(), item});
-        }
-        return items.status();
     }
 
     const CompanyRules& rules_;
@@ -193,6 +217,7 @@ private:
     VatCausals causals_;
     VatCodes codes_;
     DeferredItems items_;
+    std::vector<PeriodEntry> entries_;
 };
 
 } // namespace
@@ -229,20 +254,27 @@ ErrorCode collect_settlement(const CompanyRules& rules, const CompanyFixedData& 
                              int vat_year, SettlementData& data, const std::function<bool()>& progress) {
     data = {};
     TRY(load_resale_purchases(rules, vat_year, data.resale_purchases));
-    Collector collector(rules, fixed, period, data);
-    db::Scan<TBRVRecord> registers(VatRegisterKey::by_code);
-    for (const TBRVRecord& record : registers) {
-        if (progress && !progress())
-            break;
-        if (period.activity && record.activity_code != *period.activity)
-            continue;
-        SettlementRegister& r = data.registers.emplace_back(SettlementRegister{.record = record});
-        if (const ErrorCode collected = collector.collect(r); collected.failed()) {
-            (void)registers.status();
-            return collected;
+    {
+        db::Scan<TBRVRecord> registers(VatRegisterKey::by_code);
+        for (const TBRVRecord& record : registers) {
+            if (period.activity && record.activity_code != *period.activity)
+                continue;
+            SettlementRegister& r = data.registers.emplace_back(SettlementRegister{.record = record});
+            r.summary.vat_register = record.code;
+            r.summary.type = record.type.get();
+            r.summary.activity = record.activity_code;
         }
+        TRY(registers.status());
     }
-    return registers.status();
+    Collector collector(rules, fixed, period, data);
+    for (std::size_t i = 0; i < data.registers.size(); ++i) {
+        if (progress && !progress())
+            return ok;
+        TRY(collector.collect_heads(i));
+    }
+    TRY(collector.collect_rows());
+    TRY(collector.collect_collections());
+    return collector.collect_overdue_items();
 }
 
 bool is_out_of_scope(const SettlementData& data, const Text<4>& vat_code) {
