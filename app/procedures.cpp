@@ -9,6 +9,7 @@
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/tables/archive_status.h"
 #include "app/archives/tables/fixed_codes.h"
+#include "app/fiscal/fiscal.h"
 #include "app/ledger/ledger.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
@@ -52,6 +53,7 @@ ProcedureTable program_procedures() {
     add_config_forms_procedure(procedures);
     add_archive_status_procedures(procedures);
     add_ledger_procedures(procedures);
+    add_fiscal_procedures(procedures);
     add_warehouse_procedures(procedures);
     add_sales_procedures(procedures);
     return procedures;

@@ -5,6 +5,7 @@
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
 #include "app/fiscal/journal_list/journal_list.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
+#include "app/fiscal/registers/register_prints.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
 #include "framework/runtime/program_registry.h"
@@ -17,6 +18,9 @@ void register_fiscal(ProgramRegistry& registry) {
     register_cost_centre_ledgers();
     // The journal list also offers its print of one entry to the journal window.
     register_journal_list();
+    register_registers();
     register_trial_balance();
     register_vat_settlement();
 }
+
+void add_fiscal_procedures(ProcedureTable& procedures) { add_registers_procedures(procedures); }

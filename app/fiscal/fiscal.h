@@ -3,6 +3,9 @@
 // when the archives that they print have one.
 #pragma once
 
+class ProcedureTable;
 class ProgramRegistry;
 
 void register_fiscal(ProgramRegistry& registry);
+/// The window procedures of its own windows.
+void add_fiscal_procedures(ProcedureTable& procedures);

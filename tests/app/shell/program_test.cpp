@@ -91,7 +91,7 @@ TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {
     int runs = 0;
     driver.call([&] {
         register_command("ALLE"_cc, [&runs](FourCharCode) { ++runs; });
-        register_command("REGV"_cc, [&runs](FourCharCode) { ++runs; });
+        register_command("PECE"_cc, [&runs](FourCharCode) { ++runs; });
         TBPURecord& user = session().user;
         user.right_codes[0] = "ALLE"_cc;
         user.right_masks[0] = UserRights(6);
@@ -100,7 +100,7 @@ TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {
     EXPECT_THAT(driver.alert()->text, HasSubstr("non ha il permesso"));
     driver.answer("Correggi");
     EXPECT_EQ(runs, 0);
-    driver.call([] { run_command("REGV"_cc); });
+    driver.call([] { run_command("PECE"_cc); });
     EXPECT_EQ(runs, 1);
 }
 
