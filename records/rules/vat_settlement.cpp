@@ -128,58 +128,6 @@ void add_resale_purchase(std::vector<ResalePurchaseEntry>& table, const Text<4>&
     entry->period_purchases = rounded_sum(decimals, entry->period_purchases, period_purchases);
 }
 
-VatRowAmounts vat_row_amounts(const CompanyRules& rules, const DBRNRow& row) {
-    const Amount& amount = has(row.flags.get(), EntryRowFlags::SalesSide) ? row.credit_amount : row.debit_amount;
-    return {row.taxable, row.vat, sub(rules, amount, row.taxable)};
-}
-
-VatEntryHead vat_entry_of(const DBPNRecord& head) {
-    return {head.flags.get(), head.causal, head.foreign_supplier, head.vat_handling.get()};
-}
-
-bool is_eu_self_invoice(const VatEntryHead& head, const DBRNRow& row, const VatCausals& causals) {
-    return has(row.flags.get(), EntryRowFlags::EuDocument) && !causals.eu_integration.is_blank() &&
-           head.causal == causals.eu_integration && !head.foreign_supplier.is_blank();
-}
-
-void add_row_to_vat_summary(const CompanyRules& rules, const VatEntryHead& head, const DBRNRow& row,
-                            const VatCausals& causals, bool needs_reverse_charge, VatRateTotals& totals) {
-    const VatRowAmounts amounts = vat_row_amounts(rules, row);
-    const Amount deductible = sub(rules, amounts.vat, amounts.non_deductible);
-    const VatHandling handling = head.handling;
-    totals.taxable = add(rules, totals.taxable, amounts.taxable);
-    totals.non_deductible = add(rules, totals.non_deductible, amounts.non_deductible);
-    if (handling == VatHandling::SplitPayment) {
-        totals.split_payment_taxable = add(rules, totals.split_payment_taxable, amounts.taxable);
-        totals.split_payment_vat = add(rules, totals.split_payment_vat, deductible);
-    } else {
-        totals.vat = add(rules, totals.vat, deductible);
-    }
-    if (handling == VatHandling::Deferred)
-        totals.deferred_vat = add(rules, totals.deferred_vat, deductible);
-    if (handling == VatHandling::CashBasis)
-        totals.cash_basis_vat = add(rules, totals.cash_basis_vat, deductible);
-    if (!causals.reverse_charge.is_blank() && head.causal == causals.reverse_charge) {
-        totals.reverse_charge_causal_taxable = add(rules, totals.reverse_charge_causal_taxable, amounts.taxable);
-        totals.reverse_charge_causal_vat = add(rules, totals.reverse_charge_causal_vat, amounts.vat);
-    } else if (!causals.self_invoice.is_blank() && head.causal == causals.self_invoice) {
-        totals.self_invoice_causal_taxable = add(rules, totals.self_invoice_causal_taxable, amounts.taxable);
-        totals.self_invoice_causal_vat = add(rules, totals.self_invoice_causal_vat, amounts.vat);
-    }
-    if (handling == VatHandling::ReverseCharge ||
-        (handling == VatHandling::PartialReverseCharge && needs_reverse_charge)) {
-        totals.reverse_charge_taxable = add(rules, totals.reverse_charge_taxable, amounts.taxable);
-        totals.reverse_charge_vat = add(rules, totals.reverse_charge_vat, amounts.vat);
-    } else if (handling == VatHandling::SelfInvoice) {
-        totals.self_invoice_taxable = add(rules, totals.self_invoice_taxable, amounts.taxable);
-        totals.self_invoice_vat = add(rules, totals.self_invoice_vat, amounts.vat);
-    }
-    if (is_eu_self_invoice(head, row, causals)) {
-        totals.eu_self_invoiced_taxable = add(rules, totals.eu_self_invoiced_taxable, amounts.taxable);
-        totals.taxable = sub(rules, totals.taxable, amounts.taxable);
-    }
-}
-
 Amount pro_rata_vat(const CompanyRules& rules, const Percent& pro_rata, const Amount& vat) {
     if (pro_rata.is_zero())
         return vat;

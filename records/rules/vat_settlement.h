@@ -4,7 +4,6 @@
 // Amounts are those of the selected year's currency. Nothing here reads a record store or shows anything.
 #pragma once
 
-#include "records/ledger/dbpn.h"
 #include "records/rules/company_rules.h"
 #include "records/tables/tbrv.h"
 
@@ -64,64 +63,7 @@ Apportionment apportion_takings(const CompanyRules& rules, std::span<const Resal
 void add_resale_purchase(std::vector<ResalePurchaseEntry>& table, const Text<4>& vat_code, const Percent& rate,
                          const Amount& year_purchases, const Amount& period_purchases);
 
-// Register and rate totals
-
-/// What a VAT row contributes: its taxable, its VAT and the part of that VAT that cannot be deducted.
-struct VatRowAmounts {
-    Amount taxable;
-    Amount vat;
-    Amount non_deductible;
-};
-
-/// The amounts of a VAT row of an entry: the row's amount on its side less the taxable is the VAT with the
-/// non-deductible part, which the row's VAT leaves over.
-VatRowAmounts vat_row_amounts(const CompanyRules& rules, const DBRNRow& row);
-
-/// The totals of one register at one rate.
-struct VatRateTotals {
-    Text<2> vat_register;
-    Text<4> vat_code;
-    Amount taxable;
-    Amount vat;
-    Amount non_deductible;
-    Amount eu_self_invoiced_taxable;
-    Amount deferred_vat;
-    Amount reverse_charge_taxable;
-    Amount reverse_charge_causal_taxable;
-    Amount reverse_charge_vat;
-    Amount reverse_charge_causal_vat;
-    Amount self_invoice_taxable;
-    Amount self_invoice_causal_taxable;
-    Amount self_invoice_vat;
-    Amount self_invoice_causal_vat;
-    Amount cash_basis_vat;
-    Amount split_payment_taxable;
-    Amount split_payment_vat;
-};
-
-/// The causals that set a row apart, from the company's fixed codes.
-struct VatCausals {
-    Text<4> eu_integration; ///< the integrative entries of intra-EU purchases
-    Text<4> reverse_charge;
-    Text<4> self_invoice;
-};
-
-/// What of an entry's head decides where its VAT rows count.
-struct VatEntryHead {
-    EntryFlags flags = EntryFlags::None;
-    Text<4> causal;
-    Text<6> foreign_supplier;
-    VatHandling handling = VatHandling::None;
-};
-
-VatEntryHead vat_entry_of(const DBPNRecord& head);
-
-/// Whether the row is the integrative self-invoice of an intra-EU purchase from a foreign supplier.
-bool is_eu_self_invoice(const VatEntryHead& head, const DBRNRow& row, const VatCausals& causals);
-
-/// Adds a VAT row of an entry to its register's totals at the row's rate. `needs_reverse_charge` is that of the rate.
-void add_row_to_vat_summary(const CompanyRules& rules, const VatEntryHead& head, const DBRNRow& row,
-                            const VatCausals& causals, bool needs_reverse_charge, VatRateTotals& totals);
+// Register totals
 
 /// The totals of a register over a period.
 struct RegisterVatSummary {

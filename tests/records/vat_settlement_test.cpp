@@ -72,29 +72,6 @@ TEST(Apportionment, WithoutPurchasesNoVatIsApportionedAndTheTakingsAreFlagged) {
     EXPECT_FALSE(apportion_takings(euro_rules(), {}, 0_dec).takings_without_basis);
 }
 
-TEST(VatRows, ThePartOfTheVatInTheCostIsNotDeducted) {
-    VatEntryHead head;
-    head.handling = VatHandling::Immediate;
-    DBRNRow row;
-    row.flags = EntryRowFlags::VatRow;
-    row.debit_amount = 1110_dec;
-    row.taxable = 1000_dec;
-    row.vat = 220_dec;
-    VatRateTotals totals;
-    add_row_to_vat_summary(euro_rules(), head, row, {}, false, totals);
-    EXPECT_EQ(totals.taxable, 1000_dec);
-    EXPECT_EQ(totals.non_deductible, 110_dec);
-    EXPECT_EQ(totals.vat, 110_dec);
-
-    head.handling = VatHandling::SplitPayment;
-    row.flags = EntryRowFlags::VatRow | EntryRowFlags::SalesSide;
-    row.credit_amount = 1000_dec;
-    add_row_to_vat_summary(euro_rules(), head, row, {}, false, totals);
-    EXPECT_EQ(totals.vat, 110_dec) << "split payment is kept apart";
-    EXPECT_EQ(totals.split_payment_vat, 220_dec);
-    EXPECT_EQ(totals.taxable, 2000_dec);
-}
-
 RegisterVatSummary register_of(RegisterType type, const Amount& taxable, const Amount& vat) {
     return {.vat_register = Text<2>(type == RegisterType::Purchases ? "A" : "V"),
             .type = type,

@@ -69,10 +69,23 @@ bool is_resale_account(const CompanyFixedData& fixed, const Text<10>& account) {
 }
 
 /// An entry of the period, as its VAT rows need it.
+/// An entry of the period: what of its head its VAT rows need.
 struct PeriodEntry {
     std::int32_t number;
     std::size_t register_index;
-    VatEntryHead head;
+    EntryFlags flags;
+    VatHandling handling;
+    Text<4> causal;
+    Text<6> foreign_supplier;
+
+    DBPNRecord head() const {
+        DBPNRecord head{};
+        head.flags = flags;
+        head.vat_handling = handling;
+        head.causal = causal;
+        head.foreign_supplier = foreign_supplier;
+        return head;
+    }
 };
 
 class Collector {
@@ -91,7 +104,8 @@ public:
                                       JournalEntryKey::by_register(code, period_.last_day)});
         for (const DBPNRecord& entry : entries) {
             const std::int32_t number = entry.head.number.get();
-            entries_.push_back({number, index, vat_entry_of(entry)});
+            entries_.push_back(
+                {number, index, entry.flags.get(), entry.vat_handling.get(), entry.causal, entry.foreign_supplier});
         }
         return entries.status();
     }
@@ -111,8 +125,7 @@ public:
                 ++entry;
             if (entry == entries_.end() || entry->number != master || !has(row.flags.get(), EntryRowFlags::VatRow))
                 continue;
-            if (const ErrorCode added = add_row(data_.registers[entry->register_index], entry->head, row);
-                added.failed()) {
+            if (const ErrorCode added = add_row(data_.registers[entry->register_index], *entry, row); added.failed()) {
                 (void)rows.status();
                 return added;
             }
@@ -167,7 +180,7 @@ private:
         return nullptr;
     }
 
-    ErrorCode add_row(SettlementRegister& r, const VatEntryHead& entry, const DBRNRow& row) {
+    ErrorCode add_row(SettlementRegister& r, const PeriodEntry& entry, const DBRNRow& row) {
         RegisterVatSummary& s = r.summary;
         // Takings whose VAT is apportioned count only in the register that apportions them.
         if (has(row.flags.get(), EntryRowFlags::SkipsVatTotals)) {
@@ -175,8 +188,7 @@ private:
                 r.takings = add(r.takings, add(row.taxable, row.vat));
             return ok;
         }
-        const VatRowAmounts amounts = vat_row_amounts(rules_, row);
-        const Amount vat = diff_amounts(rules_, amounts.vat, amounts.non_deductible);
+        const Amount vat = diff_amounts(rules_, row.vat, non_deductible_vat(rules_, row));
         s.vat = add(s.vat, vat);
         if (entry.handling == VatHandling::SplitPayment)
             s.split_payment_vat = add(s.split_payment_vat, vat);
@@ -188,13 +200,15 @@ private:
         const bool out_of_scope = rate && rate->list_kind.get() == VatListKind::NotListed;
         if (out_of_scope && std::ranges::find(data_.out_of_scope_codes, row.vat_code) == data_.out_of_scope_codes.end())
             data_.out_of_scope_codes.push_back(row.vat_code);
-        const bool reverse_charge = !rate || rate->needs_reverse_charge.get() == YesNo::Yes;
+        // A rate that is missing requires no reverse charge.
+        const bool reverse_charge = rate && rate->needs_reverse_charge.get() == YesNo::Yes;
         auto& list = has(entry.flags, EntryFlags::EuDocument) ? data_.eu_purchases : data_.ordinary;
-        add_row_to_vat_summary(rules_, entry, row, causals_, reverse_charge,
-                               totals_of(list, s.vat_register, row.vat_code));
+        const DBPNRecord head = entry.head();
+        add_row_to_vat_summary(rules_, head, row, totals_of(list, s.vat_register, row.vat_code), entry.handling,
+                               reverse_charge, causals_);
         if (has(row.flags.get(), EntryRowFlags::EuDocument)) {
             Amount& bucket =
-                is_eu_self_invoice(entry, row, causals_) ? s.eu_self_invoiced_taxable : s.integrative_taxable;
+                is_eu_self_invoice_row(head, row, causals_) ? s.eu_self_invoiced_taxable : s.integrative_taxable;
             bucket = add(bucket, row.taxable);
         } else {
             Amount& bucket = out_of_scope ? s.out_of_scope_taxable : s.ordinary_taxable;
@@ -214,7 +228,7 @@ private:
     const SettlementPeriod& period_;
     SettlementData& data_;
     AccountCurrency half_;
-    VatCausals causals_;
+    VatEntryCausals causals_;
     VatCodes codes_;
     DeferredItems items_;
     std::vector<PeriodEntry> entries_;

@@ -4,6 +4,7 @@
 
 #include "database/types.h"
 #include "records/ledger/dbfd.h"
+#include "records/rules/vat_rate_totals.h"
 #include "records/rules/vat_settlement.h"
 #include "records/tables/tbrv.h"
 

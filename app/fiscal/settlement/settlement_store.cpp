@@ -107,17 +107,7 @@ private:
         }
         for (const VatRateTotals& t : s_.data->ordinary) {
             TBPIRecord record = summary_record(number, t.vat_register, t.vat_code);
-            half(record.period_taxable) = t.taxable;
-            half(record.period_vat) = t.vat;
-            half(record.period_non_deductible) = t.non_deductible;
-            half(record.deferred_vat) = t.deferred_vat;
-            half(record.cash_basis_vat) = t.cash_basis_vat;
-            half(record.reverse_charge_taxable) = t.reverse_charge_taxable;
-            half(record.reverse_charge_self_invoiced) = t.reverse_charge_causal_taxable;
-            half(record.split_payment_taxable) = t.split_payment_taxable;
-            half(record.split_payment_vat) = t.split_payment_vat;
-            if (is_out_of_scope(*s_.data, t.vat_code))
-                record.period_out_of_scope = record.period_taxable;
+            add_to_vat_summary_record(rules_, half_, t, false, is_out_of_scope(*s_.data, t.vat_code), record);
             TRY(insert(record));
         }
         for (const VatRateTotals& t : s_.data->eu_purchases)
@@ -134,15 +124,7 @@ private:
             TRY(request.load(id));
         else
             request.record = summary_record(number, t.vat_register, t.vat_code);
-        TBPIRecord& record = request.record;
-        add_to(record.period_taxable, t.taxable);
-        add_to(record.period_taxable, t.eu_self_invoiced_taxable);
-        add_to(record.period_eu_taxable, t.taxable);
-        add_to(record.period_eu_self_invoiced, t.eu_self_invoiced_taxable);
-        add_to(record.period_vat, t.vat);
-        add_to(record.period_non_deductible, t.non_deductible);
-        if (is_out_of_scope(*s_.data, t.vat_code))
-            record.period_out_of_scope = record.period_taxable;
+        add_to_vat_summary_record(rules_, half_, t, true, is_out_of_scope(*s_.data, t.vat_code), request.record);
         TRY(id != 0 ? request.update() : request.insert());
         return ok;
     }
