@@ -90,6 +90,12 @@ RecordId write_cash_item(DayNumber vat_date, const Amount& vat) {
     return must(db::append(item));
 }
 
+TEST(SettlementPeriod, TwelveMonthsBeforeTheTwentyNinthOfFebruaryIsTheTwentyEighth) {
+    EXPECT_EQ(one_year_before(day(29, 2, 2028)), day(28, 2, 2027));
+    EXPECT_EQ(one_year_after(day(29, 2, 2028)), day(28, 2, 2029));
+    EXPECT_EQ(one_year_before(day(31, 1)), day(31, 1, 2025));
+}
+
 class VatSettlementTest : public testing::Test {
 protected:
     VatSettlementTest() : company(company_template()) {
