@@ -294,6 +294,27 @@ TEST_F(VatSettlementTest, CashAccountingVatFallsDueOnceAfterTwelveMonths) {
     EXPECT_EQ(february.cash_basis_sales_now_payable, 50_dec);
 }
 
+TEST_F(VatSettlementTest, DecembersCreditIsTheNextYearsAndJanuaryOfThatYearCountsApart) {
+    write_vat_entry("A1", day(10, 12), false, {{"22", 1000_dec, 220_dec}});
+    settle(day(31, 12));
+    ASSERT_OK(store(day(31, 12)));
+    const SystemStatus& status = session().status;
+    EXPECT_EQ(status.period_vat_credit.second, 220_dec);
+    EXPECT_EQ(status.annual_vat_credit_next.second, 220_dec);
+    EXPECT_EQ(status.credit_for_offsetting.second, 220_dec);
+    EXPECT_TRUE(status.credit_used_in_offsetting.second.is_zero());
+    EXPECT_EQ(status.last_vat_progressive.get(), 1);
+
+    // The VAT year is still 2026: January 2027 is numbered among the next year's settlements.
+    write_vat_entry("V1", day(15, 1, 2027), true, {{"22", 2000_dec, 440_dec}});
+    settle(day(31, 1, 2027));
+    ASSERT_OK(store(day(31, 1, 2027)));
+    EXPECT_EQ(session().status.last_vat_progressive.get(), 1);
+    EXPECT_EQ(session().status.last_vat_progressive_next.get(), 1);
+    EXPECT_EQ(settlements().back().progressive.get(), 1);
+    EXPECT_EQ(settlements().back().vat_year.get(), 2027);
+}
+
 TEST_F(VatSettlementTest, AStoreThatFailsOrComesSecondChangesNothing) {
     write_january();
     const RecordId held_item = write_cash_item(day(10, 1, 2025), 100_dec);
