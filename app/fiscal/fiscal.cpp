@@ -6,6 +6,7 @@
 #include "app/fiscal/journal_list/journal_list.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/fiscal/registers/register_prints.h"
+#include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
 #include "framework/runtime/program_registry.h"
 
@@ -19,6 +20,7 @@ void register_fiscal(ProgramRegistry& registry) {
     register_journal_list();
     register_registers();
     register_trial_balance();
+    register_vat_settlement();
 }
 
 void add_fiscal_procedures(ProcedureTable& procedures) { add_registers_procedures(procedures); }
