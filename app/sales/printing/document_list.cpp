@@ -108,6 +108,8 @@ private:
     /// Whether the walk in this order has passed its last document.
     bool past_the_end(const DBDFRecord& document) const;
     bool selected(const DBDFRecord& document) const;
+    /// A customer that cannot be read does not keep its document out; one that fails the conditions does.
+    bool customer_selected(const DBDFRecord& document);
     bool marked_for_deletion(const DBDFRecord& document) const;
     /// ER_PRINT_CANCELLED once the user has cancelled, or the failure of reading the rows.
     ErrorCode list_document(ReportPrint& print, const DBDFRecord& document, RecordId id);
@@ -170,7 +172,7 @@ DocumentListResult DocumentList::run(const std::string& tab_separated_file) {
         const DBDFRecord document = *found;
         if (past_the_end(document))
             break;
-        if (!selected(document))
+        if (!selected(document) || !customer_selected(document))
             continue;
         const RecordId id = scan->id();
         failure = list_document(print, document, id);
@@ -264,6 +266,13 @@ bool DocumentList::selected(const DBDFRecord& document) const {
     return match_record_filter(DBDFRecord::archive_code, bytes_of(document), conditions_);
 }
 
+bool DocumentList::customer_selected(const DBDFRecord& document) {
+    if (conditions_.empty())
+        return true;
+    const DBCFRecord* customer = customers_(document.customer);
+    return customer == nullptr || match_record_filter(DBCFRecord::archive_code, bytes_of(*customer), conditions_);
+}
+
 bool DocumentList::marked_for_deletion(const DBDFRecord& document) const {
     if (!is_definitive(document))
         return false;
@@ -276,10 +285,6 @@ bool DocumentList::marked_for_deletion(const DBDFRecord& document) const {
 
 ErrorCode DocumentList::list_document(ReportPrint& print, const DBDFRecord& document, RecordId id) {
     const DBCFRecord* customer = customers_(document.customer);
-    // A customer that cannot be read does not keep its document out; one that fails the conditions does.
-    if (customer != nullptr && !conditions_.empty() &&
-        !match_record_filter(DBCFRecord::archive_code, bytes_of(*customer), conditions_))
-        return ok;
     if (options_.type == DocumentListType::Summary) {
         bands::lidf::Hld2 head{};
         FVCopyMatchingFields(ConstRecordDescriptor(document), RecordDescriptor(head));

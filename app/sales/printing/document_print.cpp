@@ -208,7 +208,8 @@ DBDFRecord head_for_bands(const DBDFRecord& head) {
 }
 
 /// What the header and the footer of a document share: the fields of the document and of the records it names,
-/// then its own values. The company's fields come last, in the header.
+/// then its own values. The company's fields and its bank come last, in the header; the footer has the bank on the
+/// last page only, with what is due.
 void fill_page_band(RecordDescriptor band, const DocumentToPrint& document, const DocumentSources& sources, int copy,
                     int copies) {
     const DBDFRecord& head = document.head;
@@ -224,8 +225,6 @@ void fill_page_band(RecordDescriptor band, const DocumentToPrint& document, cons
         FVCopyMatchingFields(*sources.carrier, band);
     if (sources.term)
         FVCopyMatchingFields(*sources.term, band);
-    if (sources.company_bank && sources.company_branch)
-        fill_company_bank_fields(band, *sources.company_bank, *sources.company_branch);
 
     const TBUTRecord company = stored_company();
     put_text(band, "FTWN"_cc,
@@ -479,6 +478,8 @@ ErrorCode print_fiscal_document(DocumentPrintJob& job, const DocumentToPrint& do
 
     const RecordDescriptor header = print.record(page_header_band);
     fill_page_band(header, document, sources, copy, copies);
+    if (sources.company_bank && sources.company_branch)
+        fill_company_bank_fields(header, *sources.company_bank, *sources.company_branch);
     prn_fill_firm_fields(header);
     const RecordDescriptor footer = print.record(page_footer_band);
     fill_page_band(footer, document, sources, copy, copies);

@@ -186,8 +186,9 @@ bool BillAssignmentChoice::matches(const DBEFRecord& bill) const {
     const auto kind = static_cast<int>(bill.kind.get());
     if (kind < 1 || kind > 4 || (request_.kinds & bill_kind_bit(bill.kind.get())) == 0)
         return false;
-    if (has(bill.state.get(), BillState::Paid) || has(bill.state.get(), BillState::Unpaid) ||
-        !bill.company_bank.is_blank())
+    // A bill in a presentation list or already issued has gone to a bank; a paid or unpaid one is settled.
+    constexpr BillState closed = BillState::Presented | BillState::Issued | BillState::Paid | BillState::Unpaid;
+    if ((bill.state.get() & closed) != BillState::None || !bill.company_bank.is_blank())
         return false;
     return match_record_filter(DBEFRecord::archive_code, bytes_of(bill), conditions_);
 }

@@ -50,10 +50,8 @@ TEST(BillAssignmentChoice, RangesKindsStateAndTheCompanyBankDecide) {
         {"only its kind", [](auto& r) { r.kinds = bill_kind_bit(BillKind::Draft); }, {}, true},
         {"paid", {}, [](DBEFRecord& b) { b.state = BillState::Paid; }, false},
         {"unpaid", {}, [](DBEFRecord& b) { b.state = BillState::Unpaid; }, false},
-        {"presented and issued stay open",
-         {},
-         [](DBEFRecord& b) { b.state = BillState::Presented | BillState::Issued; },
-         true},
+        {"in a presentation list", {}, [](DBEFRecord& b) { b.state = BillState::Presented; }, false},
+        {"issued", {}, [](DBEFRecord& b) { b.state = BillState::Issued; }, false},
         {"assigned already", {}, [](DBEFRecord& b) { b.company_bank = "BZ0001"; }, false},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // The documents list on the preset company: which documents each choice lists, the totals it prints, the
 // documents it deletes with their movements left behind, and the courier file written beside it.
+#include "app/print/selection_conditions.h"
 #include "app/sales/printing/document_list.h"
 #include "app/sales/printing/document_texts.h"
 #include "app/shell/session_area.h"
@@ -26,6 +27,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 std::filesystem::path data_folder() {
     std::string path;
@@ -243,6 +245,39 @@ TEST_F(DocumentListProgram, TheDeletionsTakeOnlyTheDocumentsTheirOptionNames) {
         EXPECT_EQ(movement.document.get(), 0);
         EXPECT_FALSE(has(movement.flags.get(), MovementFlags::Generated)) << "as a movement of its own";
     });
+}
+
+TEST_F(DocumentListProgram, ADocumentWhoseCustomerFailsTheConditionsIsNeitherListedNorDeleted) {
+    // The window's query, with a condition on the customers' names.
+    ByteVector packed;
+    driver.call([&] {
+        ASSERT_GE(sel_create_query("LIDF"_cc), 0);
+        SelectionQuery query;
+        ASSERT_GE(sel_find_query("LIDF"_cc, query), 0);
+        for (SelectionArchive& page : query.archives) {
+            if (page.archive != "DBCF"_cc)
+                continue;
+            const auto place = std::ranges::find(page.fields, "CFDE"_cc);
+            ASSERT_NE(place, page.fields.end());
+            const auto start = static_cast<std::size_t>(place - page.fields.begin()) * selection_text_length;
+            std::ranges::copy(std::string_view("Ferramenta"), page.texts->begin() + static_cast<std::ptrdiff_t>(start));
+        }
+        ASSERT_OK(sel_compile_conditions(query));
+        ASSERT_GE(sel_update_query(query), 0);
+        (void)sel_pack_conditions("LIDF"_cc, packed);
+    });
+    ASSERT_FALSE(packed.empty());
+    DocumentListOptions options = march(DocumentListType::TotalsOnly, 8);
+    options.options = DocumentListOption::DeleteOldDocuments | DocumentListOption::CourierFile;
+    driver.call([&] { result_ = list_fiscal_documents(options, packed, list_file().string()); });
+    EXPECT_EQ(result_.listed, 2) << "the invoice and the delivery note of Ferramenta Alfa";
+    EXPECT_EQ(result_.deleted, 1);
+    EXPECT_FALSE(stored(first_invoice_));
+    EXPECT_TRUE(stored(second_invoice_)) << "its customer is not among those chosen";
+    EXPECT_TRUE(stored(note_not_to_invoice_));
+    const std::string courier = read_file(data_folder() / result_.courier_file);
+    EXPECT_THAT(courier, Not(HasSubstr("Cliente C00002"))) << courier;
+    EXPECT_THAT(courier, HasSubstr("Cliente C00001"));
 }
 
 TEST_F(DocumentListProgram, TheCourierFileHasALineForEachListedDocument) {

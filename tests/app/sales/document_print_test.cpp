@@ -254,6 +254,7 @@ TEST_F(DocumentPrint, ALongDocumentHasItsTotalsOnTheLastPageOfEachCopy) {
         EXPECT_EQ(page_has(pages[n], "Segue"), !last) << n;
         EXPECT_EQ(page_has(pages[n], "Totale documento EUR"), last) << n;
         EXPECT_EQ(page_has(pages[n], "Scadenze 30/04/2026"), last) << n;
+        EXPECT_EQ(page_has(pages[n], company_iban), last) << n << ": the bank is with what is due";
         for (const std::string& line : lines_of(pages[n]))
             if (line.starts_with("ART"))
                 ++rows_seen;

@@ -200,3 +200,21 @@ TEST_F(PriceListProgram, ThePriceSheetShowsTheArticlesPricesAndItsPriceInEachLis
 }
 
 } // namespace
+
+TEST_F(PriceListProgram, InCategoryOrderAFamilyListsItsArticlesByCategoryAndStopsAtTheNextFamily) {
+    driver.call([] {
+        for (const auto& [code, category] : std::vector<std::pair<std::string, std::string>>{
+                 {"B1", "AB02"}, {"B2", "AB01"}, {"B3", "AC01"}, {"B4", "AA01"}, {"B5", "AB01"}}) {
+            DBMGRecord made = article(code, "5.00", "4.00");
+            made.category = Text<6>(category);
+            insert(made);
+        }
+    });
+    for (const PriceListOrder order : {PriceListOrder::CategoryCode, PriceListOrder::CategoryDescription}) {
+        std::vector<std::string> shown;
+        for (const auto& line : print({.order = order, .category = Text<6>("AB")}))
+            if (!line.empty() && line[0].starts_with("B"))
+                shown.push_back(line[0]);
+        EXPECT_THAT(shown, ElementsAre("B2", "B5", "B1")) << static_cast<int>(order);
+    }
+}
