@@ -340,7 +340,9 @@ void run_deferred_invoices(const BatchPrintOptions& options, ByteView conditions
     if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.failed() || locked.value() <= 0)
         return;
     if (has(session().status.flags, StatusFlags::IntegratedAccounting)) {
-        ErrorCode checked = check_posting_date(date, YearEnd::Open);
+        // As the invoices' entries will be checked: a day past the end of the year worked on is refused here, before
+        // anything is printed, rather than by the first invoice's entry.
+        ErrorCode checked = check_posting_date(date, YearEnd::Checked);
         if (checked.succeeded())
             checked = check_tbcc_register_date(date, type.accounting_causal);
         if (checked.failed()) {
