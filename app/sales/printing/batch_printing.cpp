@@ -126,7 +126,8 @@ void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions
         return;
     std::int32_t last = 0;
     const FourCharCode right = type.kind.get() == DocumentKind::DeliveryNote ? "CODD"_cc : "COFA"_cc;
-    if (!cancelled && failure.succeeded() && !printed.empty() && require_command_right(right, Right::Run) != 0) {
+    // What stopped the scan is told first; the documents printed before it may still be confirmed.
+    if (!cancelled && !printed.empty() && require_command_right(right, Right::Run) != 0) {
         const std::string question =
             program_text("BPCF"_cc) + " " + document_type_label(to_underlying(type.kind.get()), false);
         if (show_message_box(question, 0, ButtonSet::NoYes) == 0)
