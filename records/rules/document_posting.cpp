@@ -172,6 +172,10 @@ void fill_document_head(const CompanyRules& rules, const DBDFRecord& document, c
 
 } // namespace
 
+bool lacks_exchange_value(const DBDFRecord& document, AccountCurrency currency) {
+    return !document.currency.is_blank() && half_of(document.exchange_value, currency).is_zero();
+}
+
 Text<10> entry_document_number(const DBDFRecord& document) {
     return Text<10>(format_doc_number(entry_number_width, document.number.get(), document.suffix));
 }

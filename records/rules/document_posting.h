@@ -71,6 +71,10 @@ struct PostingLinesOutcome {
 PostingLinesOutcome make_posting_lines(const CompanyRules& rules, const DBDFRecord& document,
                                        std::span<const DBRIRow> rows, const PostingSources& sources);
 
+/// A document in a foreign currency whose exchange value in the account currency is zero: its amounts would turn
+/// into nothing there, so it is neither posted nor billed.
+bool lacks_exchange_value(const DBDFRecord& document, AccountCurrency currency);
+
 /// The document's number as its entries, bills and open item name it: the number, or number "/" suffix.
 Text<10> entry_document_number(const DBDFRecord& document);
 /// Two digits of the year, as open items file a document.

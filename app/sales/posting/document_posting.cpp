@@ -174,6 +174,8 @@ ErrorCode post_document(const DBDFRecord& document, std::span<const DBRIRow> row
     CompanyRules rules = company_rules();
     rules.selected_year = year_of(document);
     const AccountCurrency currency = rules.currency_of(rules.selected_year);
+    if (lacks_exchange_value(document, currency))
+        return refuse(failure, msg::posting_exchange_value_missing);
     const std::optional<TBPGRecord> term =
         TRY_VALUE(find_coded<TBPGRecord>(PaymentTermKey::by_code, document.payment_term));
     const bool only_vat = TRY_VALUE(charges_only_vat(document));
@@ -235,6 +237,8 @@ ErrorCode write_bills(const DBDFRecord& document, DocumentPostingFailure& failur
     TRY(read_ground(ground));
     CompanyRules rules = company_rules();
     rules.selected_year = year_of(document);
+    if (lacks_exchange_value(document, rules.currency_of(rules.selected_year)))
+        return msg::posting_exchange_value_missing;
     const bool consolidates = has(ground.status.sales_checks.get(), SalesCheckFlags::ConsolidateBills);
     const bool split_payment = TRY_VALUE(is_split_payment(document));
     for (const InstalmentEntry& instalment : bill_instalments(rules, document, *term, split_payment)) {

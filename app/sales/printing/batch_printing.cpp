@@ -58,7 +58,6 @@ void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions
         std::uint32_t changed_at;
     };
     std::vector<Printed> printed;
-    DayNumber latest;
     ErrorCode failure = ok;
     bool cancelled = false;
     {
@@ -92,7 +91,6 @@ void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions
                     failure = msg::date_before_last_number;
                     break;
                 }
-                latest = std::max(latest, document.date);
             }
             db::Request<DBDFRecord> whole;
             if (const ErrorCode loaded = whole.load(documents.id()); loaded.failed()) {
@@ -125,8 +123,11 @@ void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions
     if (options.reprint)
         return;
     std::int32_t last = 0;
+    // The type's last date is that of the documents numbered, not of those printed and left without a number.
+    DayNumber latest;
     const FourCharCode right = type.kind.get() == DocumentKind::DeliveryNote ? "CODD"_cc : "COFA"_cc;
-    if (!cancelled && failure.succeeded() && !printed.empty() && require_command_right(right, Right::Run) != 0) {
+    // What stopped the scan is told first; the documents printed before it may still be confirmed.
+    if (!cancelled && !printed.empty() && require_command_right(right, Right::Run) != 0) {
         const std::string question =
             program_text("BPCF"_cc) + " " + document_type_label(to_underlying(type.kind.get()), false);
         if (show_message_box(question, 0, ButtonSet::NoYes) == 0)
@@ -147,6 +148,7 @@ void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions
                 if (!outcome.committed)
                     break;
                 last = outcome.number;
+                latest = std::max(latest, definitive.head.date);
             }
     }
     unlock_tbtd_numbering(numbering, last, last != 0 ? latest : DayNumber{});

@@ -59,18 +59,28 @@ public:
     }
 
     /// The sales account of the article, for a row that came without one (from an order, say).
-    Text<10> sales_account(const Text<16>& article) {
-        auto [found, added] = accounts_.try_emplace(std::string(article.view()));
+    Text<10> sales_account(const Text<16>& article) { return article_of(article).sales_account; }
+    /// The units its rows may be typed in, so that a row in its second unit keeps its quantity in the fiscal one.
+    ArticleUnits units(const Text<16>& article) { return article_of(article).units; }
+
+private:
+    struct ArticleFacts {
+        Text<10> sales_account;
+        ArticleUnits units;
+    };
+    const ArticleFacts& article_of(const Text<16>& article) {
+        auto [found, added] = articles_.try_emplace(std::string(article.view()));
         if (added) {
             DBMGRecord record{};
             if (db::value_or_reported(db::find(record, ArticleKey::by_code, article)) != 0)
-                found->second = record.sales_account;
+                found->second = {
+                    .sales_account = record.sales_account,
+                    .units = {.fiscal = record.unit, .second = record.second_unit, .factor = record.unit_factor}};
         }
         return found->second;
     }
 
-private:
-    std::map<std::string, Text<10>> accounts_;
+    std::map<std::string, ArticleFacts> articles_;
     std::map<std::string, std::optional<TBPGRecord>> terms_;
     std::map<std::string, bool> gifts_;
 };
@@ -206,13 +216,19 @@ ErrorCode build_invoice(std::span<const db::WithRows<DBDFRecord>* const> notes, 
         TRY(append_ddt_rows_to_invoice(invoice, *note));
     }
     // The invoice posts each row to its revenue account: one that the note lacks is the article's.
-    for (DBRIRow& row : invoice.rows)
-        if (is_article_row(row) && row.counter_account.is_blank())
+    std::vector<ArticleUnits> units;
+    units.reserve(invoice.rows.size());
+    for (DBRIRow& row : invoice.rows) {
+        const bool article = is_article_row(row);
+        if (article && row.counter_account.is_blank())
             row.counter_account = tables.sales_account(row.article);
+        units.push_back(article ? tables.units(row.article) : ArticleUnits{});
+    }
     return complete_deferred_invoice(rules,
                                      {.term = tables.term(invoice.head.payment_term),
                                       .settings = document_summary_settings(),
-                                      .only_vat = tables.gift(invoice.head.causal)},
+                                      .only_vat = tables.gift(invoice.head.causal),
+                                      .units = units},
                                      invoice);
 }
 
@@ -340,7 +356,9 @@ void run_deferred_invoices(const BatchPrintOptions& options, ByteView conditions
     if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.failed() || locked.value() <= 0)
         return;
     if (has(session().status.flags, StatusFlags::IntegratedAccounting)) {
-        ErrorCode checked = check_posting_date(date, YearEnd::Open);
+        // As the invoices' entries will be checked: a day past the end of the year worked on is refused here, before
+        // anything is printed, rather than by the first invoice's entry.
+        ErrorCode checked = check_posting_date(date, YearEnd::Checked);
         if (checked.succeeded())
             checked = check_tbcc_register_date(date, type.accounting_causal);
         if (checked.failed()) {

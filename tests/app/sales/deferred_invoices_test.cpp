@@ -34,6 +34,8 @@ DBCF code=C00003 name="Edilizia Beta Spa" summary_account=1 vat_number=012345678
 TBPG code=RB3060 description="Ricevuta bancaria 30-60 gg d.f." kind=2 instalment_count=2 due_day_kind=1
      fixed_day_kind=1 split=1 intervals[1]=30 intervals[2]=30
 DBMG code=ART description="Articolo" unit=PZ vat_code=22 sales_account=30.01.001
+DBMG code=ARTC description="Articolo a cartoni" unit=PZ second_unit=CF unit_factor=12 vat_code=22
+     sales_account=30.01.001
 )";
 
 std::string books() {
@@ -273,6 +275,39 @@ TEST_F(StoppedRun, ANoteChangedOrLockedAfterThePreviewStopsTheRunBeforeItsInvoic
         EXPECT_EQ(generate_deferred_invoices(entries, 2, day(3, 14), false, type, nullptr), 0);
     }
     EXPECT_EQ(note(1).invoice_number.get(), 0);
+}
+
+class InvoiceRows : public DeferredInvoicesRun {};
+
+TEST_F(InvoiceRows, ARowTypedInTheArticlesSecondUnitKeepsItsQuantityInTheFiscalUnit) {
+    // Beta's note sells 2 cartons of 12 pieces at 120,00 a carton: 24 pieces at 10,00.
+    db::Request<DBDFRecord> beta;
+    must(beta.load(notes[1]));
+    DBRIRow& cartons = beta.rows.front();
+    cartons.article = "ARTC";
+    cartons.unit = "CF";
+    cartons.quantity = Quantity::from_units(2, 0);
+    cartons.unit_price = cartons.net_unit_value = {{}, Amount::from_units(12000, 2)};
+    cartons.fiscal_quantity = Quantity::from_units(24, 0);
+    cartons.fiscal_unit_value = {{}, Amount::from_units(1000, 2)};
+    must(beta.update());
+    EXPECT_EQ(run_invoices(), 2);
+
+    // Beta's invoice holds the row as the note had it, in pieces.
+    std::vector<DBRIRow> articles;
+    db::Scan<DBDFRecord> invoices(FiscalDocumentKey::by_type, Text<2>("FT"));
+    for (const DBDFRecord& each : invoices)
+        if (each.customer == Text<6>("C00003")) {
+            db::Request<DBDFRecord> whole;
+            must(whole.load(invoices.id()));
+            for (const DBRIRow& each_row : whole.rows)
+                if (each_row.article == Text<16>("ARTC"))
+                    articles.push_back(each_row);
+        }
+    must(invoices.status());
+    ASSERT_EQ(articles.size(), 1U);
+    EXPECT_EQ(articles[0].fiscal_quantity, Quantity::from_units(24, 0));
+    EXPECT_EQ(articles[0].fiscal_unit_value.second, Amount::from_units(1000, 2));
 }
 
 TEST(DeferredInvoiceRows, ANoteGivesItsReferenceRowThenEachArticleRowWithTheSerialRowsOfItsLots) {

@@ -335,6 +335,10 @@ TEST_F(DocumentPosting, WhatCannotBePostedIsRefusedWithItsMessageAndLeavesNothin
         nine_codes.rows.push_back({.price = "10", .vat_code = code});
     TypedDocument without_account = march_invoice();
     without_account.rows[1].account = "";
+    // In dollars, with the exchange value left blank: every amount would be posted and billed as nothing.
+    TypedDocument without_exchange = march_invoice();
+    without_exchange.currency = "US";
+    without_exchange.exchange_value = "0";
 
     const struct {
         std::string_view name;
@@ -350,6 +354,7 @@ TEST_F(DocumentPosting, WhatCannotBePostedIsRefusedWithItsMessageAndLeavesNothin
              books.change([](SystemStatus& status) { status.posting_mode = PostingMode::ExportAsText; });
          },
          msg::posting_export_unavailable, ""},
+        {"a foreign currency has no exchange value", without_exchange, {}, msg::posting_exchange_value_missing, ""},
     };
     for (const auto& each : cases) {
         if (each.setting)
@@ -376,6 +381,14 @@ TEST_F(DocumentPosting, WhatCannotBePostedIsRefusedWithItsMessageAndLeavesNothin
         expect_nothing_written();
         company.change([](SystemStatus& status) { status.posting_mode = PostingMode::Standard; });
     }
+
+    // A company that keeps no books here still bills its documents, but none it cannot convert.
+    company.change(
+        [](SystemStatus& status) { status.flags = status.flags.get() & ~StatusFlags::IntegratedAccounting; });
+    DocumentPostingFailure failure;
+    EXPECT_EQ(post(make_document(without_exchange), failure), msg::posting_exchange_value_missing);
+    EXPECT_EQ(failure.bill, msg::posting_exchange_value_missing);
+    expect_nothing_written();
 }
 
 TEST_F(DocumentPosting, ACreditNoteHasItsVatEntryAloneAndMayNotMeetAnInvoiceOfItsNumber) {
