@@ -10,6 +10,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/ui/shell/event_loop.h"
+#include "resources/sales/definitive_print.h"
 
 #include <memory>
 
@@ -114,7 +115,12 @@ ErrorCode lock_document_numbering(const TBTDRecord& type, NumberingLock& lock, c
     if (locked.value() <= 0 || lock.next_number() != 0)
         return locked;
     unlock_tbtd_numbering(lock, 0);
-    return lock_tbtd_numbering(default_numbering_type(type.kind.get()), lock, wait);
+    // Without the type that keeps the shared counter nothing could be numbered: the user is told, not left waiting.
+    const Text<2> owner = default_numbering_type(type.kind.get());
+    TBTDRecord shared;
+    if (TRY_VALUE(db::find(shared, DocumentTypeKey::by_code, owner)) == 0)
+        return msg::numbering_owner_missing;
+    return lock_tbtd_numbering(owner, lock, wait);
 }
 
 ErrorCode store_used_number(NumberingLock& lock, std::int32_t number, DayNumber date) {
@@ -128,6 +134,11 @@ ErrorCode store_used_number(NumberingLock& lock, std::int32_t number, DayNumber 
     lock.type_ = type;
     lock.stored_ = number;
     return ok;
+}
+
+void tell_numbering_refusal(ErrorCode locked) {
+    if (locked.failed() && locked.value() != -1)
+        (void)show_message_by_code(locked);
 }
 
 void number_committed(NumberingLock& lock, std::int32_t number) {

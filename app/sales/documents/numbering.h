@@ -75,6 +75,9 @@ ErrorCode lock_tbtd_numbering(const Text<2>& code, NumberingLock& lock, const Nu
 /// instead: the number and the record then are that type's.
 ErrorCode lock_document_numbering(const TBTDRecord& type, NumberingLock& lock, const NumberingWait& wait = {});
 
+/// Shows why a lock of lock_document_numbering was not taken, unless the user gave up waiting (-1).
+void tell_numbering_refusal(ErrorCode locked);
+
 /// Inside the transaction of the document that takes the number: the number becomes the year's last number when it is
 /// greater, and the document's date its last date when it is later, and the record is written. A failure fails the
 /// transaction, which the caller then rolls back. The record is written again by nobody else while the lock is held.

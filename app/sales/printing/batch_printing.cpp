@@ -46,8 +46,10 @@ void run_documents_of_type(const BatchPrintOptions& options, ByteView conditions
     }
     NumberingLock numbering;
     if (!options.reprint)
-        if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.failed() || locked.value() <= 0)
+        if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.failed() || locked.value() <= 0) {
+            tell_numbering_refusal(locked);
             return;
+        }
     const FiscalYear year = session().fiscal_year;
     const bool blocks_over_credit = has(session().status.sales_checks.get(), SalesCheckFlags::CreditLimit);
 

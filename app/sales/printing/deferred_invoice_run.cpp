@@ -353,8 +353,10 @@ void run_deferred_invoices(const BatchPrintOptions& options, ByteView conditions
         return;
     }
     NumberingLock numbering;
-    if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.failed() || locked.value() <= 0)
+    if (const ErrorCode locked = lock_document_numbering(type, numbering); locked.failed() || locked.value() <= 0) {
+        tell_numbering_refusal(locked);
         return;
+    }
     if (has(session().status.flags, StatusFlags::IntegratedAccounting)) {
         // As the invoices' entries will be checked: a day past the end of the year worked on is refused here, before
         // anything is printed, rather than by the first invoice's entry.

@@ -4,6 +4,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "resources/sales/definitive_print.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
@@ -129,6 +130,18 @@ TEST_F(Numbering, ATypeWithoutACounterOfItsOwnNumbersOnThatOfItsKind) {
         }
         NumberingLock lock;
         EXPECT_EQ(lock_tbtd_numbering(Text<2>("ZZ"), lock).value(), -1) << "no such type";
+        EXPECT_FALSE(lock.held());
+    });
+}
+
+TEST_F(Numbering, ATypeCountingOnAMissingTypeIsRefusedWithAMessage) {
+    add(document_type("NX", DocumentKind::CreditNote, -1));
+    driver.call([&] {
+        TBTDRecord type{};
+        ASSERT_GT(must(db::find(type, DocumentTypeKey::by_code, Text<2>("NX"))), 0);
+        NumberingLock lock;
+        EXPECT_EQ(lock_document_numbering(type, lock), ErrorCode(msg::numbering_owner_missing))
+            << "not -1, which stands for a user who stopped waiting and is told nothing";
         EXPECT_FALSE(lock.held());
     });
 }
