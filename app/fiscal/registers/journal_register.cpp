@@ -288,14 +288,8 @@ ErrorCode JournalRegister::print_side(ReportPrint& print, const DBPNRecord& entr
 }
 
 bool JournalRegister::store_print(std::int32_t last_page) {
-    if (show_message_box(program_text("NSB5"_cc), 1, ButtonSet::NoYes) != 0)
-        return false;
-    if (const ErrorCode stored = store_in_transaction(last_page); stored.failed()) {
-        show_message_by_code(stored == msg::journal_printed_meanwhile ? stored
-                                                                      : ErrorCode(msg::register_update_failed));
-        return false;
-    }
-    return true;
+    return store_definitive_print("NSB5"_cc, msg::journal_printed_meanwhile,
+                                  [&] { return store_in_transaction(last_page); });
 }
 
 ErrorCode JournalRegister::store_in_transaction(std::int32_t last_page) {

@@ -140,3 +140,14 @@ ErrorCode update_open_items_to_date(DayNumber from, DayNumber to, int total) {
         session().status = status;
     return ok;
 }
+
+bool store_definitive_print(FourCharCode question, ErrorCode printed_meanwhile,
+                            const std::function<ErrorCode()>& store) {
+    if (show_message_box(program_text(question), 1, ButtonSet::NoYes) != 0)
+        return false;
+    if (const ErrorCode stored = store(); stored.failed()) {
+        (void)show_message_by_code(stored == printed_meanwhile ? stored : ErrorCode(msg::register_update_failed));
+        return false;
+    }
+    return true;
+}

@@ -11,6 +11,7 @@
 #include "records/rules/vat_rate_totals.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -55,3 +56,9 @@ ErrorCode check_vat_registers_for_journal(DayNumber from, DayNumber to, bool& pr
 /// the take-over to check. One transaction (nested in the caller's, when it has one), under a progress box of
 /// `total` steps.
 ErrorCode update_open_items_to_date(DayNumber from, DayNumber to, int total);
+
+/// The end of a definitive print that reached the printer whole: asks the question of the text `question` and, on
+/// yes, runs `store` (one transaction). A refusal because another workstation printed meanwhile is told as it is, any
+/// other failure as a register that could not be updated. Whether it stored.
+bool store_definitive_print(FourCharCode question, ErrorCode printed_meanwhile,
+                            const std::function<ErrorCode()>& store);

@@ -326,14 +326,8 @@ bool VatRegisterPrint::print_summary(ReportPrint& print) {
 }
 
 bool VatRegisterPrint::store_print(std::int32_t last_page) {
-    if (show_message_box(program_text("NSB7"_cc), 1, ButtonSet::NoYes) != 0)
-        return false;
-    if (const ErrorCode stored = store_in_transaction(last_page); stored.failed()) {
-        show_message_by_code(stored == msg::vat_register_printed_meanwhile ? stored
-                                                                           : ErrorCode(msg::register_update_failed));
-        return false;
-    }
-    return true;
+    return store_definitive_print("NSB7"_cc, msg::vat_register_printed_meanwhile,
+                                  [&] { return store_in_transaction(last_page); });
 }
 
 ErrorCode VatRegisterPrint::store_in_transaction(std::int32_t last_page) {
