@@ -47,6 +47,7 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
     forget_reads();
     bool has_states = false;
     std::vector<std::pair<Ref, std::string>> status_blocks;
+    std::map<std::string, CarriedFact> fresh_facts;
     TRY(watch(engine_->begin_write(patience, [&] {
         has_states = true;
         TRY(send_store_states());
@@ -54,6 +55,17 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
         for (const Ref ref : status_refs_)
             TRY(engine_->send_read_record(
                 ref, [&status_blocks](Ref ref, std::string_view data) { status_blocks.emplace_back(ref, data); }));
+        // The parts and counted ranges carried for a store that another writer changed last time are likely to
+        // have changed again: read with the turn, they cost no wait of their own.
+        if (carried_)
+            for (const auto& [name, fact] : carried_->facts)
+                if (moved_by_others_.contains(fact_number(name, 0))) {
+                    CarriedFact& fresh = fresh_facts[name];
+                    fresh.idle = fact.idle + 1;
+                    TRY(engine_->send_read_facts({&name, 1}, [&fresh](std::string_view, std::string_view value) {
+                        fresh.value = copy_of(bytes_of(value));
+                    }));
+                }
         return ok;
     })));
     is_writer_ = true;
@@ -62,6 +74,11 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
     for (const auto& [ref, data] : status_blocks)
         keep_read_record(ref, data, most_idle);
     take_carried_reads();
+    // Read under the lock and before any write, each is as the engine has it for the whole transaction.
+    if (has_states)
+        for (auto& [name, fact] : fresh_facts)
+            if (!facts_.contains(name))
+                carried_facts_.insert_or_assign(name, std::move(fact));
     return ok;
 }
 
@@ -656,9 +673,13 @@ void Storage::take_carried_reads() {
     if (!has_all_store_states())
         return;
     std::set<std::uint32_t> unchanged;
-    for (const auto& [store, state] : carried.states)
+    moved_by_others_.clear();
+    for (const auto& [store, state] : carried.states) {
         if (store_state_of(store) == state)
             unchanged.insert(store);
+        else
+            moved_by_others_.insert(store);
+    }
     for (auto& [group, lookups] : carried.lookups)
         if (unchanged.contains(number_in(std::string_view(group).substr(0, 4))))
             for (Lookup& lookup : lookups) {
