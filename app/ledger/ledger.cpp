@@ -12,6 +12,10 @@
 #include "app/ledger/payees/fees.h"
 #include "app/ledger/payments/payment_orders.h"
 #include "app/ledger/procedures/accounting_procedures.h"
+#include "app/ledger/procedures/accounting_resets.h"
+#include "app/ledger/procedures/intrastat.h"
+#include "app/ledger/procedures/vat_communication.h"
+#include "app/ledger/procedures/year_closing.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/ledger/declared_handlers.h"
 
@@ -28,6 +32,10 @@ void register_ledger(ProgramRegistry& registry) {
     register_due_schedules();
     register_payment_orders();
     register_depreciation();
+    register_year_resets();
+    register_vat_communication();
+    register_intrastat();
+    register_year_closing();
 }
 
 void add_ledger_procedures(ProcedureTable& procedures) {

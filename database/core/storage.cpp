@@ -312,32 +312,39 @@ Storage::Lookup* Storage::kept_lookup(const NameRange& range, Page page, bool wi
     const auto group = lookups_.find(group_of(range.from, range.to));
     if (group == lookups_.end())
         return nullptr;
-    for (Lookup& lookup : group->second)
-        if (lookup.from == range.from && lookup.to == range.to && lookup.page.limit == page.limit &&
-            lookup.page.skip == page.skip && lookup.with_records == with_records) {
-            lookup.idle = 0;
-            return &lookup;
-        }
-    return nullptr;
+    const LookupKey key{range.from, range.to, page.limit, page.skip, with_records};
+    // Of equal keys, the first kept.
+    const auto found = group->second.lower_bound(key);
+    if (found == group->second.end() || found->first != key)
+        return nullptr;
+    found->second.idle = 0;
+    return &found->second;
 }
 
 void Storage::keep_lookup(Lookup lookup) {
     if (lookup_count_ >= most_lookups)
         drop_all_lookups();
     if (lookup.with_records)
-        for (const Lookup::Found& found : lookup.found)
+        for (const Lookup::Found& found : lookup.found) {
             keep_read_record(found.ref, found.data, lookup.idle);
+            ++found_refs_[found.ref];
+        }
     const std::string group(group_of(lookup.from, lookup.to));
-    lookups_[group].push_back(std::move(lookup));
+    LookupKey key{lookup.from, lookup.to, lookup.page.limit, lookup.page.skip, lookup.with_records};
+    lookups_[group].emplace(std::move(key), std::move(lookup));
     ++lookup_count_;
 }
 
 void Storage::drop_lookups(const NameRange& range) {
     for (const auto& sent : sent_lookups_)
         sent->is_stale = sent->is_stale || overlap(sent->lookup.from, sent->lookup.to, range);
-    const auto drop_in = [&](std::vector<Lookup>& lookups) {
-        const std::size_t dropped =
-            std::erase_if(lookups, [&](const Lookup& lookup) { return overlap(lookup.from, lookup.to, range); });
+    const auto drop_in = [&](KeptLookups& lookups) {
+        const std::size_t dropped = std::erase_if(lookups, [&](const auto& kept) {
+            if (!overlap(kept.second.from, kept.second.to, range))
+                return false;
+            forget_found(kept.second);
+            return true;
+        });
         lookup_count_ -= dropped;
     };
     if (const std::string_view group = group_of(range.from, range.to); !group.empty()) {
@@ -354,10 +361,16 @@ void Storage::drop_lookups_of(Ref ref) {
     read_records_.erase(ref);
     for (const auto& sent : sent_lookups_)
         sent->is_stale = sent->is_stale || sent->lookup.with_records;
+    if (!found_refs_.contains(ref))
+        return;
     for (auto& [group, lookups] : lookups_)
-        lookup_count_ -= std::erase_if(lookups, [&](const Lookup& lookup) {
-            return lookup.with_records &&
-                   std::ranges::any_of(lookup.found, [&](const Lookup::Found& found) { return found.ref == ref; });
+        lookup_count_ -= std::erase_if(lookups, [&](const auto& kept) {
+            const Lookup& lookup = kept.second;
+            if (!lookup.with_records ||
+                !std::ranges::any_of(lookup.found, [&](const Lookup::Found& found) { return found.ref == ref; }))
+                return false;
+            forget_found(lookup);
+            return true;
         });
 }
 
@@ -373,8 +386,17 @@ void Storage::keep_read_record(Ref ref, std::string_view data, int idle) {
     }
 }
 
+void Storage::forget_found(const Lookup& lookup) {
+    if (!lookup.with_records)
+        return;
+    for (const Lookup::Found& found : lookup.found)
+        if (const auto counted = found_refs_.find(found.ref); counted != found_refs_.end() && --counted->second <= 0)
+            found_refs_.erase(counted);
+}
+
 void Storage::drop_all_lookups() {
     lookups_.clear();
+    found_refs_.clear();
     read_records_.clear();
     lookup_count_ = 0;
     for (const auto& sent : sent_lookups_)
@@ -615,7 +637,7 @@ std::optional<Storage::Carried> Storage::reads_to_carry() {
         if (group.size() != group_size)
             continue;
         std::vector<Lookup> carried_lookups;
-        for (Lookup& lookup : lookups) {
+        for (auto& [key, lookup] : lookups) {
             if (lookup.idle > most_idle)
                 continue;
             if (lookup.with_records)

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace db {
@@ -198,6 +199,7 @@ private:
     void drop_lookups(const NameRange& range);
     void drop_lookups_of(Ref ref);
     void drop_all_lookups();
+    void forget_found(const Lookup& lookup);
     void forget_sent_lookups();
     void keep_read_record(Ref ref, std::string_view data, int idle = 0);
     bool has_all_store_states() const;
@@ -215,9 +217,17 @@ private:
     std::vector<std::string> whole_prefixes_;
     std::vector<std::unique_ptr<SentLookup>> sent_lookups_;
     std::vector<std::unique_ptr<SentFact>> sent_facts_;
+    /// How a kept lookup is asked for again: its range, its page and whether it brought the records.
+    using LookupKey = std::tuple<std::string, std::string, int, int, bool>;
+    /// Those of one group, found by their key; of equal keys the one kept first comes first.
+    using KeptLookups = std::multimap<LookupKey, Lookup>;
+
     /// By the store and key that their range lies in; ranges wider than one key are under the empty group.
-    std::map<std::string, std::vector<Lookup>, std::less<>> lookups_;
+    std::map<std::string, KeptLookups, std::less<>> lookups_;
     std::size_t lookup_count_ = 0;
+    /// How many kept lookups with records found each record: one that none found needs no search when it changes.
+    /// It may count one too many, never too few.
+    std::unordered_map<Ref, int> found_refs_;
     /// By Ref, as the engine gave them in this transaction or snapshot, by id or with a lookup. A record that the
     /// transaction rewrites is in a cell, which comes first.
     std::unordered_map<Ref, ReadRecord> read_records_;

@@ -22,29 +22,19 @@ std::optional<DBSKRecord> account_card(const Text<10>& account) {
     return card;
 }
 
-/// A field of a record in the layout of an entry's type, by its code; zeros when the layout has no such field.
-template <class Value>
-Value entry_field(ConstRecordDescriptor record, FourCharCode code) {
-    Value value{};
-    ConstFieldRef field;
-    if (FVFieldRef(field, record, code).succeeded() && field.bytes.size() >= sizeof value)
-        std::memcpy(&value, field.bytes.data(), sizeof value);
-    return value;
-}
-
-/// The rule of the code, or the default of the side's kind.
-std::optional<DBDRRecord> rule_or_default(const Text<10>& key, AllocationKind kind) {
-    if (std::optional<DBDRRecord> rule = find_allocation_rule(key))
-        return rule;
+/// The rule of the code, or the default of the side's kind; none when neither exists.
+ErrorCode rule_or_default(const Text<10>& key, AllocationKind kind, std::optional<DBDRRecord>& rule) {
+    TRY(read_allocation_rule(key, rule));
+    if (rule)
+        return ok;
     const CompanyFixedData& fixed = session().fixed_data;
     const Text<10> fallback = kind == AllocationKind::Costs ? fixed.costs_split : fixed.revenues_split;
-    if (fallback.is_blank())
-        return std::nullopt;
-    return find_allocation_rule(fallback);
+    return read_allocation_rule(fallback, rule);
 }
 
 ErrorCode append_from_rule(std::vector<AllocationEntry>& list, const AllocationRequest& request, const Text<10>& key) {
-    const std::optional<DBDRRecord> rule = rule_or_default(key, request.kind);
+    std::optional<DBDRRecord> rule;
+    TRY(rule_or_default(key, request.kind, rule));
     if (!rule)
         return ok;
     // By card, every share goes to the row's own account, whatever the row says.
@@ -91,9 +81,11 @@ AllocationKind account_allocation_kind(const Text<10>& account) {
 ErrorCode allocate_to_cost_centres(AllocationList& list, const AllocationRequest& request,
                                    const ReplaceAllocationQuestion& ask) {
     Text<10> rule = request.rule;
-    if (rule.is_blank())
-        if (const std::optional<DBSKRecord> card = account_card(request.account))
-            rule = card->cost_centre_split;
+    if (rule.is_blank() && !request.account.is_blank()) {
+        DBSKRecord card;
+        if (TRY_VALUE(db::find(card, AccountKey::by_code, request.account)) != 0)
+            rule = card.cost_centre_split;
+    }
     // A rule may be filed under the account's own code.
     const Text<10> key = rule.is_blank() ? request.account : rule;
 

@@ -14,6 +14,7 @@
 #include "records/tables/tbcc.h"
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -60,8 +61,10 @@ void init_allocation_entry(AllocationEntry& entry);
 /// mode by card, ByCard for a card that says it concerns cost centres. None for a code that is not a sub-account.
 AllocationKind account_allocation_kind(const Text<10>& account);
 
-/// The allocation rule of that code (key 2); none when missing or unreadable.
+/// The allocation rule of that code (key 2); none when missing or unreadable, a failed read reported.
 std::optional<DBDRRecord> find_allocation_rule(const Text<10>& code);
+/// The same, telling a failed read, which it returns, from a rule that is missing (`rule` empty).
+ErrorCode read_allocation_rule(const Text<10>& code, std::optional<DBDRRecord>& rule);
 /// The cost centre's description; none when the centre is missing.
 std::optional<Text<40>> cost_centre_description(const Text<16>& code);
 
@@ -84,7 +87,7 @@ using ReplaceAllocationQuestion = std::function<bool()>;
 
 /// Builds a side's list on its first allocation, or rebuilds it when the account changed (after the question) or
 /// when forced; falls back on the company's default rule for the kind; an account without any rule gets an empty
-/// list.
+/// list. A failed read of the account, its rule or the rule's rows is returned, not taken for a missing rule.
 ErrorCode allocate_to_cost_centres(AllocationList& list, const AllocationRequest& request,
                                    const ReplaceAllocationQuestion& ask);
 /// Appends one entry for each row of the rule, the amount divided by its shares; the rounding remainder goes to the
@@ -100,6 +103,16 @@ int compare_allocation_total(const Amount& amount, const AllocationList& list);
 /// The amount at that share, half up at the amounts' decimals; and the share of a part, cut at 2 decimals.
 Amount percent_of_amount(const Amount& amount, const Percent& share);
 Percent share_of_amount(const Amount& part, const Amount& whole);
+
+/// A field of a record in the layout of an entry's type, by its code; zeros when the layout has no such field.
+template <class Value>
+Value entry_field(ConstRecordDescriptor record, FourCharCode code) {
+    Value value{};
+    ConstFieldRef field;
+    if (FVFieldRef(field, record, code).succeeded() && field.bytes.size() >= sizeof value)
+        std::memcpy(&value, field.bytes.data(), sizeof value);
+    return value;
+}
 
 /// A cost-centre movement being built from a journal entry: its head and its rows, of any number.
 struct CostMovementDraft {

@@ -46,12 +46,23 @@ void init_allocation_entry(AllocationEntry& entry) {
     entry.repeatable = 1;
 }
 
-std::optional<DBDRRecord> find_allocation_rule(const Text<10>& code) {
+ErrorCode read_allocation_rule(const Text<10>& code, std::optional<DBDRRecord>& rule) {
+    rule.reset();
     if (code.is_blank())
+        return ok;
+    DBDRRecord found;
+    if (TRY_VALUE(db::find(found, CostCentreSplitKey::by_code, code)) != 0)
+        rule = found;
+    return ok;
+}
+
+std::optional<DBDRRecord> find_allocation_rule(const Text<10>& code) {
+    std::optional<DBDRRecord> rule;
+    if (const ErrorCode read = read_allocation_rule(code, rule); read.failed()) {
+        if (!is_engine_failure(read))
+            report_error(read);
         return std::nullopt;
-    DBDRRecord rule;
-    if (db::value_or_reported(db::find(rule, CostCentreSplitKey::by_code, code)) == 0)
-        return std::nullopt;
+    }
     return rule;
 }
 

@@ -10,6 +10,7 @@
 #include "app/archives/row_pages.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/utilities.h"
+#include "app/ledger/cost_centres/allocation.h"
 #include "app/ledger/linked_rows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -63,13 +64,6 @@ std::vector<CostMovementWorkRow> all_work_rows(ArchiveDesc& archive) {
         if (const CostMovementWorkRow* row = work_row(archive, i))
             rows.push_back(*row);
     return rows;
-}
-
-std::optional<std::string> centre_description(const Text<16>& code) {
-    TBCRRecord centre;
-    if (code.is_blank() || db::value_or_reported(db::find(centre, CostCentreKey::by_code, code)) == 0)
-        return std::nullopt;
-    return std::string(centre.description.view());
 }
 
 std::optional<std::string> account_description(const Text<10>& code) {
@@ -161,7 +155,7 @@ ErrorCode take_centre(FieldCall& call, ArchiveDesc& archive, CostMovementRowsRow
         show_movement_total(archive);
         return ok;
     }
-    const std::optional<std::string> description = centre_description(row.rbcr);
+    const std::optional<Text<40>> description = cost_centre_description(row.rbcr);
     if (!description)
         return msg::code_not_found;
     row.crde = *description;
@@ -265,9 +259,13 @@ void load_cost_movement(ArchiveDesc& archive, bool duplicate) {
         if (i >= stored)
             continue;
         *work = work_row_of(record_in<DBRBRow>(ByteView(archive.window.rows).subspan(i * sizeof(DBRBRow))));
-        if (duplicate)
+        // The copy's rows were made by no journal row.
+        if (duplicate) {
             work->journal_entry = 0;
-        if (const std::optional<std::string> description = centre_description(work->shown.rbcr))
+            work->journal_row = 0;
+            work->journal_side = 0;
+        }
+        if (const std::optional<Text<40>> description = cost_centre_description(work->shown.rbcr))
             work->shown.crde = *description;
         if (const std::optional<std::string> description = account_description(work->shown.rbsk))
             work->shown.rbds = *description;
@@ -462,7 +460,10 @@ void track_dbmc_row(ArchiveDesc& archive, FormView& rows, int event) {
         show_detail(archive, row);
 }
 
+/// The handler of the movements' list and record windows.
+std::shared_ptr<ArchiveSelectors> cost_movement_handler() { return std::make_shared<CostMovementWindows>(); }
+
 /// Named by the archive's declaration in resources/ledger/cost_centres.res, and called when the ledger registers.
 void register_cost_movements() {
-    declare_archive_windows(archive_declaration(declared::archive(movements)), std::make_shared<CostMovementWindows>());
+    declare_archive_windows(archive_declaration(declared::archive(movements)), cost_movement_handler());
 }

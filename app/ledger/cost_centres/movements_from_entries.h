@@ -15,23 +15,31 @@ struct EntrySide {
     int side = 1; ///< 1 debit, 2 credit; 1 for the one side of a VAT or takings row
 };
 
-/// The sides of the entry's rows in order, each with the amount that the journal window marks against its shares: a
-/// purchase's taxable amount with the VAT that cannot be deducted, a sale's without its VAT, takings without the VAT
-/// they include.
+/// What one side of a journal row divides among its cost centres, `row` in the layout of the entry's type and `side`
+/// 1 debit or 2 credit: a general row's amount on that side; a document's taxable amount, with the VAT that a
+/// purchase cannot deduct; takings without the VAT they include. The journal window marks its rows against it and the
+/// movements of stored entries are built from it, so that both agree.
+Amount entry_side_amount(EntryType type, ConstRecordDescriptor row, int side, CausalType causal);
+
+/// The sides of the entry's rows in order, each with its amount as entry_side_amount gives it.
 std::vector<EntrySide> entry_cost_sides(const ArchiveDesc& journal);
 
 /// The movement of the entry that `journal` holds in the layout of its type, as just stored (its number in the
 /// descriptor's head): none when the company keeps no cost centres, the entry is dated before they began, or no side
-/// is of a cost or revenue account. With `use_row_settings` each row's own rule and stored allocation come first.
-std::optional<CostMovementDraft> cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings);
+/// is of a cost or revenue account. With `use_row_settings` each row's own rule and stored allocation come first. A
+/// read that failed is returned, and no movement is made.
+ErrorCode cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings,
+                                 std::optional<CostMovementDraft>& movement);
 
-/// Writes the movement of the entry that `journal` has just stored; a refusal has been shown, and the entry stays.
+/// Writes the movement of the entry that `journal` has just stored; a refusal or a failure has been shown, and the
+/// entry stays.
 void generate_cost_movement_from_entry(const ArchiveDesc& journal, bool use_row_settings);
 /// The same, for the text import and the depreciation run.
 void generate_cost_movement_from_entry_plain(const ArchiveDesc& journal, bool use_row_settings);
 
 /// Stores the movement without showing anything, in the transaction that is open: for entries written inside one.
-ErrorCode store_cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings);
+/// `refused`, when given, says whether the checking request refused it, rather than a read or the write failing.
+ErrorCode store_cost_movement_of_entry(const ArchiveDesc& journal, bool use_row_settings, bool* refused = nullptr);
 
 /// Deletes the movement made from that journal entry, its rows with it; ok when it has none.
 ErrorCode delete_cost_movement_of_entry(std::int32_t entry);

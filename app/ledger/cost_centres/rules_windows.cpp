@@ -8,6 +8,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/ledger/cost_centres/aggregations.h"
+#include "app/ledger/cost_centres/allocation.h"
 #include "app/ledger/linked_rows.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -32,13 +33,6 @@ namespace {
 constexpr FourCharCode rules_archive = "DBDR"_cc;
 constexpr FourCharCode aggregations_archive = "DBCA"_cc;
 constexpr Percent whole_share = 100_dec;
-
-std::optional<std::string> centre_description(const Text<16>& code) {
-    TBCRRecord centre;
-    if (code.is_blank() || db::value_or_reported(db::find(centre, CostCentreKey::by_code, code)) == 0)
-        return std::nullopt;
-    return std::string(centre.description.view());
-}
 
 std::optional<std::string> aggregation_description(const Text<10>& code) {
     DBCARecord aggregation;
@@ -154,9 +148,12 @@ ErrorCode rule_rows_proc(FieldCall& call) {
             for (const FourCharCode field : {"RHCC"_cc, "RHDE"_cc, "RHPC"_cc})
                 update_row_field(call.view, field, line);
         } else {
-            const std::optional<std::string> description = centre_description(row.rhcc);
-            if (!description)
+            const std::optional<Text<40>> description = cost_centre_description(row.rhcc);
+            if (!description) {
+                // What was typed stays and counts in the total, as the rule's check will count it.
+                show_rule_total();
                 return msg::code_not_found;
+            }
             row.rhde = *description;
             update_row_field(call.view, "RHDE"_cc, line);
         }
@@ -177,7 +174,7 @@ void load_rule(ArchiveDesc& archive, bool duplicate) {
         for (std::size_t i = 0; i < rows->rows.size() && i < state.loaded.size(); ++i) {
             AllocationRuleRowsRow& row = rows->rows[i];
             row.rhcc = state.loaded[i].cost_centre;
-            row.rhde = centre_description(row.rhcc).value_or(std::string());
+            row.rhde = cost_centre_description(row.rhcc).value_or(Text<40>()).view();
             row.rhpc = state.loaded[i].share;
         }
         if (FormView* view = state.page("FM02"_cc))
@@ -296,38 +293,50 @@ ErrorCode aggregation_head_proc(FieldCall& call) {
 constexpr auto centre_kind = static_cast<std::int16_t>(AggregationMemberKind::CostCentre);
 constexpr auto aggregation_kind = static_cast<std::int16_t>(AggregationMemberKind::Aggregation);
 
+/// The row becomes a member of the centre it names: its kind and description follow the centre.
+ErrorCode take_centre(CostAggregationMembersRow& row) {
+    const std::optional<Text<40>> description = cost_centre_description(row.rfcc);
+    if (!description)
+        return msg::code_not_found;
+    row.rfde = *description;
+    row.rfti = centre_kind;
+    return ok;
+}
+
+/// The same for the aggregation it names, which may not hold the one being typed.
+ErrorCode take_aggregation(CostAggregationMembersRow& row) {
+    if (aggregation_contains(aggregation_window().current, row.rfca))
+        return msg::aggregation_contains_itself;
+    const std::optional<std::string> description = aggregation_description(row.rfca);
+    if (!description)
+        return msg::code_not_found;
+    row.rfde = *description;
+    row.rfti = aggregation_kind;
+    return ok;
+}
+
 ErrorCode take_member(FieldCall& call, CostAggregationMembersRow& row, int line) {
-    if (call.code == "RFCC"_cc) {
+    const bool centre_typed = call.code == "RFCC"_cc;
+    if (centre_typed)
         row.rfcc = committed(call, row.rfcc);
-        if (!row.rfcc.is_blank()) {
-            if (!row.rfca.is_blank())
-                return msg::member_centre_and_aggregation;
-            const std::optional<std::string> description = centre_description(row.rfcc);
-            if (!description)
-                return msg::code_not_found;
-            row.rfde = *description;
-            row.rfti = centre_kind;
-        } else if (row.rfca.is_blank()) {
-            row.rfde = Text<40>();
-            row.rfti = 0;
-        }
-    } else {
+    else
         row.rfca = committed(call, row.rfca);
-        if (!row.rfca.is_blank()) {
-            if (aggregation_contains(aggregation_window().current, row.rfca))
-                return msg::aggregation_contains_itself;
-            if (!row.rfcc.is_blank())
-                return msg::member_aggregation_and_centre;
-            const std::optional<std::string> description = aggregation_description(row.rfca);
-            if (!description)
-                return msg::code_not_found;
-            row.rfde = *description;
-            row.rfti = aggregation_kind;
-        } else if (row.rfcc.is_blank()) {
-            row.rfde = Text<40>();
-            row.rfti = 0;
-        }
+    ErrorCode result = ok;
+    if (!(centre_typed ? row.rfcc.is_blank() : row.rfca.is_blank())) {
+        if (!centre_typed && aggregation_contains(aggregation_window().current, row.rfca))
+            return msg::aggregation_contains_itself;
+        if (!(centre_typed ? row.rfca.is_blank() : row.rfcc.is_blank()))
+            return centre_typed ? msg::member_centre_and_aggregation : msg::member_aggregation_and_centre;
+        result = centre_typed ? take_centre(row) : take_aggregation(row);
+    } else if (!row.rfca.is_blank() || !row.rfcc.is_blank()) {
+        // The code that stays, refused while both were typed, is taken now.
+        result = centre_typed ? take_aggregation(row) : take_centre(row);
+    } else {
+        row.rfde = Text<40>();
+        row.rfti = 0;
     }
+    if (result.failed())
+        return result;
     if (row.rfpc.is_zero()) {
         row.rfpc = whole_share;
         update_row_field(call.view, "RFPC"_cc, line);
@@ -363,10 +372,9 @@ void load_aggregation_members(ArchiveDesc& archive, bool duplicate) {
             row.rfcc = member.cost_centre;
             row.rfca = member.aggregation;
             row.rfpc = member.share;
-            row.rfde =
-                (member.kind.get() == AggregationMemberKind::CostCentre ? centre_description(member.cost_centre)
-                                                                        : aggregation_description(member.aggregation))
-                    .value_or(std::string());
+            row.rfde = member.kind.get() == AggregationMemberKind::CostCentre
+                           ? std::string(cost_centre_description(member.cost_centre).value_or(Text<40>()).view())
+                           : aggregation_description(member.aggregation).value_or(std::string());
         }
         if (FormView* view = state.page("FM02"_cc))
             (void)view->update_field(0);
@@ -424,10 +432,18 @@ public:
             for (const CostAggregationMembersRow& typed : form->rows) {
                 if (typed.rfti.get() == 0 || (typed.rfcc.is_blank() && typed.rfca.is_blank()))
                     continue;
+                // A member names one code, of its kind: the only one typed, or, of two, the one it was taken for.
+                std::int16_t kind = typed.rfti.get();
+                if (typed.rfca.is_blank())
+                    kind = centre_kind;
+                else if (typed.rfcc.is_blank())
+                    kind = aggregation_kind;
                 DBRFRow& row = rows.emplace_back();
-                row.kind = static_cast<AggregationMemberKind>(typed.rfti.get());
-                row.cost_centre = typed.rfcc;
-                row.aggregation = typed.rfca;
+                row.kind = static_cast<AggregationMemberKind>(kind);
+                if (kind == centre_kind)
+                    row.cost_centre = typed.rfcc;
+                else
+                    row.aggregation = typed.rfca;
                 row.share = typed.rfpc;
             }
         store_rows(archive, std::move(rows), state.loaded, state.members() ? state.members()->rows.size() : 0,
@@ -457,13 +473,15 @@ public:
 
 } // namespace
 
+/// The handlers of the rules' and the aggregations' list and record windows.
+std::shared_ptr<ArchiveSelectors> allocation_rule_handler() { return std::make_shared<AllocationRuleWindows>(); }
+std::shared_ptr<ArchiveSelectors> cost_aggregation_handler() { return std::make_shared<AggregationWindows>(); }
+
 /// Named by the archives' declarations in resources/ledger/cost_centres.res, and called when the ledger registers.
 void register_allocation_rules() {
-    declare_archive_windows(archive_declaration(declared::archive(rules_archive)),
-                            std::make_shared<AllocationRuleWindows>());
+    declare_archive_windows(archive_declaration(declared::archive(rules_archive)), allocation_rule_handler());
 }
 
 void register_cost_aggregations() {
-    declare_archive_windows(archive_declaration(declared::archive(aggregations_archive)),
-                            std::make_shared<AggregationWindows>());
+    declare_archive_windows(archive_declaration(declared::archive(aggregations_archive)), cost_aggregation_handler());
 }

@@ -166,7 +166,7 @@ public:
         state.loaded_open_item_class = OpenItemClass::Unknown;
         state.loaded_vat_handling = 0;
         state.distribution_opened = false;
-        reset_row_costs(state);
+        free_row_allocations(state);
         state.type = entry_type_of(archive.record_type);
         archive.window.record_kind = archive.record_type;
         return ok;
@@ -177,7 +177,7 @@ public:
         JournalEditState& state = journal_state(archive);
         TRY(load_entry_into_forms(state, archive, false));
         state.distribution_opened = false;
-        reset_row_costs(state);
+        free_row_allocations(state);
         if (cost_centres_on())
             load_row_costs(state, archive, archive.window.head.number.get());
         if (DialogObject* dialog = dialog_of(archive))
@@ -299,7 +299,7 @@ public:
 
     ErrorCode window_closing(ArchiveDesc& archive) override {
         // What the window kept goes with it.
-        reset_row_costs(journal_state(archive));
+        free_row_allocations(journal_state(archive));
         return ok;
     }
 
@@ -321,7 +321,7 @@ public:
         TRY(load_entry_into_forms(state, archive, true));
         // The copy divides its rows as the entry it copies does, into a movement of its own.
         state.distribution_opened = false;
-        reset_row_costs(state);
+        free_row_allocations(state);
         if (cost_centres_on())
             load_row_costs(state, archive, archive.window.head.number.get());
         state.cost_movement_number = 0;
@@ -378,8 +378,11 @@ public:
         std::ranges::fill(bytes, 0);
         const ByteVector& store = archive.window.page_rows;
         const std::size_t stride = std::max<std::size_t>(archive.page_row_stride, archive.page_row_width);
-        if (stride > 0 && !store.empty() && bytes.data() >= store.data() && bytes.data() < store.data() + store.size())
-            clear_row_cost(journal_state(archive), static_cast<int>((bytes.data() - store.data()) / stride));
+        if (stride > 0 && !store.empty() && bytes.data() >= store.data() &&
+            bytes.data() < store.data() + store.size()) {
+            const int index = static_cast<int>((bytes.data() - store.data()) / stride);
+            clear_row_allocations(journal_state(archive), index, index + 1);
+        }
         return ok;
     }
 

@@ -6,6 +6,7 @@
 
 #include "app/archives/amounts.h"
 #include "app/archives/row_pages.h"
+#include "app/ledger/cost_centres/movements_from_entries.h"
 #include "app/ledger/journal/journal_head_fields.h"
 #include "app/ledger/journal/journal_window.h"
 #include "app/shell/dictionary.h"
@@ -21,13 +22,14 @@
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
-#include "records/rules/percentages.h"
 #include "records/rules/posting_dates.h"
-#include "records/tables/tbai.h"
 #include "resources/ledger/journal.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -126,32 +128,11 @@ DayNumber distribution_date(const JournalEditState& state) {
     return state.distribution_date.is_set() ? state.distribution_date : registration_date(state);
 }
 
-/// What a side divides: a general row's amount on that side; a document's taxable with the VAT that a purchase
-/// cannot deduct; the takings' amount without the VAT that it includes.
+CausalType causal_type(const JournalEditState& state) { return state.causal ? state.causal->type.get() : CausalType{}; }
+
+/// What the side divides, as the movements of stored entries count it.
 Amount side_amount(const JournalEditState& state, ConstRecordDescriptor row, RowSide side) {
-    switch (state.type) {
-        case EntryType::General: return field_value<Amount>(row, side == RowSide::Credit ? "RNIA"_cc : "RNID"_cc);
-        case EntryType::VatDocument:
-        case EntryType::EuDocument: {
-            Amount base = field_value<Amount>(row, "RNIM"_cc);
-            if (causal_register_side(state) == purchases_register_side) {
-                const std::optional<TBAIRecord> code = find_vat_code(field_value<Text<4>>(row, "RNCI"_cc));
-                if (code)
-                    add_amount_cur(calc_vat_amount(company_rules(), &*code, field_value<Amount>(row, "RNIV"_cc)), base);
-            }
-            return base;
-        }
-        case EntryType::Takings: {
-            const Amount gross = field_value<Amount>(row, "RNII"_cc);
-            const std::optional<TBAIRecord> code = find_vat_code(field_value<Text<4>>(row, "RNCI"_cc));
-            if (!code)
-                return gross;
-            return diff_amounts(
-                gross, calc_included_percent(company_rules(), code->rate, gross, get_selected_year_currency()));
-        }
-        case EntryType::DailyTakings: break;
-    }
-    return Amount{};
+    return entry_side_amount(state.type, row, side_number(side), causal_type(state));
 }
 
 char side_mark(const JournalEditState& state, const RowCostState& cost, ConstRecordDescriptor row, RowSide side) {
@@ -296,7 +277,17 @@ ErrorCode refresh_side(JournalEditState& state, FormView* rows, EntryRow& row, R
                                             .previous_account = list ? built_for : Text<10>(),
                                             .kind = kind,
                                             .date = distribution_date(state)};
-            result = allocate_to_cost_centres(list, request, replace_question(state));
+            bool kept = false;
+            const ReplaceAllocationQuestion ask = [&kept, question = replace_question(state)] {
+                kept = !question();
+                return !kept;
+            };
+            result = allocate_to_cost_centres(list, request, ask);
+            // Shares kept on "No" now divide the new account: those that went with the old one follow it.
+            if (kept && list)
+                for (AllocationEntry& share : *list)
+                    if (share.account == built_for)
+                        share.account = account;
             built_for = account;
         }
     }
@@ -322,8 +313,6 @@ bool movement_sign_negated(EntryType type, int side, CausalType causal) {
         default: return false;
     }
 }
-
-CausalType causal_type(const JournalEditState& state) { return state.causal ? state.causal->type.get() : CausalType{}; }
 
 /// The side's list from the movement rows of the entry's row, in their order.
 void rebuild_side(const JournalEditState& state, std::int32_t entry, int position, RowSide side, const Amount& amount,
@@ -408,9 +397,9 @@ void move_allocation_periods(JournalEditState& state, FormView&, DayNumber docum
                 continue;
             // A period changed in the dialog is the user's: only one still as first proposed follows the date.
             if (share.proposed_start == share.accepted_start)
-                share.period_start = share.accepted_start = document_date;
+                share.period_start = share.accepted_start = share.proposed_start = document_date;
             if (share.proposed_end == share.accepted_end)
-                share.period_end = share.accepted_end = document_date;
+                share.period_end = share.accepted_end = share.proposed_end = document_date;
         }
     }
 }
@@ -468,7 +457,7 @@ void close_up_row_states(JournalEditState& state, FormView& rows) {
     }
 }
 
-void reset_row_costs(JournalEditState& state) {
+void free_row_allocations(JournalEditState& state) {
     state.row_costs.clear();
     state.distribution.reset();
     state.distribution_row = -1;
@@ -476,8 +465,8 @@ void reset_row_costs(JournalEditState& state) {
     state.cost_movement_number = 0;
 }
 
-void clear_row_cost(JournalEditState& state, int row) {
-    if (row >= 0 && row < static_cast<int>(state.row_costs.size()))
+void clear_row_allocations(JournalEditState& state, int from, int to) {
+    for (int row = std::max(from, 0); row < std::min(to, static_cast<int>(state.row_costs.size())); ++row)
         state.row_costs[static_cast<std::size_t>(row)] = RowCostState{};
 }
 
@@ -521,9 +510,21 @@ void load_row_costs(JournalEditState& state, ArchiveDesc& archive, std::int32_t 
 }
 
 void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) {
-    if (state.type != EntryType::General || !by_card())
+    // An entry registered before the cost centres began takes no part in them.
+    if (state.type != EntryType::General || !by_card() || !allocates_on_date(registration_date(state)))
         return;
     const DayNumber date = distribution_date(state);
+    // What each row's side is divided by, found once for the whole pass: step 2 asks it of every other row.
+    std::vector<std::array<std::optional<std::optional<CardSource>>, 2>> sources;
+    const auto source_of = [&](const EntryRow& row, RowSide side) -> const std::optional<CardSource>& {
+        if (row.index >= static_cast<int>(sources.size()))
+            sources.resize(static_cast<std::size_t>(row.index) + 1);
+        std::optional<std::optional<CardSource>>& found =
+            sources[static_cast<std::size_t>(row.index)][side_index(side)];
+        if (!found)
+            found = by_card_source(row.values, side);
+        return *found;
+    };
     for (int index = 0; index < entry_row_count(state, &rows); ++index) {
         std::optional<EntryRow> row = entry_row(state, &rows, index);
         if (!row)
@@ -557,12 +558,21 @@ void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) 
                                                 .date = date,
                                                 .force = true,
                                                 .append = append};
-                (void)allocate_to_cost_centres(list, request, {});
+                // The side keeps what it had; a failed read is told.
+                if (const ErrorCode divided = allocate_to_cost_centres(list, request, {});
+                    divided.failed() && !is_engine_failure(divided))
+                    report_error(divided);
                 if (list)
                     for (std::size_t n = append ? first : 0; n < list->size(); ++n)
                         (*list)[n].account = source.account;
             };
-            if (const std::optional<CardSource> source = by_card_source(row->values, side)) {
+            const AccountCodeKind other_kind = classify_account_code(other.trimmed());
+            if (other_kind == AccountCodeKind::SubAccount || other_kind == AccountCodeKind::Customer ||
+                other_kind == AccountCodeKind::Supplier) {
+                // A sub-account, customer or supplier that gives nothing to divide by leaves the side as it is.
+                const std::optional<CardSource>& source = source_of(*row, side);
+                if (!source)
+                    continue;
                 divide_by(*source, amount, false);
             } else {
                 bool appends = false;
@@ -572,7 +582,7 @@ void distribute_rows_by_card(JournalEditState& state, FormView& rows, bool all) 
                     const std::optional<EntryRow> counter = entry_row(state, &rows, each);
                     if (!counter)
                         break;
-                    const std::optional<CardSource> found = by_card_source(counter->values, side);
+                    const std::optional<CardSource>& found = source_of(*counter, side);
                     if (!found)
                         continue;
                     divide_by(*found, side_amount(state, counter->values, other_side), appends);
@@ -649,7 +659,15 @@ ErrorCode open_row_distribution(JournalEditState& state, ArchiveDesc& archive) {
     if (state.type == EntryType::General)
         side = state.current_column == 2 || state.current_column == 5 ? RowSide::Credit : RowSide::Debit;
     const RowCostState& cost = cost_of(state, index);
-    auto distribution = std::make_shared<CostDistribution>();
+    std::shared_ptr<CostDistribution> distribution;
+    try {
+        distribution = std::make_shared<CostDistribution>();
+        if (const AllocationList& list = side_list(cost, side))
+            distribution->list = *list;
+    } catch (const std::bad_alloc&) {
+        report_error(ER_NO_MEMORY, "LOMH"_cc);
+        return ER_NO_MEMORY;
+    }
     distribution->account = field_value<Text<10>>(row->values, account_field(state.type, side));
     DBSKRecord card;
     if (db::value_or_reported(db::find(card, AccountKey::by_code, distribution->account)) != 0)
@@ -658,13 +676,16 @@ ErrorCode open_row_distribution(JournalEditState& state, ArchiveDesc& archive) {
     distribution->amount = side_amount(state, row->values, side);
     distribution->document_date =
         state.type == EntryType::Takings ? registration_date(state) : distribution_date(state);
-    if (const AllocationList& list = side_list(cost, side))
-        distribution->list = *list;
     state.distribution = distribution;
     state.distribution_row = index;
     state.distribution_side = side;
-    state.distribution_opened = true;
-    return open_cost_centre_dialog(archive, distribution);
+    // Only a dialog that opened counts as the rows' distribution.
+    const ErrorCode opened = open_cost_centre_dialog(archive, distribution);
+    if (opened.succeeded())
+        state.distribution_opened = true;
+    else
+        state.distribution.reset();
+    return opened;
 }
 
 ErrorCode take_row_distribution(JournalEditState& state, FormView* rows) {

@@ -29,9 +29,9 @@ void close_up_row_states(JournalEditState& state, FormView& rows);
 // ---- The handler's ----
 
 /// Every row's state cleared and its lists freed, for a new entry, one loaded, or the window closing.
-void reset_row_costs(JournalEditState& state);
-/// The state of a row that the store hands out again: cleared, its lists freed.
-void clear_row_cost(JournalEditState& state, int row);
+void free_row_allocations(JournalEditState& state);
+/// The states of the rows from `from` to before `to` that the store hands out again: cleared, their lists freed.
+void clear_row_allocations(JournalEditState& state, int from, int to);
 /// The marks' column is hatched while the company keeps no cost centres.
 void set_cost_mark_column(FormView& rows);
 /// The rows of an entry just read into the window's store of rows: each taking side gets its list back from the

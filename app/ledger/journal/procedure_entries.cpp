@@ -68,19 +68,10 @@ ErrorCode store_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& he
     ArchiveDesc request;
     TRY(store_general_entry(request, journal, head, rows, failure));
     // The entry's cost-centre movement joins the transaction that is open, and fails it with the entry.
-    const std::optional<CostMovementDraft> movement = cost_movement_of_entry(request, false);
-    if (!movement)
-        return ok;
-    db::Request<DBMCRecord> centres;
-    centres.record = movement->head;
-    centres.rows = movement->rows;
-    if (const ErrorCode checked = centres.check_insert(); checked.failed()) {
-        failure = {.code = checked, .refused = true};
-        return checked;
-    }
-    if (const ErrorCode written = centres.insert(); written.failed()) {
-        failure = {.code = written, .refused = false};
-        return written;
+    bool refused = false;
+    if (const ErrorCode stored = store_cost_movement_of_entry(request, false, &refused); stored.failed()) {
+        failure = {.code = stored, .refused = refused};
+        return stored;
     }
     return ok;
 }

@@ -198,14 +198,8 @@ TEST_F(CostCentreAllocation, AListIsBuiltOnceAndReplacedOnlyWhenTheUserSaysSo) {
          nullptr,
          {"MAGAZZINO 100,00", "SEDE 33,33", "FILIALE 33,33", "MAGAZZINO 33,34"}},
     };
-    // A rule's shares are worked out by the lists' arithmetic; without it, the cases that divide by a rule wait.
-    const bool rules_divide = find_allocation_rule(Text<10>("TRE")).has_value();
-    int waiting = 0;
+    ASSERT_TRUE(find_allocation_rule(Text<10>("TRE")).has_value());
     for (const auto& c : cases) {
-        if (c.divides && !rules_divide) {
-            ++waiting;
-            continue;
-        }
         AllocationList list = c.before;
         AllocationRequest request{.account = Text<10>(c.account),
                                   .previous_account = Text<10>(c.previous),
@@ -229,8 +223,6 @@ TEST_F(CostCentreAllocation, AListIsBuiltOnceAndReplacedOnlyWhenTheUserSaysSo) {
                 EXPECT_EQ(entry.period_start, request.date) << c.name << ": every share's period is the date";
         }
     }
-    if (waiting > 0)
-        GTEST_SKIP() << waiting << " cases divide by a rule, which cannot be read yet";
 }
 
 TEST_F(CostCentreAllocation, MovementRowsTakeTheRowsAccountAndTheSignOfTheirSide) {

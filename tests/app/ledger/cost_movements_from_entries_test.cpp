@@ -33,10 +33,11 @@ Amount euro(std::string_view text) {
 }
 
 template <class Head, class Row>
-ArchiveDesc entry(EntryType type, std::string_view causal, const std::vector<Row>& rows) {
+ArchiveDesc entry(EntryType type, std::string_view causal, const std::vector<Row>& rows, DayNumber date = {}) {
     Head head{};
     head.type = type;
     head.causal = Text<4>(causal);
+    head.date = date;
     ArchiveDesc journal;
     journal.code = DBPNRecord::archive_code;
     journal.window.record_kind = static_cast<int>(type);
@@ -127,16 +128,8 @@ std::pair<DBPNRecord, std::vector<DBRNRow>> energy_paid(std::int64_t credit_cent
     return {head, {row}};
 }
 
-// An entry that a procedure stores gets its movement, under the rule filed with the cost account's code, each row
-// linked to the entry's row; an entry refused gets none.
-TEST(CostMovementsFromEntries, AProcedureEntryGetsTheMovementOfItsRuleAndARefusedOneNone) {
-    TestCompany company(procedure_books);
-    company.change([](SystemStatus& status) {
-        status.uses_cost_centres = 1;
-        status.cost_centres_since = DayNumber(DTDayFromYMD(2026, 1, 1));
-    });
-    if (account_allocation_kind(Text<10>("07.01.001")) == AllocationKind::None)
-        GTEST_SKIP() << "the sides of journal rows are not divided among cost centres yet";
+/// The rule filed under the energy account's code: a third to each centre.
+void store_energy_rule() {
     db::Request<DBDRRecord> rule;
     rule.record.code = Text<10>("07.01.001");
     rule.record.description = Text<40>("Energia per sede");
@@ -147,6 +140,58 @@ TEST(CostMovementsFromEntries, AProcedureEntryGetsTheMovementOfItsRuleAndARefuse
         rule.rows.push_back(row);
     }
     ASSERT_OK(rule.insert());
+}
+
+void keep_cost_centres_from_2026(TestCompany& company) {
+    company.change([](SystemStatus& status) {
+        status.uses_cost_centres = 1;
+        status.cost_centres_since = DayNumber(DTDayFromYMD(2026, 1, 1));
+    });
+}
+
+// With the rows' own settings, a row's stored allocation divides its side in place of the account's rule; without
+// them the rule does; an entry registered before the cost centres began has no movement.
+TEST(CostMovementsFromEntries, ARowsOwnAllocationComesBeforeTheRuleAndAnEarlierEntryHasNone) {
+    TestCompany company(procedure_books);
+    keep_cost_centres_from_2026(company);
+    store_energy_rule();
+    GeneralEntryRow row{};
+    row.debit = "07.01.001";
+    row.credit = "05.01.001";
+    row.debit_amount = row.credit_amount = euro("100");
+    row.allocations[0] = {Text<16>("SEDE"), euro("60")};
+    row.allocations[1] = {Text<16>("FILIALE"), euro("40")};
+    const DayNumber march = DTDayFromYMD(2026, 3, 10);
+
+    const struct {
+        const char* what;
+        DayNumber date;
+        bool use_row_settings;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"the row's own allocation", march, true, {"SEDE -60,00", "FILIALE -40,00"}},
+        {"the account's rule", march, false, {"SEDE -33,33", "FILIALE -33,33", "MAGAZZINO -33,34"}},
+        {"before the cost centres began", DTDayFromYMD(2025, 12, 31), true, {}},
+    };
+    for (const auto& tried : cases) {
+        const ArchiveDesc journal = entry<GeneralEntry, GeneralEntryRow>(EntryType::General, "GIR", {row}, tried.date);
+        std::optional<CostMovementDraft> movement;
+        ASSERT_OK(cost_movement_of_entry(journal, tried.use_row_settings, movement)) << tried.what;
+        std::vector<std::string> found;
+        if (movement)
+            for (const DBRBRow& made : movement->rows)
+                found.push_back(std::string(made.cost_centre.trimmed()) + " " + DNToText(made.amount));
+        EXPECT_EQ(found, tried.rows) << tried.what;
+    }
+}
+
+// An entry that a procedure stores gets its movement, under the rule filed with the cost account's code, each row
+// linked to the entry's row; an entry refused gets none.
+TEST(CostMovementsFromEntries, AProcedureEntryGetsTheMovementOfItsRuleAndARefusedOneNone) {
+    TestCompany company(procedure_books);
+    keep_cost_centres_from_2026(company);
+    ASSERT_EQ(account_allocation_kind(Text<10>("07.01.001")), AllocationKind::Costs);
+    store_energy_rule();
     ArchiveDesc journal;
     journal.code = "DBPN"_cc;
 

@@ -32,6 +32,12 @@ TestCompany::TestCompany(std::string_view template_text, EngineKind engine) : da
     set_year(2026);
 }
 
+TestCompany::TestCompany(std::string_view template_text, const db::Definition& definition)
+    : database(template_text, EngineKind::Sqlite, definition) {
+    session() = {};
+    set_year(2026);
+}
+
 TestCompany::~TestCompany() {
     session() = {};
     TXIntlInit();

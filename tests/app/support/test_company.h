@@ -14,6 +14,8 @@ class TestCompany {
 public:
     /// The text holds further records, as in a template.
     explicit TestCompany(std::string_view template_text = {}, EngineKind engine = EngineKind::Sqlite);
+    /// On a database that runs these rules: the program's with one made to fail, say.
+    TestCompany(std::string_view template_text, const db::Definition& definition);
     ~TestCompany();
 
     /// Each changes the stored record and the session's copy.

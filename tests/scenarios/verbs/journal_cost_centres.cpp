@@ -6,6 +6,8 @@
 // company that keeps cost centres must name.
 // `expect cost movement of entry NUMBER [CENTRE] [AMOUNT]...`: the journal entry's cost-centre movement has those rows,
 // in that order; with none given, the entry has no movement.
+// `expect cost movement accounts of entry NUMBER ACCOUNT...`: the accounts of the entry's movement rows, in their
+// order.
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -16,6 +18,7 @@
 #include "records/tables/tbcr.h"
 #include "tests/driver/scenario.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -99,39 +102,66 @@ const Verb put_defaults("put default allocation rules", "COSTS REVENUES", [](Wor
         station.driver().fail("the fixed codes cannot be written: " + std::to_string(written.value()));
 });
 
-const Verb expect_movement(
-    "expect cost movement of entry", "NUMBER [CENTRE] [AMOUNT]...", [](Workstation& station, const Words& words) {
-        Driver& driver = station.driver();
-        if (words.empty() || words.size() % 2 == 0)
-            return driver.fail("the entry's number, then each row's centre and amount");
-        std::vector<std::string> expected;
-        for (std::size_t i = 1; i + 1 < words.size(); i += 2) {
-            const std::optional<Amount> amount = amount_in(words[i + 1]);
-            if (!amount)
-                return driver.fail("not an amount: " + words[i + 1]);
-            expected.push_back(words[i] + " " + DNToText(*amount));
+/// The rows of the entry's movements, as each one's words; how many movements the entry has.
+std::vector<std::string> movement_rows(Driver& driver, const std::string& entry, int& movements,
+                                       const std::function<std::string(const DBRBRow&)>& words_of) {
+    std::vector<std::string> found;
+    movements = 0;
+    driver.call([&] {
+        db::Scan<DBMCRecord> heads(CostMovementKey::by_journal_entry, Int32(number_in(entry)));
+        while (heads.next()) {
+            ++movements;
+            std::vector<DBRBRow> rows;
+            (void)db::read_rows(rows, heads.id());
+            for (const DBRBRow& row : rows)
+                found.push_back(words_of(row));
         }
-        std::vector<std::string> found;
-        int movements = 0;
-        driver.call([&] {
-            db::Scan<DBMCRecord> heads(CostMovementKey::by_journal_entry, Int32(number_in(words[0])));
-            while (heads.next()) {
-                ++movements;
-                std::vector<DBRBRow> rows;
-                (void)db::read_rows(rows, heads.id());
-                for (const DBRBRow& row : rows)
-                    found.push_back(std::string(row.cost_centre.trimmed()) + " " + DNToText(row.amount));
-            }
-            (void)heads.status();
-        });
-        if (movements > 1)
-            return driver.fail("the entry has " + std::to_string(movements) + " movements");
-        if (found != expected) {
-            std::string shown;
-            for (const std::string& row : found)
-                shown += " [" + row + "]";
-            driver.fail("the entry's movement has" + (shown.empty() ? " no row" : shown));
-        }
+        (void)heads.status();
     });
+    return found;
+}
+
+void expect_rows(Driver& driver, int movements, const std::vector<std::string>& found,
+                 const std::vector<std::string>& expected) {
+    if (movements > 1)
+        return driver.fail("the entry has " + std::to_string(movements) + " movements");
+    if (found != expected) {
+        std::string shown;
+        for (const std::string& row : found)
+            shown += " [" + row + "]";
+        driver.fail("the entry's movement has" + (shown.empty() ? " no row" : shown));
+    }
+}
+
+const Verb expect_movement("expect cost movement of entry", "NUMBER [CENTRE] [AMOUNT]...",
+                           [](Workstation& station, const Words& words) {
+                               Driver& driver = station.driver();
+                               if (words.empty() || words.size() % 2 == 0)
+                                   return driver.fail("the entry's number, then each row's centre and amount");
+                               std::vector<std::string> expected;
+                               for (std::size_t i = 1; i + 1 < words.size(); i += 2) {
+                                   const std::optional<Amount> amount = amount_in(words[i + 1]);
+                                   if (!amount)
+                                       return driver.fail("not an amount: " + words[i + 1]);
+                                   expected.push_back(words[i] + " " + DNToText(*amount));
+                               }
+                               int movements = 0;
+                               const std::vector<std::string> found =
+                                   movement_rows(driver, words[0], movements, [](const DBRBRow& row) {
+                                       return std::string(row.cost_centre.trimmed()) + " " + DNToText(row.amount);
+                                   });
+                               expect_rows(driver, movements, found, expected);
+                           });
+
+const Verb expect_movement_accounts("expect cost movement accounts of entry", "NUMBER ACCOUNT...",
+                                    [](Workstation& station, const Words& words) {
+                                        Driver& driver = station.driver();
+                                        int movements = 0;
+                                        const std::vector<std::string> found =
+                                            movement_rows(driver, words[0], movements, [](const DBRBRow& row) {
+                                                return std::string(row.account.trimmed());
+                                            });
+                                        expect_rows(driver, movements, found, {words.begin() + 1, words.end()});
+                                    });
 
 } // namespace

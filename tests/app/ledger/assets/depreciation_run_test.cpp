@@ -9,6 +9,8 @@
 #include "database/request.h"
 #include "database/scan.h"
 #include "framework/runtime/dates.h"
+#include "records/ledger/cost_centres.h"
+#include "records/ledger/dbdr.h"
 #include "records/tables/tbcb.h"
 #include "resources/ledger/depreciation.h"
 #include "tests/app/support/test_company.h"
@@ -22,7 +24,8 @@
 
 namespace {
 
-// A1 depreciates by all three kinds, each to accounts of its own; A2 only by the ordinary rate.
+// A1 depreciates by all three kinds, each to accounts of its own; A2 only by the ordinary rate. Two cost centres
+// for the run that divides its costs.
 constexpr std::string_view additions = R"(
 DBSK code=24.01.004 description="Ammortamento accelerato" level=3 posting_side=1 grouping=CO
 DBSK code=17.02.007 description="F.do amm.to accelerato" level=3 posting_side=1 grouping=PA
@@ -32,6 +35,8 @@ TBCB code=A1 description="Macchinari di prova" kind=1 deductible_share=100 first
      accelerated_expense_account=24.01.004 accelerated_fund_account=17.02.007
 TBCB code=A2 description="Arredi di prova" kind=1 deductible_share=100 normal_rate=10
      normal_expense_account=24.01.001 normal_fund_account=17.02.004
+TBCR code=SEDE description="Sede"
+TBCR code=FILIALE description="Filiale"
 )";
 
 std::string company_template() {
@@ -200,6 +205,65 @@ TEST_F(DepreciationRunTest, EachCategoryIsPostedWithItsOwnTotalsToItsOwnAccounts
     };
     EXPECT_EQ(posted(), expected);
     expect_balances_clean();
+}
+
+// Each entry of the run gets one movement, whose shares make up the cost that the entry posts: made by the procedure
+// as it stores the entry, never a second time by the journal's own carrying of movements.
+TEST_F(DepreciationRunTest, EachEntryOnACostAccountGetsOneMovementOfItsAmount) {
+    company.change([](SystemStatus& status) {
+        status.uses_cost_centres = 1;
+        status.cost_centres_since = DayNumber(DTDayFromYMD(2026, 1, 1));
+    });
+    company.change([](CompanyFixedData& fixed) { fixed.costs_split = Text<10>("DUE"); });
+    db::Request<DBDRRecord> rule;
+    rule.record.code = Text<10>("DUE");
+    rule.record.description = Text<40>("Sede e filiale");
+    for (const char* centre : {"SEDE", "FILIALE"}) {
+        DBRHRow row{};
+        row.cost_centre = Text<16>(centre);
+        row.share = 50_dec;
+        rule.rows.push_back(row);
+    }
+    ASSERT_OK(rule.insert());
+    add_asset({.number = 1250001,
+               .category = "A1",
+               .value = 1000_dec,
+               .normal = 20_dec,
+               .early = 10_dec,
+               .accelerated = 10_dec,
+               .first_year = 2025});
+    add_asset({.number = 1250003, .category = "A2", .value = 500_dec, .normal = 10_dec, .first_year = 2025});
+    ASSERT_OK(definitive_run());
+
+    db::Scan<DBPNRecord> entries(JournalEntryKey::by_number);
+    int count = 0;
+    for (const DBPNRecord& entry : entries) {
+        ++count;
+        std::vector<DBRNRow> rows;
+        ASSERT_OK(db::read_rows(rows, entries.id()));
+        ASSERT_EQ(rows.size(), 1u);
+        std::vector<RecordId> movements;
+        db::Scan<DBMCRecord> found(CostMovementKey::by_journal_entry, Int32(entry.head.number.get()));
+        while (found.next())
+            movements.push_back(found.id());
+        ASSERT_OK(found.status());
+        ASSERT_EQ(movements.size(), 1u) << "entry " << entry.head.number.get();
+        std::vector<DBRBRow> shares;
+        ASSERT_OK(db::read_rows(shares, movements[0]));
+        ASSERT_EQ(shares.size(), 2u);
+        Amount total{};
+        for (const DBRBRow& share : shares) {
+            EXPECT_EQ(share.account, rows[0].debit);
+            Amount part = share.amount;
+            if (part.is_negative())
+                DNNegate(part);
+            ASSERT_OK(DNAdd(ScaleRule::Larger, Rounding::Cut, part, total));
+        }
+        EXPECT_EQ(total, rows[0].debit_amount) << "entry " << entry.head.number.get();
+    }
+    ASSERT_OK(entries.status());
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(db::count(DBMCRecord::archive_code).value(), count);
 }
 
 TEST_F(DepreciationRunTest, WithoutEntriesTheAssetsAreWrittenAndNothingIsPosted) {

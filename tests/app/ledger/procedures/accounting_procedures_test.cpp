@@ -13,7 +13,8 @@ TEST(AccountingProcedures, OnlyTheWindowsInTheTableHaveACommand) {
         ASSERT_NE(find_accounting_procedure(code), nullptr);
         EXPECT_EQ(find_accounting_procedure(code)->code, code);
     }
-    // Year closing comes with a later package: until it adds its window, its menu entry stays hidden.
+    // The year closing adds its window on its own, from the ledger's registration: until it does, its menu entry
+    // stays hidden.
     EXPECT_FALSE(is_command_registered("BILC"_cc));
     EXPECT_EQ(find_accounting_procedure("BILC"_cc), nullptr);
     EXPECT_TRUE(find_accounting_procedure("RIPS"_cc)->closes_after_report);
