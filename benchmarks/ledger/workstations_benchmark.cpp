@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -119,9 +120,14 @@ std::vector<std::string> faults_of_numbers() {
     return faults;
 }
 
+struct Posting {
+    double seconds = 0;
+    double waits_per_entry = 0; ///< of all the processes together, for the server
+};
+
 /// The shares posted by that many processes at once, each its equal part; the seconds from the moment that all are
 /// logged in until the last has finished. Throws what went wrong.
-double post_in(int processes) {
+Posting post_in(int processes) {
     shares(); // made before the processes, which would each make them while timed
     TestDatabase database(company_template(), EngineKind::Postgres);
     int go[2];
@@ -136,9 +142,11 @@ double post_in(int processes) {
             self.report(0);
             char ignored = 0;
             static_cast<void>(read(go[0], &ignored, 1)); // until the parent closes it
+            const std::uint64_t waits_before = own.server_waits();
             for (int share = process; share < workstation_count; share += processes)
                 for (const Entry& entry : shares()[static_cast<std::size_t>(share)].entries)
                     must(insert_entry(shares()[static_cast<std::size_t>(share)], entry));
+            self.report(static_cast<std::int32_t>(own.server_waits() - waits_before));
         }));
     close(go[0]);
     for (const auto& workstation : workstations)
@@ -146,9 +154,13 @@ double post_in(int processes) {
             throw std::runtime_error("a workstation could not log in: see its message above");
     const Clock::time_point start = Clock::now();
     close(go[1]);
+    std::int64_t waits = 0;
     bool all_succeeded = true;
-    for (const auto& workstation : workstations)
-        all_succeeded = workstation->succeeded() && all_succeeded;
+    for (const auto& workstation : workstations) {
+        const std::optional<std::int32_t> reported = workstation->next_report();
+        waits += reported.value_or(0);
+        all_succeeded = reported && workstation->succeeded() && all_succeeded;
+    }
     const double seconds = seconds_since(start);
     if (!all_succeeded)
         throw std::runtime_error("a workstation stopped: see its message above");
@@ -158,19 +170,20 @@ double post_in(int processes) {
     faults.insert(faults.end(), books.begin(), books.end());
     if (!faults.empty())
         throw std::runtime_error(faults.front() + (faults.size() > 1 ? " and more" : ""));
-    return seconds;
+    return {seconds, static_cast<double>(waits) / (workstation_count * entries_each())};
 }
 
 /// Measured once a run, however often the side is called.
 double seconds_posting_in(int processes) {
-    static std::map<int, double> measured;
+    static std::map<int, Posting> measured;
     if (!measured.contains(processes)) {
         measured[processes] = post_in(processes);
-        std::printf("ledger.workstations %d entries in %d processes take %.2f s\n", workstation_count * entries_each(),
-                    processes, measured[processes]);
+        std::printf("ledger.workstations %d entries in %d processes take %.2f s, %.2f waits for the server each\n",
+                    workstation_count * entries_each(), processes, measured[processes].seconds,
+                    measured[processes].waits_per_entry);
         std::fflush(stdout);
     }
-    return measured[processes];
+    return measured[processes].seconds;
 }
 
 Comparison::Side posted_by(int processes) {

@@ -93,6 +93,21 @@ void Journal::write_queued() {
     is_due_ = false;
 }
 
+ErrorCode Journal::append_queued() {
+    appended_ = 0;
+    for (Queued& entry : queued_) {
+        TRY(append(entry.archive, entry.record));
+        ++appended_;
+    }
+    return ok;
+}
+
+void Journal::end_appended(bool committed) {
+    if (committed)
+        queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(appended_));
+    appended_ = 0;
+}
+
 void Journal::bequeath() {
     for (const Queued& entry : queued_)
         if (session_.presence->send_message(Presence::any_client, text_of(entry.record)).failed())

@@ -31,6 +31,11 @@ public:
     void retry() { is_due_ = !queued_.empty(); }
     /// Never waits, and reports nothing.
     void write_queued();
+    /// Adds those queued to the outermost transaction, which is about to commit: a writer that is never free for
+    /// long would otherwise refuse them at every attempt.
+    ErrorCode append_queued();
+    /// After that transaction: forgets those it has committed, or keeps them all for another attempt.
+    void end_appended(bool committed);
     /// At logout: leaves what could not be written to the other clients, or to the next one.
     void bequeath();
 
@@ -46,6 +51,7 @@ private:
 
     Session& session_;
     std::deque<Queued> queued_;
+    std::size_t appended_ = 0; ///< the first of queued_, written in the transaction that is about to commit
     bool is_due_ = false;
 };
 

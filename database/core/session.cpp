@@ -100,7 +100,14 @@ ErrorCode Session::begin() {
 }
 
 ErrorCode Session::commit() {
-    const ErrorCode result = storage.commit();
+    const bool is_outermost = storage.depth() == 1;
+    ErrorCode result = is_outermost && storage.status().succeeded() ? journal.append_queued() : ok;
+    if (result.succeeded())
+        result = storage.commit();
+    else
+        storage.rollback();
+    if (is_outermost)
+        journal.end_appended(result.succeeded());
     if (result.failed()) {
         drop_level();
         return result;

@@ -47,6 +47,7 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
     forget_reads();
     bool has_states = false;
     std::vector<std::pair<Ref, std::string>> status_blocks;
+    std::map<std::string, CarriedFact> fresh_facts;
     TRY(watch(engine_->begin_write(patience, [&] {
         has_states = true;
         TRY(send_store_states());
@@ -54,7 +55,19 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
         for (const Ref ref : status_refs_)
             TRY(engine_->send_read_record(
                 ref, [&status_blocks](Ref ref, std::string_view data) { status_blocks.emplace_back(ref, data); }));
-        return ok;
+        // The parts and counted ranges carried for a store that another writer changed last time are likely to
+        // have changed again: read with the turn, they cost no wait of their own.
+        std::vector<std::string> again;
+        if (carried_)
+            for (const auto& [name, fact] : carried_->facts)
+                if (moved_by_others_.contains(fact_number(name, 0))) {
+                    fresh_facts[name].idle = fact.idle + 1;
+                    again.push_back(name);
+                }
+        return engine_->send_read_facts(again, [&fresh_facts](std::string_view name, std::string_view value) {
+            if (const auto fresh = fresh_facts.find(std::string(name)); fresh != fresh_facts.end())
+                fresh->second.value = copy_of(bytes_of(value));
+        });
     })));
     is_writer_ = true;
     if (has_states)
@@ -62,6 +75,11 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
     for (const auto& [ref, data] : status_blocks)
         keep_read_record(ref, data, most_idle);
     take_carried_reads();
+    // Read under the lock and before any write, each is as the engine has it for the whole transaction.
+    if (has_states)
+        for (auto& [name, fact] : fresh_facts)
+            if (!facts_.contains(name))
+                carried_facts_.insert_or_assign(name, std::move(fact));
     return ok;
 }
 
@@ -401,19 +419,24 @@ ErrorCode Storage::send_fact_reads(std::span<const std::string> names) {
     TRY(status());
     if (!keeps_lookups())
         return ok;
+    std::vector<std::string> unknown;
+    std::map<std::string, ByteVector*, std::less<>> values;
     for (const std::string& name : names) {
         const bool is_known =
-            facts_.contains(name) || carried_facts_.contains(name) ||
+            facts_.contains(name) || carried_facts_.contains(name) || values.contains(name) ||
             std::ranges::any_of(whole_prefixes_, [&](const auto& whole) { return name.starts_with(whole); });
         if (is_known)
             continue;
         auto sent = std::make_unique<SentFact>(SentFact{name});
-        ByteVector& value = sent->value;
+        values.emplace(name, &sent->value);
         sent_facts_.push_back(std::move(sent));
-        TRY(watch(engine_->send_read_facts(
-            {&name, 1}, [&value](std::string_view, std::string_view found) { value = copy_of(bytes_of(found)); })));
+        unknown.push_back(name);
     }
-    return ok;
+    // Each value is kept by its SentFact until the wait.
+    return watch(engine_->send_read_facts(unknown, [values](std::string_view name, std::string_view found) {
+        if (const auto value = values.find(name); value != values.end())
+            *value->second = copy_of(bytes_of(found));
+    }));
 }
 
 ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_records) {
@@ -678,9 +701,13 @@ void Storage::take_carried_reads() {
     if (!has_all_store_states())
         return;
     std::set<std::uint32_t> unchanged;
-    for (const auto& [store, state] : carried.states)
+    moved_by_others_.clear();
+    for (const auto& [store, state] : carried.states) {
         if (store_state_of(store) == state)
             unchanged.insert(store);
+        else
+            moved_by_others_.insert(store);
+    }
     for (auto& [group, lookups] : carried.lookups)
         if (unchanged.contains(number_in(std::string_view(group).substr(0, 4))))
             for (Lookup& lookup : lookups) {

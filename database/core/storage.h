@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -237,6 +238,8 @@ private:
     /// Facts carried from the last request for stores that nobody has changed since: read_facts takes one into the
     /// cells when it is asked for.
     std::map<std::string, CarriedFact> carried_facts_;
+    /// The stores whose state had moved, since it was carried, when reads were last taken.
+    std::set<std::uint32_t> moved_by_others_;
     int snapshots_ = 0;
     bool is_writer_ = false;
     std::uint64_t generation_ = 1;

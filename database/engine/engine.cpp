@@ -4,6 +4,7 @@
 #include "database/engine/sqlite_engine.h"
 #include "database/errors.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace db {
@@ -173,10 +174,17 @@ ErrorCode Engine::read_facts(std::span<const std::string> names, const NamedRead
     return link().wait();
 }
 
+/// Ten names a statement, which a server runs in about the time of one: a shorter list repeats its last name.
 ErrorCode Engine::send_read_facts(std::span<const std::string> names, const NamedReader& reader) {
-    for (const std::string& name : names)
-        TRY(link().send("SELECT value FROM facts WHERE name = $1", {name},
-                        [name, reader](const SqlRow& row) { reader(name, row.bytes(0)); }));
+    constexpr std::size_t names_at_once = 10;
+    for (std::size_t first = 0; first < names.size(); first += names_at_once) {
+        const auto name = [&](std::size_t i) -> std::string_view {
+            return names[std::min(first + i, names.size() - 1)];
+        };
+        TRY(link().send("SELECT name, value FROM facts WHERE name IN ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                        {name(0), name(1), name(2), name(3), name(4), name(5), name(6), name(7), name(8), name(9)},
+                        [reader](const SqlRow& row) { reader(row.bytes(0), row.bytes(1)); }));
+    }
     return ok;
 }
 

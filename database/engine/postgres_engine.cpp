@@ -115,7 +115,9 @@ public:
         if (is_ours == 0)
             return failure(ER_NOT_A_DATABASE, "non è un archivio di Moxal");
         // A role without rights is refused here, as a login.
-        return link_.run("SELECT FROM records, keys, facts, clients, messages LIMIT 0");
+        TRY(link_.run("SELECT FROM records, keys, facts, clients, messages LIMIT 0"));
+        has_tables_ = true;
+        return ok;
     }
 
     /// The tables are made in the transaction that fills them.
@@ -176,15 +178,24 @@ private:
     SqlLink& link() override { return link_; }
 
     /// Each statement after the wait sees what the writer before has committed.
-    /// The reads sent ahead follow the lock in the pipeline, so they are answered once the turn has come.
+    /// The turn is the lock on the table of clients in the one mode that conflicts with itself and with no read or
+    /// write (otherwise only VACUUM and ANALYZE take it). A writer waits for it without a snapshot, unlike for a
+    /// function's lock, so that a queue of writers does not keep the server from pruning the old versions of the rows
+    /// that each writer before them rewrites: on a busy server each read would otherwise walk past more of them.
+    /// The advisory lock after it, then free at once, is the turn of the versions that took only that one.
+    /// The reads sent ahead follow the locks in the pipeline, so they are answered once the turn has come.
     ErrorCode wait_for_turn(std::chrono::milliseconds patience, const SendAhead& ahead) {
         TRY(link_.send("BEGIN ISOLATION LEVEL READ COMMITTED"));
         if (patience.count() == 0) {
+            if (has_tables_)
+                TRY(link_.send("LOCK TABLE clients IN SHARE UPDATE EXCLUSIVE MODE NOWAIT"));
             const int taken = TRY_VALUE(link_.number("SELECT pg_try_advisory_xact_lock($1::int, 0)", {writer_lock}));
             if (taken != 1)
                 return ER_DATABASE_BUSY;
         } else {
             TRY(link_.send("SELECT set_config('lock_timeout', $1::text, true)", {patience.count()}));
+            if (has_tables_)
+                TRY(link_.send("LOCK TABLE clients IN SHARE UPDATE EXCLUSIVE MODE"));
             TRY(link_.send("SELECT pg_advisory_xact_lock($1::int, 0)", {writer_lock}));
         }
         if (ahead)
@@ -195,6 +206,7 @@ private:
     std::string connection_;
     PostgresLink link_;
     bool is_new_ = false;
+    bool has_tables_ = false; ///< not yet while the database is being made
 };
 
 } // namespace
