@@ -8,6 +8,7 @@
 #include "app/fiscal/registers/register_prints.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
+#include "app/fiscal/vat_year/vat_year.h"
 #include "framework/runtime/program_registry.h"
 
 void register_fiscal(ProgramRegistry& registry) {
@@ -21,6 +22,7 @@ void register_fiscal(ProgramRegistry& registry) {
     register_registers();
     register_trial_balance();
     register_vat_settlement();
+    register_vat_year();
 }
 
 void add_fiscal_procedures(ProcedureTable& procedures) { add_registers_procedures(procedures); }

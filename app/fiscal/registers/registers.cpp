@@ -119,7 +119,7 @@ ErrorCode check_vat_registers_for_journal(DayNumber from, DayNumber to, bool& pr
 }
 
 ErrorCode update_open_items_to_date(DayNumber from, DayNumber to, int total) {
-    ProgressBox progress(program_text("UPD2"_cc), std::max(1, total));
+    ProgressBox progress(program_text("UPPA"_cc), std::max(1, total));
     db::Transaction transaction;
     db::Scan<DBPNRecord> entries(JournalEntryKey::by_date, day_range(JournalEntryKey::by_date, from, to));
     int n = 0;
