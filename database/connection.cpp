@@ -48,6 +48,11 @@ std::uint64_t Connection::server_waits() const {
     return session->storage.engine().waits() + (session->presence ? session->presence->waits() : 0);
 }
 
+std::uint64_t Connection::rows_read() const {
+    Session* session = client_->session.get();
+    return session ? session->storage.engine().rows_read() : 0;
+}
+
 Client* current_client() {
     Connection* connection = Connection::current();
     return connection ? &connection->client() : nullptr;

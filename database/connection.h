@@ -52,6 +52,8 @@ public:
     /// The round trips to the database since the login whose answer this connection waited for, its client list's
     /// included: the figure that the work under the writer's lock is measured by.
     std::uint64_t server_waits() const;
+    /// The rows that the database has answered this connection since the login, its client list's left out.
+    std::uint64_t rows_read() const;
 
     /// For this package.
     Client& client() { return *client_; }

@@ -95,6 +95,8 @@ double invoice_month(int notes, int customers) {
             TBTDRecord type{};
             if (must(db::find(type, DocumentTypeKey::by_code, Text<2>("FT"))) == 0)
                 return;
+            const db::Connection& connection = *db::Connection::current();
+            const std::uint64_t waits = connection.server_waits(), rows = connection.rows_read();
             const auto start = std::chrono::steady_clock::now();
             std::vector<DeferredInvoiceEntry> entries;
             db::Scan<DBDFRecord> scan(FiscalDocumentKey::by_document_number);
@@ -110,7 +112,12 @@ double invoice_month(int notes, int customers) {
             if (last != customers)
                 return;
             seconds = taken;
-            std::printf("sales.month_invoicing %d notes of %d customers: %.2f s\n", notes, customers, seconds);
+            // What each invoice reads, which the load of the machine does not move: a scan that grows with the
+            // run shows here first.
+            std::printf("sales.month_invoicing %d notes of %d customers: %.2f s, for each invoice %.1f server waits "
+                        "and %.1f rows read\n",
+                        notes, customers, seconds, static_cast<double>(connection.server_waits() - waits) / customers,
+                        static_cast<double>(connection.rows_read() - rows) / customers);
         });
         return seconds;
     });

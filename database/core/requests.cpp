@@ -309,12 +309,34 @@ private:
         // The keys to replace are those of the record as it is now, in case a preparation has written to it.
         ByteVector current;
         TRY(store_.read_bare(id_, current));
-        TRY(erase_rows(store_, id_));
+        TRY(erase_changed_rows());
         return rewrite_record(store_, id_, current, now.record, Parts::Write);
     }
 
+    /// The stored rows that the update sends again as they are, up to the first that it changes, stay with their
+    /// ids and keys, so that marking a document with many rows writes its head alone; the others go, and
+    /// insert_rows() writes them anew. Rows that share a key other than the first then still come in their order.
+    ErrorCode erase_changed_rows() {
+        kept_rows_ = 0;
+        if (!archive().rows)
+            return ok;
+        std::vector<Hit> rows;
+        TRY(store_.rows().read_rows(id_, rows));
+        bool is_replacing = false;
+        for (const Hit& row : rows) {
+            is_replacing = is_replacing || kept_rows_ >= count_rows(now) ||
+                           record_in<RowHead>(row.record).number.get() != static_cast<int>(kept_rows_ + 1) ||
+                           !std::ranges::equal(row.record, row_of(now, kept_rows_));
+            if (!is_replacing)
+                ++kept_rows_;
+            else
+                TRY(store_.rows().erase(row.id, row.record));
+        }
+        return ok;
+    }
+
     ErrorCode insert_rows() {
-        for (std::size_t i = 0; i < count_rows(now); ++i)
+        for (std::size_t i = kept_rows_; i < count_rows(now); ++i)
             TRY(insert_record(store_.rows(), TRY_VALUE(store_.rows().take_next_id()), row_of(now, i), Parts::Write));
         return ok;
     }
@@ -329,6 +351,7 @@ private:
     Store store_;
     bool is_numbered_ = false;
     std::int32_t counter_before_ = 0;
+    std::size_t kept_rows_ = 0; ///< by an update: the first rows of `now`, which are stored as they are
 };
 
 ErrorCode judge_deletion(Session& session, const Store& store, RecordId id, RecordBytes& stored) {

@@ -113,6 +113,7 @@ public:
 
     /// Of this connection's link, as SqlLink counts them.
     std::uint64_t waits() { return link().waits(); }
+    std::uint64_t rows_read() { return link().rows_read(); }
 
 protected:
     virtual SqlLink& link() = 0;

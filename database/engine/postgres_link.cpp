@@ -5,6 +5,7 @@
 #include <endian.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <memory>
@@ -205,6 +206,7 @@ ErrorCode PostgresLink::read_result(const RowReader& reader) {
         status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || skipped ? ok : fail(result.get());
     if (is_lost_)
         return outcome;
+    rows_read_ += static_cast<std::uint64_t>(std::max(0, PQntuples(result.get())));
     for (int row = 0; reader && row < PQntuples(result.get()); ++row)
         reader(PostgresRow(result.get(), row));
     const Result terminator(PQgetResult(connection_));

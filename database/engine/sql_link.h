@@ -46,6 +46,9 @@ public:
     /// The round trips so far whose answer the code waited for before it went on. On a local file each wait() after
     /// a send() counts as one, so that its figure has the shape of a server's.
     std::uint64_t waits() const { return waits_; }
+    /// The rows that the statements so far have answered: what a scan over a growing range shows in, which its
+    /// waits may not.
+    std::uint64_t rows_read() const { return rows_read_; }
 
     ErrorCode run(Sql statement, SqlValues values = {}, const RowReader& reader = {}) {
         TRY(send(statement, values, reader));
@@ -61,6 +64,7 @@ public:
 
 protected:
     std::uint64_t waits_ = 0;
+    std::uint64_t rows_read_ = 0;
 };
 
 } // namespace db

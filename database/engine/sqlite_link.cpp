@@ -82,9 +82,11 @@ ErrorCode SqliteLink::send(Sql statement, SqlValues values, const RowReader& rea
             return fail(result);
 
     int result = sqlite3_step(prepared);
-    for (; result == SQLITE_ROW; result = sqlite3_step(prepared))
+    for (; result == SQLITE_ROW; result = sqlite3_step(prepared)) {
+        ++rows_read_;
         if (reader)
             reader(SqliteRow(prepared));
+    }
     const ErrorCode outcome = result == SQLITE_DONE ? ok : fail(result);
     sqlite3_reset(prepared);
     return outcome;

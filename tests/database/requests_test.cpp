@@ -5,6 +5,8 @@
 #include "records/core/tbut.h"
 #include "tests/database/books.h"
 
+#include <algorithm>
+
 namespace {
 
 GrowBuffer notes_of(std::string_view text) {
@@ -66,6 +68,57 @@ TEST_P(Books, AnEntryIsCheckedNumberedPostedAndUnposted) {
     EXPECT_EQ(stored_status().last_journal_entry, 40);
     ASSERT_OK(db::modify<SystemStatus>(1, [](SystemStatus& status) { status.last_journal_entry = 39; }));
     EXPECT_EQ(withdrawal(1_dec).insert(), 41);
+}
+
+TEST_P(Books, AnUpdateKeepsTheFirstRowsThatItSendsAsTheyAreAndReplacesTheOthers) {
+    auto entry = withdrawal(10_dec);
+    ASSERT_EQ(entry.insert(), 1);
+    const auto row_ids = [] {
+        std::vector<RecordId> ids;
+        for (std::int16_t number = 1;; ++number) {
+            const RecordId id = must(db::find_id(EntryRowKey::by_master, 1, number));
+            if (id == 0)
+                return ids;
+            ids.push_back(id);
+        }
+    };
+    const std::vector<RecordId> inserted = row_ids();
+    ASSERT_EQ(inserted.size(), 3u);
+
+    // A mark on the head alone leaves every row where it was.
+    entry.record.description = "Prelievo segnato";
+    ASSERT_EQ(entry.update(), 1);
+    EXPECT_EQ(row_ids(), inserted);
+
+    entry.rows[1].amount = 4_dec;
+    entry.rows.push_back(entry.rows[0]);
+    ASSERT_EQ(entry.update(), 1);
+    const std::vector<RecordId> changed = row_ids();
+    ASSERT_EQ(changed.size(), 4u);
+    // The rows from the first changed one on are new, so that a row's id still rises with its number: rows of one
+    // master that share a key come in their order.
+    EXPECT_EQ(changed[0], inserted[0]);
+    EXPECT_GT(changed[1], inserted[2]);
+    EXPECT_TRUE(std::ranges::is_sorted(changed));
+    EXPECT_EQ(db::count("DBXR"_cc), 4);
+    EXPECT_TRUE(balance_of("CASSA") == 34_dec);
+    EntryRow second;
+    ASSERT_OK(QRMGetNthDetail("DBXR"_cc, 1, 2, writable_bytes_of(second)));
+    EXPECT_TRUE(second.amount == 4_dec);
+
+    // A preparation that dates every row changes them all; the first row gone, the others move up.
+    entry.record.date = DayNumber(46001);
+    entry.rows.erase(entry.rows.begin());
+    ASSERT_EQ(entry.update(), 1);
+    EXPECT_EQ(row_ids().size(), 3u);
+    EXPECT_EQ(db::count("DBXR"_cc), 3);
+    EXPECT_FALSE(must(db::exists(EntryRowKey::by_account, "CASSA", DayNumber(46000))));
+    EXPECT_TRUE(must(db::exists(EntryRowKey::by_account, "CASSA", DayNumber(46001))));
+    EXPECT_TRUE(balance_of("CASSA") == 24_dec);
+    ASSERT_OK(entry.load(1));
+    ASSERT_EQ(entry.rows.size(), 3u);
+    EXPECT_TRUE(entry.rows[0].amount == 4_dec);
+    EXPECT_EQ(entry.rows[2].head.number, 3);
 }
 
 /// All that a failure must leave as it was.
