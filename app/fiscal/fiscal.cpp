@@ -7,6 +7,7 @@
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/fiscal/registers/register_prints.h"
 #include "app/fiscal/settlement/settlement.h"
+#include "app/fiscal/settlement/settlement_print.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "framework/runtime/program_registry.h"
@@ -23,6 +24,7 @@ void register_fiscal(ProgramRegistry& registry) {
     register_trial_balance();
     register_vat_settlement();
     register_vat_year();
+    register_settlement_print();
 }
 
 void add_fiscal_procedures(ProcedureTable& procedures) { add_registers_procedures(procedures); }

@@ -246,12 +246,14 @@ DayNumber one_year_after(DayNumber day) {
     return DTDayFromYMD(date.year + 1, date.month, std::min(date.day, DTDaysInMonth(date.month, date.year + 1)));
 }
 
-ErrorCode load_resale_purchases(const CompanyRules& rules, int vat_year, std::vector<ResalePurchaseEntry>& table) {
+ErrorCode load_resale_purchases(const CompanyRules& rules, int vat_year, std::vector<ResalePurchaseEntry>& table,
+                                std::int32_t up_to_settlement) {
     const AccountCurrency half = get_selected_year_currency(rules);
     VatCodes codes;
     db::Scan<TBICRecord> records(ResalePurchasesKey::by_vat_code);
     for (const TBICRecord& record : records) {
-        if (record.settlement.get() == 0 || record.vat_year.get() != vat_year)
+        if (record.settlement.get() == 0 || record.vat_year.get() != vat_year ||
+            (up_to_settlement != 0 && record.settlement.get() > up_to_settlement))
             continue;
         const ErrorOr<const TBAIRecord*> rate = codes.find(record.vat_code);
         if (rate.failed()) {

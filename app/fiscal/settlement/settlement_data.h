@@ -59,8 +59,10 @@ struct SettlementData {
 ErrorCode collect_settlement(const CompanyRules& rules, const CompanyFixedData& fixed, const SettlementPeriod& period,
                              int vat_year, SettlementData& data, const std::function<bool()>& progress);
 
-/// Adds the purchases for resale of the year's stored settlements to the table.
-ErrorCode load_resale_purchases(const CompanyRules& rules, int vat_year, std::vector<ResalePurchaseEntry>& table);
+/// Adds the purchases for resale of the year's stored settlements to the table; with `up_to_settlement`, only those of
+/// the settlements numbered up to it.
+ErrorCode load_resale_purchases(const CompanyRules& rules, int vat_year, std::vector<ResalePurchaseEntry>& table,
+                                std::int32_t up_to_settlement = 0);
 
 /// Whether a rate's taxable counts out of scope; a rate that is missing counts in scope.
 bool is_out_of_scope(const SettlementData& data, const Text<4>& vat_code);
