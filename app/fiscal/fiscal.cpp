@@ -1,5 +1,6 @@
 #include "app/fiscal/fiscal.h"
 
+#include "app/archives/tables/vat_tables.h"
 #include "app/fiscal/archive_lists/archive_lists.h"
 #include "app/fiscal/cost_centre_balance/cost_centre_balance.h"
 #include "app/fiscal/cost_centre_ledgers/cost_centre_ledgers.h"
@@ -9,6 +10,7 @@
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_print.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
+#include "app/fiscal/vat_models/vat_models.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "framework/runtime/program_registry.h"
 
@@ -25,6 +27,11 @@ void register_fiscal(ProgramRegistry& registry) {
     register_vat_settlement();
     register_vat_year();
     register_settlement_print();
+    // The record window of the VAT returns prints a return as its kind asks.
+    set_vat_model_print([](std::int32_t number, VatReturnKind kind) {
+        (void)(kind == VatReturnKind::Yearly ? print_vat_communication(number)
+                                             : print_vat_settlements_communication(number));
+    });
 }
 
 void add_fiscal_procedures(ProcedureTable& procedures) { add_registers_procedures(procedures); }

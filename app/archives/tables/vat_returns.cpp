@@ -2,14 +2,17 @@
 // settlement follow each amount typed.
 
 #include "app/archives/amounts.h"
+#include "app/archives/archive_decl.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/tables/table_forms.h"
 #include "app/archives/tables/tables.h"
 #include "app/archives/tables/vat_tables.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
 #include "records/core/types.h"
 #include "records/rules/causals.h"
 #include "records/tables/tbdp.h"
@@ -78,6 +81,48 @@ void yearly_return_defaults(YearlyVatReturnForm& model) {
         *answer = no;
     model.dp55 = static_cast<std::int16_t>(YesNo::Yes);
 }
+
+constexpr FourCharCode print_button = "xbut"_cc;
+
+struct VatModelPrints {
+    VatModelPrint print;
+};
+
+const VatModelPrint& vat_model_print() { return program_registry().part<VatModelPrints>().print; }
+
+/// The button prints a stored return, while it is not being changed, once a print is there.
+void enable_print_button(bool stored) {
+    if (DialogObject* dialog = table_window_slot("TBDP"_cc).dialog)
+        Item(*dialog, print_button).enable(stored && vat_model_print() != nullptr);
+}
+
+class VatReturnEvents : public ArchiveSelectors {
+public:
+    ErrorCode window_created(ArchiveDesc&, ByteSpan) override {
+        enable_print_button(false);
+        return ok;
+    }
+    ErrorCode new_record(ArchiveDesc&, ByteSpan) override {
+        enable_print_button(false);
+        return ok;
+    }
+    ErrorCode edit_started(ArchiveDesc&) override {
+        enable_print_button(false);
+        return ok;
+    }
+    ErrorCode saved(ArchiveDesc&, bool) override {
+        enable_print_button(true);
+        return ok;
+    }
+    ErrorCode item(ArchiveDesc& archive, int, FourCharCode item) override {
+        const TBDPRecord* model = archive.record_as<TBDPRecord>();
+        if (item != print_button || !model || !vat_model_print())
+            return ok;
+        vat_model_print()(model->head.number.get(),
+                          archive.record_type == 2 ? VatReturnKind::Yearly : VatReturnKind::Periodic);
+        return ok;
+    }
+};
 
 bool is_new_record() { return get_record_state("TBDP"_cc) != record_state::stored; }
 
@@ -197,6 +242,7 @@ bool renumber_copy(FormView& view, void (*defaults)(Form&)) {
 ErrorCode load_return(ArchiveDesc& /*archive*/, ArchiveEvent event) {
     const TableWindowSlot slot = table_window_slot("TBDP"_cc);
     FormView* view = slot.dialog ? table_form_page(*slot.dialog) : nullptr;
+    enable_print_button(event != ArchiveEvent::Duplicated);
     if (event != ArchiveEvent::Duplicated || !view)
         return ok;
     if (!renumber_copy<PeriodicVatReturnForm>(*view, periodic_return_defaults))
@@ -211,7 +257,12 @@ ErrorCode collect_return_kind(ArchiveDesc& archive) {
     return ok;
 }
 
+void set_vat_model_print(VatModelPrint print) {
+    program_registry().to_fill<VatModelPrints>("the print of the VAT returns").print = std::move(print);
+}
+
 void register_vat_returns() {
+    register_table_events("TBDP"_cc, std::make_shared<VatReturnEvents>());
     register_table_record_moves("TBDP"_cc, {.load = load_return, .collect = collect_return_kind});
     register_table_field_proc("TBDP"_cc, 1, vat_model1_field_proc);
     register_table_field_proc("TBDP"_cc, 2, vat_model2_field_proc);

@@ -4,6 +4,9 @@
 
 #include "app/archives/tables_handler.h"
 #include "records/rules/company_rules.h"
+#include "records/tables/tbdp.h"
+
+#include <functional>
 
 struct PeriodicVatReturnForm;
 struct YearlyVatReturnForm;
@@ -35,6 +38,12 @@ ErrorCode nc_chapters_field_proc(FieldCall& call);
 ErrorCode nc_headings_field_proc(FieldCall& call);
 ErrorCode nc_subheadings_field_proc(FieldCall& call);
 ErrorCode nc_details_field_proc(FieldCall& call);
+
+/// Prints the VAT return with that number as its kind asks: the periodic VAT settlements communication, or the yearly
+/// VAT communication.
+using VatModelPrint = std::function<void(std::int32_t number, VatReturnKind kind)>;
+/// The print behind the button "Stampa" of the record window of the VAT returns, which stays dimmed without one.
+void set_vat_model_print(VatModelPrint print);
 
 /// The field procedures, record moves and declarations of each table.
 void register_vat_returns();
