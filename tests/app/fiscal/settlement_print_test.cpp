@@ -5,6 +5,7 @@
 #include "app/fiscal/settlement/settlement_print.h"
 #include "app/fiscal/settlement/settlement_store.h"
 #include "app/print/print_state.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/scan.h"
@@ -262,6 +263,21 @@ TEST_F(SettlementPrintProgram, ADefinitivePrintMarksTheSettlementOnceAndNothingW
         TBRVRecord now;
         must(db::find(now, VatRegisterKey::by_code, first.code));
         EXPECT_EQ(now.last_printed_page, first.last_printed_page);
+        // Where the program numbers the pages, the register goes on from the page after the summary's.
+        program_prefs().accounting_print_options =
+            static_cast<std::int16_t>(program_prefs().accounting_print_options.get() | 0x10);
+    });
+    driver.call([&] { outcome = print_periodic_settlement(summary); });
+    print_in_diagnostic_mode("pagine");
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Sì");
+    EXPECT_TRUE(outcome.marked);
+    driver.call([&] {
+        TBRVRecord now;
+        must(db::find(now, VatRegisterKey::by_code, first.code));
+        EXPECT_EQ(now.last_printed_page.get(), first.last_printed_page.get() + 1);
+        program_prefs().accounting_print_options =
+            static_cast<std::int16_t>(program_prefs().accounting_print_options.get() & ~0x10);
     });
 }
 
