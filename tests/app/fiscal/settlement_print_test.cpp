@@ -197,6 +197,20 @@ TEST_F(SettlementPrintProgram, ASettlementPrintsTheFiguresItStoredAndItsRegister
     EXPECT_TRUE(printed_has({"C2", "640,00"}));
     EXPECT_TRUE(printed_has({"2.840,00", "1.200,00", "1.640,00"}));
     EXPECT_FALSE(has(stored(number).flags.get(), SettlementFlags::PrintedDefinitively));
+
+    // On portrait sheets the same.
+    driver.call([&] {
+        program_prefs().accounting_print_options =
+            static_cast<std::int16_t>(program_prefs().accounting_print_options.get() | 0x2);
+        outcome = print_periodic_settlement({.settlement = number, .tab_separated_file = list_file().string()});
+        program_prefs().accounting_print_options =
+            static_cast<std::int16_t>(program_prefs().accounting_print_options.get() & ~0x2);
+    });
+    ASSERT_EQ(outcome.print, PrintOutcome::Completed);
+    EXPECT_TRUE(printed_has({"22", "10.000,00", "2.200,00"}));
+    EXPECT_TRUE(printed_has({"6.000,00", "1.200,00"}));
+    EXPECT_TRUE(printed_has({"22", "52,586"}));
+    EXPECT_TRUE(printed_has({"2.840,00", "1.200,00", "1.640,00"}));
 }
 
 TEST_F(SettlementPrintProgram, ADefinitivePrintMarksTheSettlementOnceAndNothingWhenOvertaken) {
