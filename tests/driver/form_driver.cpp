@@ -58,6 +58,9 @@ Point FormDriver::reach(std::string_view field, int row) {
 void FormDriver::click(std::string_view field, int row) { driver_.click(window_.window(), reach(field, row)); }
 
 void FormDriver::enter(std::string_view field, std::string_view text, int row) {
+    // A user cannot type into a locked field: a scenario that tries has lost its way, and would go on as if it had.
+    if (is_protected(field, row))
+        driver_.fail("the field \"" + std::string(field) + "\" is locked: nothing can be typed into it");
     click(field, row);
     driver_.key("End");
     driver_.key("Shift+Home");
