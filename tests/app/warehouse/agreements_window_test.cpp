@@ -218,7 +218,7 @@ TEST_F(AgreementWindow, ASaveDropsTheRowsLeftBlankKeepsTheOthersInTheirOrderAndT
     window.press("Modifica");
     rows.enter("RQCA", "", 2);
     driver.key("Tab");
-    rows.enter("RQDE", "", 1); // read-only: passed over
+    EXPECT_TRUE(rows.is_protected("RQDE", 1)) << "the description is the article's: it cannot be typed away";
     head.enter("ACDE", "Viti");
     window.press("Accetta");
     ASSERT_FALSE(driver.alert()) << driver.alert()->text;
