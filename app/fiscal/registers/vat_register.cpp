@@ -368,9 +368,10 @@ ErrorCode VatRegisterPrint::add_to_vat_summaries(const std::map<std::string, Vat
             summary.vat_code = rate.vat_code;
             summary.vat_year = status_.vat_year;
         }
-        // What is outside the lists' taxable (and a code that no longer exists) counts as out of scope.
+        // What is outside the lists' taxable counts as out of scope; a code that no longer exists counts as taxable,
+        // as in the summaries that a settlement stores.
         const TBAIRecord* code = vat_code(rate.vat_code);
-        const bool out_of_scope = !code || code->list_kind.get() == VatListKind::NotListed;
+        const bool out_of_scope = code && code->list_kind.get() == VatListKind::NotListed;
         add_to_vat_summary_record(rules_, half_, rate, eu, out_of_scope, summary);
         TRY(id == 0 ? db::append(summary) : db::put(summary, id));
     }

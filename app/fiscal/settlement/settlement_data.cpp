@@ -68,7 +68,6 @@ bool is_resale_account(const CompanyFixedData& fixed, const Text<10>& account) {
                                       std::end(fixed.apportioned_purchase_accounts);
 }
 
-/// An entry of the period, as its VAT rows need it.
 /// An entry of the period: what of its head its VAT rows need.
 struct PeriodEntry {
     std::int32_t number;

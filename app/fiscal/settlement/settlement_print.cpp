@@ -98,7 +98,7 @@ private:
     void fill_heading(ReportPrint& print, FourCharCode band);
     bool print_summary(ReportPrint& print);
     bool print_statement(ReportPrint& print);
-    bool print_apportionment(ReportPrint& print, const RegisterApportionment& apportioned);
+    bool print_apportionment(ReportPrint& print, const RegisterApportionment& apportioned, const Amount& progressive);
     bool print_registers(ReportPrint& print, const PeriodSettlement& settled);
     bool print_figures(ReportPrint& print);
     ErrorCode mark_in_transaction(std::int32_t last_page);
@@ -225,7 +225,8 @@ bool SettlementPrint::print_summary(ReportPrint& print) {
     return true;
 }
 
-bool SettlementPrint::print_apportionment(ReportPrint& print, const RegisterApportionment& apportioned) {
+bool SettlementPrint::print_apportionment(ReportPrint& print, const RegisterApportionment& apportioned,
+                                          const Amount& progressive) {
     const Apportionment& a = apportioned.apportionment;
     if (a.takings_without_basis)
         (void)show_message_by_code(msg::settlement_takings_without_purchases);
@@ -243,7 +244,8 @@ bool SettlementPrint::print_apportionment(ReportPrint& print, const RegisterAppo
                                                    .shares = a.shares,
                                                    .takings = a.takings,
                                                    .vat = a.vat,
-                                                   .taxable = a.taxable});
+                                                   .taxable = a.taxable,
+                                                   .progressive_vat = progressive});
 }
 
 bool SettlementPrint::print_registers(ReportPrint& print, const PeriodSettlement& settled) {
@@ -312,12 +314,15 @@ bool SettlementPrint::print_figures(ReportPrint& print) {
 bool SettlementPrint::print_statement(ReportPrint& print) {
     const bool per_activity = company_.has_several_activities.get() == YesNo::Yes;
     const PeriodSettlement settled = settle_period(rules_, company_, per_activity, data_, SettlementInputs{});
-    // Each takings register's apportionment on a page of its own.
+    // Each takings register's apportionment on a page of its own, its footer with the apportioned VAT of the year
+    // so far: what the earlier settlements had apportioned, and this one's.
+    Amount progressive = settlement_.earlier_apportioned_vat;
     for (const RegisterApportionment& apportioned : settled.apportionments) {
+        progressive = sum_amounts(rules_, progressive, apportioned.apportionment.vat);
         PMSetLayoutBands(print.layout(), bands_.apportionment_header, keep_band, "RGVC"_cc, -1);
         print.header(bands_.apportionment_header, bands::liqv::Hdvc{.date = settlement_.last_day});
         fill_heading(print, bands_.apportionment_header);
-        if (!print_apportionment(print, apportioned) || !print.new_page())
+        if (!print_apportionment(print, apportioned, progressive) || !print.new_page())
             return false;
     }
     PMSetLayoutBands(print.layout(), bands_.statement_header, keep_band, "RGLQ"_cc, -1);

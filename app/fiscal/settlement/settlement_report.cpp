@@ -144,6 +144,9 @@ bool SettlementRun::print_apportionments(ReportPrint& print) {
                                                      .taxable = a.taxable,
                                                      .progressive_vat = progressive}))
             return false;
+        // Each register's apportionment fills a page of its own.
+        if (!print.new_page())
+            return false;
     }
     return true;
 }

@@ -201,7 +201,9 @@ bool AnnualSettlementRun::print_apportionment(ReportPrint& print, const bands::l
                                                  .shares = a.shares,
                                                  .takings = a.takings,
                                                  .vat = a.vat,
-                                                 .taxable = a.taxable}))
+                                                 .taxable = a.taxable,
+                                                 // The year's takings: its progressive is their own VAT.
+                                                 .progressive_vat = a.vat}))
         return false;
     // The settlement starts a page of its own.
     set_header(print, bands_.settlement_header, heading);

@@ -4,15 +4,19 @@
 #include "app/fiscal/registers/registers.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/folders.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpa.h"
+#include "records/tables/tbai.h"
+#include "records/tables/tbpi.h"
 #include "records/tables/tbrv.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/database/support/test_database.h"
+#include "tests/driver/dialog_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
@@ -280,6 +284,46 @@ TEST_F(RegistersProgram, AVatRegisterPrintsItsRowsAndTheTotalsOfEachCodeOfThePer
     EXPECT_THAT(driver.alert()->text, HasSubstr("registro IVA da stampare"));
     driver.answer("Correggi");
     EXPECT_EQ(outcome, PrintOutcome::Refused);
+}
+
+TEST_F(RegistersProgram, ADefinitiveVatRegisterCountsACodeNoLongerThereInTheListsTaxable) {
+    driver.call([&] {
+        db::Request<DBCFRecord> customer;
+        customer.record.code = "C00001";
+        customer.record.name = Text<40>("Ferramenta Alfa Srl");
+        customer.record.summary_account = 1;
+        must(customer.insert());
+        // A code since deleted from the VAT codes.
+        must(store_sale(day(15, 1), "15", 1, {{"10", {"1000.00", "100.00"}}}));
+        TBAIRecord code;
+        const RecordId id = must(db::find(code, VatCodeKey::by_code, Text<4>("10")));
+        ASSERT_NE(id, 0);
+        must(QRMKillArchFromRecID(TBAIRecord::archive_code, id));
+    });
+    PrintOutcome outcome = PrintOutcome::Refused;
+    driver.call([&] {
+        outcome =
+            print_vat_register({.definitive = true, .vat_register = "V1", .from = day(1, 1), .to = day(31, 1)}, {});
+    });
+    // To a file in the print dialog's diagnostic mode, which lets a print that is not on the printer update.
+    DialogDriver dialog(driver, driver.window("Stampa"));
+    dialog.press("Disco");
+    dialog.choose("DIMO", "PDF");
+    driver.hold(ModifierKeys::Control | ModifierKeys::Shift);
+    dialog.press("Stampa");
+    driver.hold(ModifierKeys::None);
+    driver.answer("Continua");
+    driver.choose_file(sandbox_path("vendite").string());
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Sì");
+    EXPECT_EQ(outcome, PrintOutcome::Completed);
+    driver.call([&] {
+        TBPIRecord summary;
+        ASSERT_NE(must(db::find(summary, VatSummaryKey::by_settlement, Int32(0), Text<2>("V1"), Text<4>("10"))), 0);
+        EXPECT_EQ(summary.period_taxable.second, 1000_dec);
+        EXPECT_TRUE(summary.period_out_of_scope.second.is_zero())
+            << "as the settlement stores it: a code that is not there is not out of the lists";
+    });
 }
 
 TEST(RegisterRules, AccountListsAndTheUpdateRule) {

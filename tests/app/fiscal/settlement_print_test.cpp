@@ -174,6 +174,11 @@ TEST_F(SettlementPrintProgram, ASettlementPrintsTheFiguresItStoredAndItsRegister
         // Purchases for resale at two rates, and takings to apportion by them.
         write_vat_entry("A1", day(5, 1), false, {{"22", 1000_dec, 220_dec}, {"10", 1000_dec, 100_dec}}, resale_account);
         write_vat_entry("C2", day(20, 1), true, {{"22", 4640_dec, 0_dec, EntryRowFlags::SkipsVatTotals}});
+        // VAT that earlier takings had apportioned this year.
+        SystemStatus status = session().status;
+        status.apportioned_takings_vat.second = 300_dec;
+        must(db::put(status, db::current_company()));
+        session().status = status;
     });
     const std::int32_t number = settle_january();
     ASSERT_GT(number, 0);
@@ -194,6 +199,8 @@ TEST_F(SettlementPrintProgram, ASettlementPrintsTheFiguresItStoredAndItsRegister
     EXPECT_TRUE(printed_has({"22", "52,586"}));
     EXPECT_TRUE(printed_has({"10", "47,414"}));
     EXPECT_TRUE(printed_has({"4.640,00", "640,00", "4.000,00"}));
+    EXPECT_TRUE(printed_has({"4.640,00", "640,00", "4.000,00", "940,00"}))
+        << "the footer's progressive: the VAT that earlier takings had apportioned, and this one's";
     EXPECT_TRUE(printed_has({"C2", "640,00"}));
     EXPECT_TRUE(printed_has({"2.840,00", "1.200,00", "1.640,00"}));
     EXPECT_FALSE(has(stored(number).flags.get(), SettlementFlags::PrintedDefinitively));
