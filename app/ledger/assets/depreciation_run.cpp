@@ -1,6 +1,7 @@
 #include "app/ledger/assets/depreciation_run.h"
 
 #include "app/archives/business_tables.h"
+#include "app/ledger/journal/procedure_entries.h"
 #include "app/print/print_front.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/messages.h"
@@ -189,10 +190,7 @@ std::vector<DepreciationEntry> category_entries(const CompanyRules& rules, const
 ErrorCode write_depreciation(const CompanyRules& rules, const CompanyFixedData& fixed, const DepreciationYear& year,
                              const DepreciationRun& run, ProcedureEntryFailure& failure) {
     const DayRange fiscal_year = rules.dates_of(rules.selected_year);
-    ArchiveDesc plain;
-    plain.code = DBPNRecord::archive_code;
-    const ArchiveDesc* found = find_archive_desc(DBPNRecord::archive_code);
-    const ArchiveDesc& journal = found ? *found : plain;
+    const ArchiveDesc& journal = procedure_journal();
 
     db::Transaction transaction;
     for (const CategoryDepreciation& category : year.categories) {

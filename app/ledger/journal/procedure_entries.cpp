@@ -131,6 +131,17 @@ void tell_procedure_entry_failure(const ProcedureEntryFailure& failure) {
         report_error(failure.code, "PUTR"_cc);
 }
 
+const ArchiveDesc& procedure_journal() {
+    // Only its code is set: a constant, never changed, that stands in while the journal window has no descriptor.
+    static const ArchiveDesc plain = [] {
+        ArchiveDesc desc;
+        desc.code = DBPNRecord::archive_code;
+        return desc;
+    }();
+    const ArchiveDesc* found = find_archive_desc(DBPNRecord::archive_code);
+    return found ? *found : plain;
+}
+
 ErrorCode write_procedure_entry(const ArchiveDesc& journal, const DBPNRecord& head, std::span<const DBRNRow> rows) {
     ProcedureEntryFailure failure;
     ArchiveDesc request;

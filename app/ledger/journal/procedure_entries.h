@@ -8,6 +8,10 @@
 
 #include <span>
 
+/// The journal that the procedures post through: the journal window's descriptor once the window has been opened,
+/// else a plain one of the journal archive.
+const ArchiveDesc& procedure_journal();
+
 /// Checks and then stores the entry, given in the common layout, as a general movement. The checking request's
 /// refusal, a warning included, has been shown and is returned; a failure of the final write has been reported and is
 /// returned. The window's record and rows in `journal` stay as they were.

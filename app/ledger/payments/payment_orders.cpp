@@ -5,6 +5,7 @@
 #include "app/archives/business_tables.h"
 #include "app/ledger/banks/bank_branches.h"
 #include "app/ledger/banks/company_banks.h"
+#include "app/ledger/journal/procedure_entries.h"
 #include "app/print/print_front.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/dictionary.h"
@@ -341,10 +342,7 @@ ErrorCode post_payment_orders(const CompanyRules& rules, const CompanyFixedData&
                        Amount::from_units(static_cast<std::int64_t>(transfers.entries.size()), 0), charge));
         ground.charges = charge;
     }
-    ArchiveDesc plain;
-    plain.code = "DBPN"_cc;
-    const ArchiveDesc* journal = find_archive_desc("DBPN"_cc);
-    return post_payment_entries(journal ? *journal : plain, build_payment_entry(ground, transfers.paid),
+    return post_payment_entries(procedure_journal(), build_payment_entry(ground, transfers.paid),
                                 build_charges_entry(ground));
 }
 

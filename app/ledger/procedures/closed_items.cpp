@@ -1,6 +1,7 @@
 #include "app/ledger/procedures/closed_items.h"
 
 #include "app/archives/business_tables.h"
+#include "app/ledger/journal/procedure_entries.h"
 #include "app/ledger/procedures/accounting_resets.h"
 #include "app/print/print_front.h"
 #include "app/print/print_state.h"
@@ -42,16 +43,6 @@ Text<24> write_off_description(const DBPARecord& item) {
     const std::string date = TXFormat("%D", item.document_date);
     text.replace(14, std::min<std::size_t>(8, date.size()), date.substr(0, 8));
     return Text<24>(text);
-}
-
-const ArchiveDesc& journal_desc() {
-    static ArchiveDesc plain = [] {
-        ArchiveDesc desc;
-        desc.code = DBPNRecord::archive_code;
-        return desc;
-    }();
-    const ArchiveDesc* found = find_archive_desc(DBPNRecord::archive_code);
-    return found ? *found : plain;
 }
 
 } // namespace
@@ -127,7 +118,7 @@ std::optional<WriteOffEntry> write_off_entry(const CompanyRules& rules, const Co
 
 ErrorCode remove_closed_items(const CompanyRules& rules, const CompanyFixedData& fixed, const ClosedItemsRun& run,
                               const std::vector<ClosedItem>& items, ProcedureEntryFailure& failure) {
-    const ArchiveDesc& journal = journal_desc();
+    const ArchiveDesc& journal = procedure_journal();
     db::Transaction transaction;
     std::vector<DBRPRow> rows;
     for (const ClosedItem& closed : items) {

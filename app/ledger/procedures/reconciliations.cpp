@@ -2,6 +2,7 @@
 
 #include "app/archives/business_tables.h"
 #include "app/fiscal/account_movements.h"
+#include "app/ledger/journal/procedure_entries.h"
 #include "app/ledger/procedures/accounting_resets.h"
 #include "app/print/print_front.h"
 #include "app/print/print_state.h"
@@ -92,16 +93,6 @@ private:
     Amount sum_;
 };
 
-const ArchiveDesc& journal_desc() {
-    static ArchiveDesc plain = [] {
-        ArchiveDesc desc;
-        desc.code = DBPNRecord::archive_code;
-        return desc;
-    }();
-    const ArchiveDesc* found = find_archive_desc(DBPNRecord::archive_code);
-    return found ? *found : plain;
-}
-
 } // namespace
 
 ErrorCode collect_reconciliations(const CompanyRules& rules, const SystemStatus& status,
@@ -179,7 +170,7 @@ ReconciliationEntry reconciliation_entry(const CompanyRules& rules, const Compan
 ErrorCode write_reconciliation_entries(const CompanyRules& rules, const CompanyFixedData& fixed,
                                        const std::vector<Reconciliation>& differences, DayNumber day,
                                        ProcedureEntryFailure& failure) {
-    const ArchiveDesc& journal = journal_desc();
+    const ArchiveDesc& journal = procedure_journal();
     db::Transaction transaction;
     int sequence = 0;
     for (const Reconciliation& difference : differences) {

@@ -644,10 +644,7 @@ ErrorCode generate_closing_entries(const CompanyRules& rules, const YearClosingD
                                    const std::function<void(FourCharCode)>& stage) {
     outcome = {};
     TRY(check_closing_days(rules, days));
-    ArchiveDesc plain;
-    plain.code = DBPNRecord::archive_code;
-    const ArchiveDesc* found = find_archive_desc(DBPNRecord::archive_code);
-    const ArchiveDesc& journal = found ? *found : plain;
+    const ArchiveDesc& journal = procedure_journal();
 
     db::Transaction transaction;
     CompanyFixedData fixed;

@@ -70,13 +70,6 @@ ErrorOr<bool> charges_only_vat(const DBDFRecord& document) {
     return causal && charges_vat_alone(*causal);
 }
 
-const ArchiveDesc& journal_desc(ArchiveDesc& plain) {
-    if (const ArchiveDesc* found = find_archive_desc(DBPNRecord::archive_code))
-        return *found;
-    plain.code = DBPNRecord::archive_code;
-    return plain;
-}
-
 ErrorCode refuse(DocumentPostingFailure& failure, ErrorCode message, std::string detail = {}) {
     failure.message = message;
     failure.detail = std::move(detail);
@@ -211,8 +204,7 @@ ErrorCode post_document(const DBDFRecord& document, std::span<const DBRIRow> row
         .previous_year = rules.selected_year == FiscalYear::Previous,
     };
     const DocumentVatEntry entry = make_document_vat_entry(rules, document, lines.lines, amounts, only_vat);
-    ArchiveDesc plain;
-    const ArchiveDesc& journal = journal_desc(plain);
+    const ArchiveDesc& journal = procedure_journal();
     if (entry.is_eu)
         TRY(store_procedure_entry(journal, entry.eu, failure.entry));
     else
