@@ -14,6 +14,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -121,10 +122,8 @@ void new_year_shown(const DialogEvent& event) {
     Item(event.dialog, "PACH"_cc).set(new_year_text(closes_previous_year()));
 }
 
-ExchangeUpdate& exchange_update() {
-    static ExchangeUpdate installed;
-    return installed;
-}
+/// The hook belongs to the program's registry, filled before anyone logs in.
+const ExchangeUpdate& exchange_update() { return program_registry().part<ExchangeUpdate>(); }
 
 int box_index(std::uint32_t mask) {
     for (int index = 0; index < 32; ++index)
@@ -236,7 +235,7 @@ void start_new_year_command(FourCharCode) {
 } // namespace
 
 void set_exchange_update(ExchangeUpdate update) {
-    exchange_update() = std::move(update);
+    program_registry().to_fill<ExchangeUpdate>("the data exchange's hook") = std::move(update);
     // Also after the commands were cleared, as a test does between its cases.
     if (!is_command_registered("OPLK"_cc))
         register_command("OPLK"_cc,

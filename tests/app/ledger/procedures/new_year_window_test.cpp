@@ -6,6 +6,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "records/core/syst.h"
 #include "records/core/tbut.h"
@@ -80,13 +81,15 @@ TEST_F(NewYearWindows, TheExchangeIsOfferedOnceInstalledAndHandsTheWindowsChoice
     EXPECT_FALSE(is_command_registered("OPLK"_cc));
     std::vector<ExchangeUpdateRequest> runs;
     driver.call([&] {
-        set_exchange_update({.protocol_digit = [] { return '7'; },
-                             .run =
-                                 [&](const ExchangeUpdateRequest& request) {
-                                     runs.push_back(request);
-                                     return ok;
-                                 },
-                             .preset = [](DayNumber& from) { from = DTDayFromYMD(2026, 5, 4); }});
+        program_registry().amend([&] {
+            set_exchange_update({.protocol_digit = [] { return '7'; },
+                                 .run =
+                                     [&](const ExchangeUpdateRequest& request) {
+                                         runs.push_back(request);
+                                         return ok;
+                                     },
+                                 .preset = [](DayNumber& from) { from = DTDayFromYMD(2026, 5, 4); }});
+        });
     });
     EXPECT_TRUE(is_command_registered("OPLK"_cc));
     DialogDriver exchange = open("OPLK"_cc);
