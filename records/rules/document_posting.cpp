@@ -1,6 +1,5 @@
 #include "records/rules/document_posting.h"
 
-#include "framework/runtime/dates.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
 #include "records/rules/fiscal_documents.h"
@@ -9,8 +8,6 @@
 #include "records/rules/rounding.h"
 #include "resources/archives/rules.h"
 #include "resources/sales/document_posting.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -178,12 +175,6 @@ bool lacks_exchange_value(const DBDFRecord& document, AccountCurrency currency) 
 
 Text<10> entry_document_number(const DBDFRecord& document) {
     return Text<10>(format_doc_number(entry_number_width, document.number.get(), document.suffix));
-}
-
-Text<2> two_digit_year(DayNumber day) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%02d", calendar_date(day).year % 100);
-    return Text<2>(std::string_view(digits, 2));
 }
 
 void add_to_posting_line(const CompanyRules& rules, PostingLines& lines, const VatCode& code, const Text<10>& account,

@@ -77,8 +77,6 @@ bool lacks_exchange_value(const DBDFRecord& document, AccountCurrency currency);
 
 /// The document's number as its entries, bills and open item name it: the number, or number "/" suffix.
 Text<10> entry_document_number(const DBDFRecord& document);
-/// Two digits of the year, as open items file a document.
-Text<2> two_digit_year(DayNumber day);
 
 /// How the entries take the lines' amounts.
 struct EntryAmounts {

@@ -1,5 +1,6 @@
 #include "records/rules/journal_rows.h"
 
+#include "framework/runtime/dates.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/causals.h"
 #include "records/rules/journal_row_parts.h"
@@ -8,6 +9,7 @@
 #include "resources/ledger/journal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 
 using namespace journal_row_parts;
@@ -163,6 +165,12 @@ bool is_well_formed(const Amount& amount) {
 
 Text<12> open_item_reference(const Text<2>& year, const Text<10>& document) {
     return Text<12>(std::string(year.view()) + std::string(document.view()));
+}
+
+Text<2> two_digit_year(DayNumber day) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", calendar_date(day).year % 100);
+    return Text<2>(std::string_view(digits, 2));
 }
 
 OpenItemReference split_open_item_reference(const Text<12>& reference) {

@@ -35,6 +35,8 @@ struct OpenItemReference {
     Text<10> document;
 };
 Text<12> open_item_reference(const Text<2>& year, const Text<10>& document);
+/// Two digits of the year, as open items and deferred VAT file a document.
+Text<2> two_digit_year(DayNumber day);
 OpenItemReference split_open_item_reference(const Text<12>& reference);
 
 /// A stored row's year mark; a card's two slots of progressive totals are in the same order.

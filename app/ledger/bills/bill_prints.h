@@ -3,6 +3,7 @@
 // of the bills a confirmed run went through.
 #pragma once
 
+#include "database/record_lock.h"
 #include "records/ledger/dbba.h"
 #include "records/ledger/dbef.h"
 #include "records/rules/company_rules.h"
@@ -115,6 +116,8 @@ struct BillNotUpdated {
 /// it was and named in the result.
 std::vector<BillNotUpdated> update_selected_bills(const std::vector<std::int32_t>& numbers, BillState flag,
                                                   BillUpdate update);
+/// Why a bill that the lock could not take was passed over: the workstation that holds it, when it is known.
+std::string holder_of(const db::RecordLock& lock);
 /// Tells the user of the bills that kept their state.
 void tell_bills_not_updated(const std::vector<BillNotUpdated>& bills);
 

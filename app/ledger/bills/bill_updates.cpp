@@ -16,11 +16,6 @@ std::string failure_reason(ErrorCode result) {
     return reason.empty() ? message_text(result) : reason;
 }
 
-std::string holder_of(const db::RecordLock& lock) {
-    const std::string holder = lock.holder_name();
-    return holder.empty() ? "in uso su un'altra postazione" : "in uso sulla postazione " + holder;
-}
-
 /// The reason the bill kept its state; empty when it was changed or has gone.
 std::string update_bill(std::int32_t number, BillState flag, BillUpdate update) {
     DBEFRecord bill;
@@ -56,6 +51,11 @@ std::string update_bill(std::int32_t number, BillState flag, BillUpdate update) 
 }
 
 } // namespace
+
+std::string holder_of(const db::RecordLock& lock) {
+    const std::string holder = lock.holder_name();
+    return holder.empty() ? "in uso su un'altra postazione" : "in uso sulla postazione " + holder;
+}
 
 std::vector<BillNotUpdated> update_selected_bills(const std::vector<std::int32_t>& numbers, BillState flag,
                                                   BillUpdate update) {

@@ -160,11 +160,6 @@ void AssignmentRun::assign() const {
     tell_bills_not_updated(done.value().skipped);
 }
 
-std::string holder_of(const db::RecordLock& lock) {
-    const std::string holder = lock.holder_name();
-    return holder.empty() ? "in uso su un'altra postazione" : "in uso sulla postazione " + holder;
-}
-
 } // namespace
 
 bool compare_bill_entries(const BillEntry& a, const BillEntry& b) {

@@ -8,9 +8,8 @@
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
+#include "records/rules/journal_rows.h"
 #include "resources/ledger/journal.h"
-
-#include <cstdio>
 
 namespace db {
 
@@ -130,11 +129,7 @@ DayNumber document_day(const DBPNRecord& entry) {
     return entry.document_date.is_set() ? entry.document_date : entry.date;
 }
 
-Text<2> short_year(DayNumber day) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02d", calendar_date(day).year % 100);
-    return Text<2>(std::string_view(digits, 2));
-}
+Text<2> short_year(DayNumber day) { return two_digit_year(day); }
 
 ErrorCode net_debit(const WholeEntry& entry, const Text<10>& code, Amount& net) {
     net = {};
