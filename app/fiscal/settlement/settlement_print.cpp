@@ -98,7 +98,6 @@ private:
     void fill_heading(ReportPrint& print, FourCharCode band);
     bool print_summary(ReportPrint& print);
     bool print_statement(ReportPrint& print);
-    bool print_apportionment(ReportPrint& print, const RegisterApportionment& apportioned, const Amount& progressive);
     bool print_registers(ReportPrint& print, const PeriodSettlement& settled);
     bool print_figures(ReportPrint& print);
     ErrorCode mark_in_transaction(std::int32_t last_page);
@@ -225,29 +224,6 @@ bool SettlementPrint::print_summary(ReportPrint& print) {
     return true;
 }
 
-bool SettlementPrint::print_apportionment(ReportPrint& print, const RegisterApportionment& apportioned,
-                                          const Amount& progressive) {
-    const Apportionment& a = apportioned.apportionment;
-    if (a.takings_without_basis)
-        (void)show_message_by_code(msg::settlement_takings_without_purchases);
-    for (const ApportionedRate& rate : a.rates)
-        if (!print.band("RGVC"_cc, bands::liqv::Rgvc{.vat_code = rate.vat_code,
-                                                     .purchases = rate.purchases,
-                                                     .gross_purchases = rate.gross_purchases,
-                                                     .share = rate.share,
-                                                     .takings = rate.takings,
-                                                     .vat = rate.vat,
-                                                     .taxable = rate.taxable}))
-            return false;
-    return print.band("FOVC"_cc, bands::liqv::Fovc{.purchases = a.purchases,
-                                                   .gross_purchases = a.gross_purchases,
-                                                   .shares = a.shares,
-                                                   .takings = a.takings,
-                                                   .vat = a.vat,
-                                                   .taxable = a.taxable,
-                                                   .progressive_vat = progressive});
-}
-
 bool SettlementPrint::print_registers(ReportPrint& print, const PeriodSettlement& settled) {
     for (const SettledRegister& line : settled.registers) {
         if (line.starts_activity) {
@@ -322,7 +298,7 @@ bool SettlementPrint::print_statement(ReportPrint& print) {
         PMSetLayoutBands(print.layout(), bands_.apportionment_header, keep_band, "RGVC"_cc, -1);
         print.header(bands_.apportionment_header, bands::liqv::Hdvc{.date = settlement_.last_day});
         fill_heading(print, bands_.apportionment_header);
-        if (!print_apportionment(print, apportioned, progressive) || !print.new_page())
+        if (!print_apportioned_takings(print, apportioned.apportionment, progressive) || !print.new_page())
             return false;
     }
     PMSetLayoutBands(print.layout(), bands_.statement_header, keep_band, "RGLQ"_cc, -1);
@@ -426,6 +402,27 @@ SettlementPrintOutcome SettlementPrint::run() {
 }
 
 } // namespace
+
+bool print_apportioned_takings(ReportPrint& print, const Apportionment& a, const Amount& progressive) {
+    if (a.takings_without_basis)
+        (void)show_message_by_code(msg::settlement_takings_without_purchases);
+    for (const ApportionedRate& rate : a.rates)
+        if (!print.band("RGVC"_cc, bands::liqv::Rgvc{.vat_code = rate.vat_code,
+                                                     .purchases = rate.purchases,
+                                                     .gross_purchases = rate.gross_purchases,
+                                                     .share = rate.share,
+                                                     .takings = rate.takings,
+                                                     .vat = rate.vat,
+                                                     .taxable = rate.taxable}))
+            return false;
+    return print.band("FOVC"_cc, bands::liqv::Fovc{.purchases = a.purchases,
+                                                   .gross_purchases = a.gross_purchases,
+                                                   .shares = a.shares,
+                                                   .takings = a.takings,
+                                                   .vat = a.vat,
+                                                   .taxable = a.taxable,
+                                                   .progressive_vat = progressive});
+}
 
 SettlementPrintOutcome print_periodic_settlement(const SettlementPrintRequest& request) {
     return SettlementPrint(request).run();

@@ -2,6 +2,7 @@
 
 #include "app/fiscal/registers/registers.h"
 #include "app/fiscal/settlement/settlement_data.h"
+#include "app/fiscal/settlement/settlement_print.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "app/ledger/procedures/accounting_resets.h"
 #include "app/print/print_front.h"
@@ -183,27 +184,10 @@ void AnnualSettlementRun::set_header(ReportPrint& print, FourCharCode band, Cons
 }
 
 bool AnnualSettlementRun::print_apportionment(ReportPrint& print, const bands::liqv::Hdlq& heading) {
-    const Apportionment& a = *settlement_.apportionment;
-    if (a.takings_without_basis)
-        (void)show_message_by_code(msg::settlement_takings_without_purchases);
     set_header(print, bands_.apportionment_header, bands::liqv::Hdvc{.date = year_end_});
-    for (const ApportionedRate& rate : a.rates)
-        if (!print.band("RGVC"_cc, bands::liqv::Rgvc{.vat_code = rate.vat_code,
-                                                     .purchases = rate.purchases,
-                                                     .gross_purchases = rate.gross_purchases,
-                                                     .share = rate.share,
-                                                     .takings = rate.takings,
-                                                     .vat = rate.vat,
-                                                     .taxable = rate.taxable}))
-            return false;
-    if (!print.band("FOVC"_cc, bands::liqv::Fovc{.purchases = a.purchases,
-                                                 .gross_purchases = a.gross_purchases,
-                                                 .shares = a.shares,
-                                                 .takings = a.takings,
-                                                 .vat = a.vat,
-                                                 .taxable = a.taxable,
-                                                 // The year's takings: its progressive is their own VAT.
-                                                 .progressive_vat = a.vat}))
+    // The year's takings: their progressive is their own VAT.
+    const Apportionment& a = *settlement_.apportionment;
+    if (!print_apportioned_takings(print, a, a.vat))
         return false;
     // The settlement starts a page of its own.
     set_header(print, bands_.settlement_header, heading);
