@@ -5,6 +5,7 @@
 #include "app/fiscal/settlement/settlement_print.h"
 
 #include "app/fiscal/registers/registers.h"
+#include "app/fiscal/settlement/settled_registers_print.h"
 #include "app/fiscal/settlement/settlement_data.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
@@ -225,25 +226,8 @@ bool SettlementPrint::print_summary(ReportPrint& print) {
 }
 
 bool SettlementPrint::print_registers(ReportPrint& print, const PeriodSettlement& settled) {
-    for (const SettledRegister& line : settled.registers) {
-        if (line.starts_activity) {
-            const std::size_t i = *line.starts_activity;
-            if (!print.band("ATLQ"_cc, bands::liqv::Atlq{.code = company_.activity_codes[i],
-                                                         .description = company_.activity_descriptions[i]}))
-                return false;
-        }
-        if (!print.band("RGLQ"_cc, bands::liqv::Rglq{.code = line.register_->record.code,
-                                                     .description = line.register_->record.description,
-                                                     .vat = line.vat}))
-            return false;
-        if (!line.pro_rata)
-            continue;
-        const Percent shown = *line.pro_rata == no_deduction_pro_rata ? Percent() : *line.pro_rata;
-        if (!print.band("ACLQ"_cc,
-                        labelled(program_text("PROR"_cc) + " " + DNToText(shown) + "%", line.deductible_vat)))
-            return false;
-    }
-    return true;
+    return print_settled_registers<bands::liqv::Atlq, bands::liqv::Rglq, bands::liqv::Aclq>(
+        print, settled, company_, "ATLQ"_cc, "RGLQ"_cc, "ACLQ"_cc);
 }
 
 bool SettlementPrint::print_figures(ReportPrint& print) {

@@ -1,5 +1,6 @@
 // The run of the periodic VAT settlement: the registers read, their takings apportioned, the figures printed and, in a
 // definitive run, stored once the print has ended whole and the user has agreed.
+#include "app/fiscal/settlement/settled_registers_print.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_data.h"
 #include "app/fiscal/settlement/settlement_store.h"
@@ -178,25 +179,8 @@ bool SettlementRun::print_overdue_items(ReportPrint& print) {
 }
 
 bool SettlementRun::print_registers(ReportPrint& print) {
-    for (const SettledRegister& line : settled_.registers) {
-        if (line.starts_activity) {
-            const std::size_t i = *line.starts_activity;
-            if (!print.band("ATCL"_cc, bands::calp::Atcl{.code = company_.activity_codes[i],
-                                                         .description = company_.activity_descriptions[i]}))
-                return false;
-        }
-        if (!print.band("RGCL"_cc, bands::calp::Rgcl{.code = line.register_->record.code,
-                                                     .description = line.register_->record.description,
-                                                     .vat = line.vat}))
-            return false;
-        if (!line.pro_rata)
-            continue;
-        const Percent shown = *line.pro_rata == no_deduction_pro_rata ? Percent() : *line.pro_rata;
-        if (!print.band("ACCL"_cc,
-                        labelled(program_text("PROR"_cc) + " " + DNToText(shown) + "%", line.deductible_vat)))
-            return false;
-    }
-    return true;
+    return print_settled_registers<bands::calp::Atcl, bands::calp::Rgcl, bands::calp::Accl>(
+        print, settled_, company_, "ATCL"_cc, "RGCL"_cc, "ACCL"_cc);
 }
 
 bool SettlementRun::print_figures(ReportPrint& print) {
