@@ -5,7 +5,7 @@
 #include "app/fiscal/settlement/settlement_print.h"
 
 #include "app/fiscal/registers/registers.h"
-#include "app/fiscal/settlement/settled_registers_print.h"
+#include "app/fiscal/settlement/settled_period_print.h"
 #include "app/fiscal/settlement/settlement_data.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
@@ -282,7 +282,9 @@ bool SettlementPrint::print_statement(ReportPrint& print) {
         PMSetLayoutBands(print.layout(), bands_.apportionment_header, keep_band, "RGVC"_cc, -1);
         print.header(bands_.apportionment_header, bands::liqv::Hdvc{.date = settlement_.last_day});
         fill_heading(print, bands_.apportionment_header);
-        if (!print_apportioned_takings(print, apportioned.apportionment, progressive) || !print.new_page())
+        if (!print_apportioned_takings<bands::liqv::Rgvc, bands::liqv::Fovc>(print, apportioned.apportionment,
+                                                                             progressive, "RGVC"_cc, "FOVC"_cc) ||
+            !print.new_page())
             return false;
     }
     PMSetLayoutBands(print.layout(), bands_.statement_header, keep_band, "RGLQ"_cc, -1);
@@ -386,27 +388,6 @@ SettlementPrintOutcome SettlementPrint::run() {
 }
 
 } // namespace
-
-bool print_apportioned_takings(ReportPrint& print, const Apportionment& a, const Amount& progressive) {
-    if (a.takings_without_basis)
-        (void)show_message_by_code(msg::settlement_takings_without_purchases);
-    for (const ApportionedRate& rate : a.rates)
-        if (!print.band("RGVC"_cc, bands::liqv::Rgvc{.vat_code = rate.vat_code,
-                                                     .purchases = rate.purchases,
-                                                     .gross_purchases = rate.gross_purchases,
-                                                     .share = rate.share,
-                                                     .takings = rate.takings,
-                                                     .vat = rate.vat,
-                                                     .taxable = rate.taxable}))
-            return false;
-    return print.band("FOVC"_cc, bands::liqv::Fovc{.purchases = a.purchases,
-                                                   .gross_purchases = a.gross_purchases,
-                                                   .shares = a.shares,
-                                                   .takings = a.takings,
-                                                   .vat = a.vat,
-                                                   .taxable = a.taxable,
-                                                   .progressive_vat = progressive});
-}
 
 SettlementPrintOutcome print_periodic_settlement(const SettlementPrintRequest& request) {
     return SettlementPrint(request).run();

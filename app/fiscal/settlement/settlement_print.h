@@ -5,7 +5,6 @@
 #pragma once
 
 #include "app/print/print_state.h"
-#include "records/rules/vat_settlement.h"
 #include "records/tables/tblq.h"
 
 #include <cstdint>
@@ -36,12 +35,6 @@ struct SettlementPrintOutcome {
     /// The settlement or the register was marked as printed.
     bool marked = false;
 };
-
-class ReportPrint;
-
-/// Prints an apportionment of takings on the settlement's bands: a row at each VAT code and their total, with the VAT
-/// of the takings apportioned so far; warns when there were takings but no purchases to share them by.
-bool print_apportioned_takings(ReportPrint& print, const Apportionment& apportionment, const Amount& progressive);
 
 SettlementPrintOutcome print_periodic_settlement(const SettlementPrintRequest& request);
 

@@ -1,6 +1,6 @@
 // The run of the periodic VAT settlement: the registers read, their takings apportioned, the figures printed and, in a
 // definitive run, stored once the print has ended whole and the user has agreed.
-#include "app/fiscal/settlement/settled_registers_print.h"
+#include "app/fiscal/settlement/settled_period_print.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_data.h"
 #include "app/fiscal/settlement/settlement_store.h"
@@ -123,27 +123,9 @@ bool SettlementRun::print_apportionments(ReportPrint& print) {
     Amount progressive = earlier;
     for (const RegisterApportionment& apportioned : settled_.apportionments) {
         const Apportionment& a = apportioned.apportionment;
-        if (a.takings_without_basis)
-            (void)show_message_by_code(msg::settlement_takings_without_purchases);
         progressive = sum_amounts(rules_, progressive, a.vat);
-        if (!print.print("HVCL"_cc))
-            return false;
-        for (const ApportionedRate& rate : a.rates)
-            if (!print.band("RVCL"_cc, bands::calp::Rvcl{.vat_code = rate.vat_code,
-                                                         .purchases = rate.purchases,
-                                                         .gross_purchases = rate.gross_purchases,
-                                                         .share = rate.share,
-                                                         .takings = rate.takings,
-                                                         .vat = rate.vat,
-                                                         .taxable = rate.taxable}))
-                return false;
-        if (!print.band("FVCL"_cc, bands::calp::Fvcl{.purchases = a.purchases,
-                                                     .gross_purchases = a.gross_purchases,
-                                                     .shares = a.shares,
-                                                     .takings = a.takings,
-                                                     .vat = a.vat,
-                                                     .taxable = a.taxable,
-                                                     .progressive_vat = progressive}))
+        if (!print.print("HVCL"_cc) || !print_apportioned_takings<bands::calp::Rvcl, bands::calp::Fvcl>(
+                                           print, a, progressive, "RVCL"_cc, "FVCL"_cc))
             return false;
         // Each register's apportionment fills a page of its own.
         if (!print.new_page())

@@ -1,8 +1,8 @@
 #include "app/fiscal/vat_year/annual_settlement.h"
 
 #include "app/fiscal/registers/registers.h"
+#include "app/fiscal/settlement/settled_period_print.h"
 #include "app/fiscal/settlement/settlement_data.h"
-#include "app/fiscal/settlement/settlement_print.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "app/ledger/procedures/accounting_resets.h"
 #include "app/print/print_front.h"
@@ -187,7 +187,7 @@ bool AnnualSettlementRun::print_apportionment(ReportPrint& print, const bands::l
     set_header(print, bands_.apportionment_header, bands::liqv::Hdvc{.date = year_end_});
     // The year's takings: their progressive is their own VAT.
     const Apportionment& a = *settlement_.apportionment;
-    if (!print_apportioned_takings(print, a, a.vat))
+    if (!print_apportioned_takings<bands::liqv::Rgvc, bands::liqv::Fovc>(print, a, a.vat, "RGVC"_cc, "FOVC"_cc))
         return false;
     // The settlement starts a page of its own.
     set_header(print, bands_.settlement_header, heading);
