@@ -14,6 +14,12 @@
 #include <cstddef>
 #include <string_view>
 
+/// An amount band with its label, cut to the band's width.
+template <class AmountBand>
+AmountBand labelled(std::string_view label, const Amount& amount) {
+    return {.label = Text<60>(label.substr(0, 60)), .amount = amount};
+}
+
 /// Prints an apportionment of takings: a row at each VAT code and their total, with the VAT of the takings apportioned
 /// so far; warns when there were takings but no purchases to share them by.
 template <class RateBand, class TotalBand>
@@ -56,9 +62,8 @@ bool print_settled_registers(ReportPrint& print, const PeriodSettlement& settled
         if (!line.pro_rata)
             continue;
         const Percent shown = *line.pro_rata == no_deduction_pro_rata ? Percent() : *line.pro_rata;
-        const std::string label = program_text("PROR"_cc) + " " + DNToText(shown) + "%";
-        if (!print.band(amount_band, AmountBand{.label = Text<60>(std::string_view(label).substr(0, 60)),
-                                                .amount = line.deductible_vat}))
+        if (!print.band(amount_band, labelled<AmountBand>(program_text("PROR"_cc) + " " + DNToText(shown) + "%",
+                                                          line.deductible_vat)))
             return false;
     }
     return true;

@@ -78,10 +78,6 @@ SettlementBands bands_for(FiscalPrintOption options) {
     };
 }
 
-bands::liqv::Aclq labelled(std::string_view label, const Amount& amount) {
-    return {.label = Text<60>(label.substr(0, 60)), .amount = amount};
-}
-
 class SettlementPrint {
 public:
     explicit SettlementPrint(const SettlementPrintRequest& request)
@@ -233,7 +229,8 @@ bool SettlementPrint::print_registers(ReportPrint& print, const PeriodSettlement
 bool SettlementPrint::print_figures(ReportPrint& print) {
     const TBLQRecord& s = settlement_;
     for (const DeferredLine& line : deferred_lines)
-        if (!(s.*line.amount).is_zero() && !print.band("ACLQ"_cc, labelled(program_text(line.text), s.*line.amount)))
+        if (!(s.*line.amount).is_zero() &&
+            !print.band("ACLQ"_cc, labelled<bands::liqv::Aclq>(program_text(line.text), s.*line.amount)))
             return false;
     // A debt below the minimum payment was carried, and nothing is paid.
     const Amount& minimum = half_of(status_.minimum_vat_payment, half_);

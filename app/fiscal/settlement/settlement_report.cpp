@@ -46,10 +46,6 @@ constexpr DeferredLine deferred_lines[] = {
 
 int year_of(DayNumber day) { return calendar_date(day).year; }
 
-bands::calp::Accl labelled(std::string_view label, const Amount& amount) {
-    return {.label = Text<60>(label.substr(0, 60)), .amount = amount};
-}
-
 class SettlementRun {
 public:
     explicit SettlementRun(const SettlementRequest& request)
@@ -168,7 +164,8 @@ bool SettlementRun::print_registers(ReportPrint& print) {
 bool SettlementRun::print_figures(ReportPrint& print) {
     const SettlementFigures& f = settled_.figures;
     for (const DeferredLine& line : deferred_lines)
-        if (!(f.*line.amount).is_zero() && !print.band("ACCL"_cc, labelled(program_text(line.text), f.*line.amount)))
+        if (!(f.*line.amount).is_zero() &&
+            !print.band("ACCL"_cc, labelled<bands::calp::Accl>(program_text(line.text), f.*line.amount)))
             return false;
     const VatPeriodOfDay vat_period = get_vat_period_of_date(rules_, request_.last_day);
     const bands::calp::Dicl figures{.year = Int16(static_cast<std::int16_t>(status_.vat_year.get())),

@@ -99,10 +99,6 @@ LayoutBands layout_bands() {
             .apportionment_header = heading ? "H4VC"_cc : "HDVC"_cc};
 }
 
-bands::liqv::Aclq labelled(std::string_view label, const Amount& amount) {
-    return {.label = Text<60>(label.substr(0, 60)), .amount = amount};
-}
-
 class AnnualSettlementRun {
 public:
     explicit AnnualSettlementRun(const AnnualSettlementRequest& request)
@@ -201,10 +197,10 @@ bool AnnualSettlementRun::print_settlement(ReportPrint& print) {
                         bands::liqv::Rglq{.code = r.record.code, .description = r.record.description, .vat = r.vat}))
             return false;
     if (!settlement_.deferred_vat.is_zero() &&
-        !print.band("ACLQ"_cc, labelled(program_text("IDDF"_cc), settlement_.deferred_vat)))
+        !print.band("ACLQ"_cc, labelled<bands::liqv::Aclq>(program_text("IDDF"_cc), settlement_.deferred_vat)))
         return false;
     if (!settlement_.deferred_credit.is_zero() &&
-        !print.band("ACLQ"_cc, labelled(program_text("IDAF"_cc), settlement_.deferred_credit)))
+        !print.band("ACLQ"_cc, labelled<bands::liqv::Aclq>(program_text("IDAF"_cc), settlement_.deferred_credit)))
         return false;
     return print.band("FOOA"_cc, bands::liqv::Fooa{.label = Text<60>(program_text("LAIC"_cc)),
                                                    .annual_credit = settlement_.annual_credit});
