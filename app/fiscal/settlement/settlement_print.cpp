@@ -38,8 +38,6 @@ constexpr FourCharCode report_code = "STLP"_cc;
 constexpr FourCharCode write_failure_tag = "PULQ"_cc;
 /// Bits of the journal event of a print.
 constexpr std::uint32_t journal_confirmed = 1u << 27;
-constexpr std::int32_t journal_report = 1 << 30;
-constexpr std::int32_t journal_cancelled = static_cast<std::int32_t>(1u << 31);
 
 /// The deferred and cash-accounting VAT of the settlement, in the order they print.
 struct DeferredLine {

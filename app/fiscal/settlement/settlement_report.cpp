@@ -1,5 +1,6 @@
 // The run of the periodic VAT settlement: the registers read, their takings apportioned, the figures printed and, in a
 // definitive run, stored once the print has ended whole and the user has agreed.
+#include "app/fiscal/registers/registers.h"
 #include "app/fiscal/settlement/settled_period_print.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_data.h"
@@ -25,8 +26,6 @@ constexpr FourCharCode report_code = "CALP"_cc;
 constexpr FourCharCode year_end_text = "CLAN"_cc;
 /// Bits of the journal event of a run.
 constexpr std::uint32_t journal_confirmed = 1u << 27;
-constexpr std::int32_t journal_run = 1 << 30;
-constexpr std::int32_t journal_cancelled = static_cast<std::int32_t>(1u << 31);
 
 /// The amount texts of the deferred and cash-accounting VAT, in the order they print.
 struct DeferredLine {
@@ -308,7 +307,7 @@ SettlementOutcome SettlementRun::run() {
     if (request_.definitive && printed)
         store();
     QRMAdd2Journal(report_code, confirmed_ ? journal_confirmed : 0, (first_day()).value(), request_.last_day.value(),
-                   journal_run | (printed ? 0 : journal_cancelled));
+                   journal_report | (printed ? 0 : journal_cancelled));
     return outcome_;
 }
 

@@ -30,8 +30,6 @@ namespace {
 constexpr FourCharCode report_code = "LIAN"_cc;
 /// Bits of the journal event of a run.
 constexpr std::uint32_t journal_closed = 1u << 27;
-constexpr std::int32_t journal_run = 1 << 30;
-constexpr std::int32_t journal_cancelled = static_cast<std::int32_t>(1u << 31);
 
 ErrorOr<Percent> rate_of(std::map<std::string, Percent>& rates, const Text<4>& code) {
     const auto [place, added] = rates.try_emplace(std::string(code.view()));
@@ -275,7 +273,7 @@ PrintOutcome AnnualSettlementRun::run() {
         }
     }
     QRMAdd2Journal(report_code, closed ? journal_closed : 0, 0, year_end_.value(),
-                   journal_run | (cancelled ? journal_cancelled : 0));
+                   journal_report | (cancelled ? journal_cancelled : 0));
     return outcome;
 }
 
