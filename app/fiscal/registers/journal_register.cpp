@@ -22,10 +22,8 @@
 namespace {
 
 constexpr FourCharCode report_code = "GIOR"_cc;
-/// The activity journal's marks: the data were stored; the print was a report, and it was cancelled.
+/// The activity journal's mark that the data were stored.
 constexpr std::uint32_t journal_stored = 0x08000000;
-constexpr std::uint32_t journal_report = 0x40000000;
-constexpr std::uint32_t journal_cancelled = 0x80000000;
 
 /// The bands of one of the two layouts.
 struct JournalLayout {
@@ -159,7 +157,7 @@ PrintOutcome JournalRegister::run(const std::string& tab_separated_file) {
         }
     }
     QRMAdd2Journal(report_code, stored ? journal_stored : 0, selection_.from.value(), selection_.to.value(),
-                   static_cast<std::int32_t>(journal_report | (cancelled ? journal_cancelled : 0)));
+                   journal_report | (cancelled ? journal_cancelled : 0));
     return outcome;
 }
 

@@ -32,6 +32,11 @@ FiscalPrintOption fiscal_print_options();
 /// (`RGDI`), the register's title (`RGTI`) and the calendar year of the selected fiscal year (`RGAN`).
 void fill_register_heading(RecordDescriptor band, std::string_view title);
 
+/// The marks of a fiscal print's entry in the activity journal, in its last number: the print ran as a report, and it
+/// was cancelled or did not end whole.
+inline constexpr std::int32_t journal_report = 1 << 30;
+inline constexpr std::int32_t journal_cancelled = static_cast<std::int32_t>(1u << 31);
+
 /// Whether a definitive print may store what it printed: nothing stopped it (no check overridden, the printer among
 /// its destinations), or the print dialog runs in its diagnostic mode.
 bool register_update_allowed(bool problem);

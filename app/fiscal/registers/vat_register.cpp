@@ -32,8 +32,6 @@ namespace {
 
 constexpr FourCharCode report_code = "REGV"_cc;
 constexpr std::uint32_t journal_stored = 0x08000000;
-constexpr std::uint32_t journal_report = 0x40000000;
-constexpr std::uint32_t journal_cancelled = 0x80000000;
 
 /// What the period of one register adds up to, for its summary and for the settlement's running totals.
 struct RegisterTotals {
@@ -151,7 +149,7 @@ PrintOutcome VatRegisterPrint::run(const std::string& tab_separated_file) {
         }
     }
     QRMAdd2Journal(report_code, stored ? journal_stored : 0, selection_.from.value(), selection_.to.value(),
-                   static_cast<std::int32_t>(journal_report | (cancelled ? journal_cancelled : 0)));
+                   journal_report | (cancelled ? journal_cancelled : 0));
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include "app/fiscal/settlement/settlement_print.h"
 
 #include "app/fiscal/registers/registers.h"
+#include "app/fiscal/settlement/settled_period_print.h"
 #include "app/fiscal/settlement/settlement_data.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
@@ -37,8 +38,6 @@ constexpr FourCharCode report_code = "STLP"_cc;
 constexpr FourCharCode write_failure_tag = "PULQ"_cc;
 /// Bits of the journal event of a print.
 constexpr std::uint32_t journal_confirmed = 1u << 27;
-constexpr std::int32_t journal_report = 1 << 30;
-constexpr std::int32_t journal_cancelled = static_cast<std::int32_t>(1u << 31);
 
 /// The deferred and cash-accounting VAT of the settlement, in the order they print.
 struct DeferredLine {
@@ -77,10 +76,6 @@ SettlementBands bands_for(FiscalPrintOption options) {
     };
 }
 
-bands::liqv::Aclq labelled(std::string_view label, const Amount& amount) {
-    return {.label = Text<60>(label.substr(0, 60)), .amount = amount};
-}
-
 class SettlementPrint {
 public:
     explicit SettlementPrint(const SettlementPrintRequest& request)
@@ -98,7 +93,6 @@ private:
     void fill_heading(ReportPrint& print, FourCharCode band);
     bool print_summary(ReportPrint& print);
     bool print_statement(ReportPrint& print);
-    bool print_apportionment(ReportPrint& print, const RegisterApportionment& apportioned, const Amount& progressive);
     bool print_registers(ReportPrint& print, const PeriodSettlement& settled);
     bool print_figures(ReportPrint& print);
     ErrorCode mark_in_transaction(std::int32_t last_page);
@@ -225,55 +219,16 @@ bool SettlementPrint::print_summary(ReportPrint& print) {
     return true;
 }
 
-bool SettlementPrint::print_apportionment(ReportPrint& print, const RegisterApportionment& apportioned,
-                                          const Amount& progressive) {
-    const Apportionment& a = apportioned.apportionment;
-    if (a.takings_without_basis)
-        (void)show_message_by_code(msg::settlement_takings_without_purchases);
-    for (const ApportionedRate& rate : a.rates)
-        if (!print.band("RGVC"_cc, bands::liqv::Rgvc{.vat_code = rate.vat_code,
-                                                     .purchases = rate.purchases,
-                                                     .gross_purchases = rate.gross_purchases,
-                                                     .share = rate.share,
-                                                     .takings = rate.takings,
-                                                     .vat = rate.vat,
-                                                     .taxable = rate.taxable}))
-            return false;
-    return print.band("FOVC"_cc, bands::liqv::Fovc{.purchases = a.purchases,
-                                                   .gross_purchases = a.gross_purchases,
-                                                   .shares = a.shares,
-                                                   .takings = a.takings,
-                                                   .vat = a.vat,
-                                                   .taxable = a.taxable,
-                                                   .progressive_vat = progressive});
-}
-
 bool SettlementPrint::print_registers(ReportPrint& print, const PeriodSettlement& settled) {
-    for (const SettledRegister& line : settled.registers) {
-        if (line.starts_activity) {
-            const std::size_t i = *line.starts_activity;
-            if (!print.band("ATLQ"_cc, bands::liqv::Atlq{.code = company_.activity_codes[i],
-                                                         .description = company_.activity_descriptions[i]}))
-                return false;
-        }
-        if (!print.band("RGLQ"_cc, bands::liqv::Rglq{.code = line.register_->record.code,
-                                                     .description = line.register_->record.description,
-                                                     .vat = line.vat}))
-            return false;
-        if (!line.pro_rata)
-            continue;
-        const Percent shown = *line.pro_rata == no_deduction_pro_rata ? Percent() : *line.pro_rata;
-        if (!print.band("ACLQ"_cc,
-                        labelled(program_text("PROR"_cc) + " " + DNToText(shown) + "%", line.deductible_vat)))
-            return false;
-    }
-    return true;
+    return print_settled_registers<bands::liqv::Atlq, bands::liqv::Rglq, bands::liqv::Aclq>(
+        print, settled, company_, "ATLQ"_cc, "RGLQ"_cc, "ACLQ"_cc);
 }
 
 bool SettlementPrint::print_figures(ReportPrint& print) {
     const TBLQRecord& s = settlement_;
     for (const DeferredLine& line : deferred_lines)
-        if (!(s.*line.amount).is_zero() && !print.band("ACLQ"_cc, labelled(program_text(line.text), s.*line.amount)))
+        if (!(s.*line.amount).is_zero() &&
+            !print.band("ACLQ"_cc, labelled<bands::liqv::Aclq>(program_text(line.text), s.*line.amount)))
             return false;
     // A debt below the minimum payment was carried, and nothing is paid.
     const Amount& minimum = half_of(status_.minimum_vat_payment, half_);
@@ -322,7 +277,9 @@ bool SettlementPrint::print_statement(ReportPrint& print) {
         PMSetLayoutBands(print.layout(), bands_.apportionment_header, keep_band, "RGVC"_cc, -1);
         print.header(bands_.apportionment_header, bands::liqv::Hdvc{.date = settlement_.last_day});
         fill_heading(print, bands_.apportionment_header);
-        if (!print_apportionment(print, apportioned, progressive) || !print.new_page())
+        if (!print_apportioned_takings<bands::liqv::Rgvc, bands::liqv::Fovc>(print, apportioned.apportionment,
+                                                                             progressive, "RGVC"_cc, "FOVC"_cc) ||
+            !print.new_page())
             return false;
     }
     PMSetLayoutBands(print.layout(), bands_.statement_header, keep_band, "RGLQ"_cc, -1);

@@ -1,5 +1,7 @@
 // The run of the periodic VAT settlement: the registers read, their takings apportioned, the figures printed and, in a
 // definitive run, stored once the print has ended whole and the user has agreed.
+#include "app/fiscal/registers/registers.h"
+#include "app/fiscal/settlement/settled_period_print.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_data.h"
 #include "app/fiscal/settlement/settlement_store.h"
@@ -24,8 +26,6 @@ constexpr FourCharCode report_code = "CALP"_cc;
 constexpr FourCharCode year_end_text = "CLAN"_cc;
 /// Bits of the journal event of a run.
 constexpr std::uint32_t journal_confirmed = 1u << 27;
-constexpr std::int32_t journal_run = 1 << 30;
-constexpr std::int32_t journal_cancelled = static_cast<std::int32_t>(1u << 31);
 
 /// The amount texts of the deferred and cash-accounting VAT, in the order they print.
 struct DeferredLine {
@@ -44,10 +44,6 @@ constexpr DeferredLine deferred_lines[] = {
 };
 
 int year_of(DayNumber day) { return calendar_date(day).year; }
-
-bands::calp::Accl labelled(std::string_view label, const Amount& amount) {
-    return {.label = Text<60>(label.substr(0, 60)), .amount = amount};
-}
 
 class SettlementRun {
 public:
@@ -122,27 +118,9 @@ bool SettlementRun::print_apportionments(ReportPrint& print) {
     Amount progressive = earlier;
     for (const RegisterApportionment& apportioned : settled_.apportionments) {
         const Apportionment& a = apportioned.apportionment;
-        if (a.takings_without_basis)
-            (void)show_message_by_code(msg::settlement_takings_without_purchases);
         progressive = sum_amounts(rules_, progressive, a.vat);
-        if (!print.print("HVCL"_cc))
-            return false;
-        for (const ApportionedRate& rate : a.rates)
-            if (!print.band("RVCL"_cc, bands::calp::Rvcl{.vat_code = rate.vat_code,
-                                                         .purchases = rate.purchases,
-                                                         .gross_purchases = rate.gross_purchases,
-                                                         .share = rate.share,
-                                                         .takings = rate.takings,
-                                                         .vat = rate.vat,
-                                                         .taxable = rate.taxable}))
-                return false;
-        if (!print.band("FVCL"_cc, bands::calp::Fvcl{.purchases = a.purchases,
-                                                     .gross_purchases = a.gross_purchases,
-                                                     .shares = a.shares,
-                                                     .takings = a.takings,
-                                                     .vat = a.vat,
-                                                     .taxable = a.taxable,
-                                                     .progressive_vat = progressive}))
+        if (!print.print("HVCL"_cc) || !print_apportioned_takings<bands::calp::Rvcl, bands::calp::Fvcl>(
+                                           print, a, progressive, "RVCL"_cc, "FVCL"_cc))
             return false;
         // Each register's apportionment fills a page of its own.
         if (!print.new_page())
@@ -178,31 +156,15 @@ bool SettlementRun::print_overdue_items(ReportPrint& print) {
 }
 
 bool SettlementRun::print_registers(ReportPrint& print) {
-    for (const SettledRegister& line : settled_.registers) {
-        if (line.starts_activity) {
-            const std::size_t i = *line.starts_activity;
-            if (!print.band("ATCL"_cc, bands::calp::Atcl{.code = company_.activity_codes[i],
-                                                         .description = company_.activity_descriptions[i]}))
-                return false;
-        }
-        if (!print.band("RGCL"_cc, bands::calp::Rgcl{.code = line.register_->record.code,
-                                                     .description = line.register_->record.description,
-                                                     .vat = line.vat}))
-            return false;
-        if (!line.pro_rata)
-            continue;
-        const Percent shown = *line.pro_rata == no_deduction_pro_rata ? Percent() : *line.pro_rata;
-        if (!print.band("ACCL"_cc,
-                        labelled(program_text("PROR"_cc) + " " + DNToText(shown) + "%", line.deductible_vat)))
-            return false;
-    }
-    return true;
+    return print_settled_registers<bands::calp::Atcl, bands::calp::Rgcl, bands::calp::Accl>(
+        print, settled_, company_, "ATCL"_cc, "RGCL"_cc, "ACCL"_cc);
 }
 
 bool SettlementRun::print_figures(ReportPrint& print) {
     const SettlementFigures& f = settled_.figures;
     for (const DeferredLine& line : deferred_lines)
-        if (!(f.*line.amount).is_zero() && !print.band("ACCL"_cc, labelled(program_text(line.text), f.*line.amount)))
+        if (!(f.*line.amount).is_zero() &&
+            !print.band("ACCL"_cc, labelled<bands::calp::Accl>(program_text(line.text), f.*line.amount)))
             return false;
     const VatPeriodOfDay vat_period = get_vat_period_of_date(rules_, request_.last_day);
     const bands::calp::Dicl figures{.year = Int16(static_cast<std::int16_t>(status_.vat_year.get())),
@@ -345,7 +307,7 @@ SettlementOutcome SettlementRun::run() {
     if (request_.definitive && printed)
         store();
     QRMAdd2Journal(report_code, confirmed_ ? journal_confirmed : 0, (first_day()).value(), request_.last_day.value(),
-                   journal_run | (printed ? 0 : journal_cancelled));
+                   journal_report | (printed ? 0 : journal_cancelled));
     return outcome_;
 }
 

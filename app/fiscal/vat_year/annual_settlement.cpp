@@ -1,6 +1,7 @@
 #include "app/fiscal/vat_year/annual_settlement.h"
 
 #include "app/fiscal/registers/registers.h"
+#include "app/fiscal/settlement/settled_period_print.h"
 #include "app/fiscal/settlement/settlement_data.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "app/ledger/procedures/accounting_resets.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr FourCharCode report_code = "LIAN"_cc;
 /// Bits of the journal event of a run.
 constexpr std::uint32_t journal_closed = 1u << 27;
-constexpr std::int32_t journal_run = 1 << 30;
-constexpr std::int32_t journal_cancelled = static_cast<std::int32_t>(1u << 31);
 
 ErrorOr<Percent> rate_of(std::map<std::string, Percent>& rates, const Text<4>& code) {
     const auto [place, added] = rates.try_emplace(std::string(code.view()));
@@ -96,10 +95,6 @@ LayoutBands layout_bands() {
     return {.layout = has(options, FiscalPrintOption::Portrait) ? "VIQV"_cc : "LIQV"_cc,
             .settlement_header = heading ? "H4LQ"_cc : "HDLQ"_cc,
             .apportionment_header = heading ? "H4VC"_cc : "HDVC"_cc};
-}
-
-bands::liqv::Aclq labelled(std::string_view label, const Amount& amount) {
-    return {.label = Text<60>(label.substr(0, 60)), .amount = amount};
 }
 
 class AnnualSettlementRun {
@@ -183,27 +178,10 @@ void AnnualSettlementRun::set_header(ReportPrint& print, FourCharCode band, Cons
 }
 
 bool AnnualSettlementRun::print_apportionment(ReportPrint& print, const bands::liqv::Hdlq& heading) {
-    const Apportionment& a = *settlement_.apportionment;
-    if (a.takings_without_basis)
-        (void)show_message_by_code(msg::settlement_takings_without_purchases);
     set_header(print, bands_.apportionment_header, bands::liqv::Hdvc{.date = year_end_});
-    for (const ApportionedRate& rate : a.rates)
-        if (!print.band("RGVC"_cc, bands::liqv::Rgvc{.vat_code = rate.vat_code,
-                                                     .purchases = rate.purchases,
-                                                     .gross_purchases = rate.gross_purchases,
-                                                     .share = rate.share,
-                                                     .takings = rate.takings,
-                                                     .vat = rate.vat,
-                                                     .taxable = rate.taxable}))
-            return false;
-    if (!print.band("FOVC"_cc, bands::liqv::Fovc{.purchases = a.purchases,
-                                                 .gross_purchases = a.gross_purchases,
-                                                 .shares = a.shares,
-                                                 .takings = a.takings,
-                                                 .vat = a.vat,
-                                                 .taxable = a.taxable,
-                                                 // The year's takings: its progressive is their own VAT.
-                                                 .progressive_vat = a.vat}))
+    // The year's takings: their progressive is their own VAT.
+    const Apportionment& a = *settlement_.apportionment;
+    if (!print_apportioned_takings<bands::liqv::Rgvc, bands::liqv::Fovc>(print, a, a.vat, "RGVC"_cc, "FOVC"_cc))
         return false;
     // The settlement starts a page of its own.
     set_header(print, bands_.settlement_header, heading);
@@ -217,10 +195,10 @@ bool AnnualSettlementRun::print_settlement(ReportPrint& print) {
                         bands::liqv::Rglq{.code = r.record.code, .description = r.record.description, .vat = r.vat}))
             return false;
     if (!settlement_.deferred_vat.is_zero() &&
-        !print.band("ACLQ"_cc, labelled(program_text("IDDF"_cc), settlement_.deferred_vat)))
+        !print.band("ACLQ"_cc, labelled<bands::liqv::Aclq>(program_text("IDDF"_cc), settlement_.deferred_vat)))
         return false;
     if (!settlement_.deferred_credit.is_zero() &&
-        !print.band("ACLQ"_cc, labelled(program_text("IDAF"_cc), settlement_.deferred_credit)))
+        !print.band("ACLQ"_cc, labelled<bands::liqv::Aclq>(program_text("IDAF"_cc), settlement_.deferred_credit)))
         return false;
     return print.band("FOOA"_cc, bands::liqv::Fooa{.label = Text<60>(program_text("LAIC"_cc)),
                                                    .annual_credit = settlement_.annual_credit});
@@ -295,7 +273,7 @@ PrintOutcome AnnualSettlementRun::run() {
         }
     }
     QRMAdd2Journal(report_code, closed ? journal_closed : 0, 0, year_end_.value(),
-                   journal_run | (cancelled ? journal_cancelled : 0));
+                   journal_report | (cancelled ? journal_cancelled : 0));
     return outcome;
 }
 
