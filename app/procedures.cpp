@@ -11,6 +11,7 @@
 #include "app/archives/tables/fixed_codes.h"
 #include "app/fiscal/fiscal.h"
 #include "app/ledger/ledger.h"
+#include "app/orders/orders.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_registration.h"
 #include "app/print/print_windows.h"
@@ -56,5 +57,6 @@ ProcedureTable program_procedures() {
     add_fiscal_procedures(procedures);
     add_warehouse_procedures(procedures);
     add_sales_procedures(procedures);
+    add_orders_procedures(procedures);
     return procedures;
 }

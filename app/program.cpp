@@ -9,6 +9,7 @@
 #include "app/fiscal/fiscal.h"
 #include "app/ledger/ledger.h"
 #include "app/ledger/open_item_prints/open_item_prints.h"
+#include "app/orders/orders.h"
 #include "app/print/print_registration.h"
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
@@ -212,6 +213,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_fiscal(registry);
     register_warehouse(registry);
     register_sales(registry);
+    register_orders(registry);
     register_textio(registry);
     if (const ErrorCode placed = connect_declared_members(); placed.failed())
         report_error(placed, "MEMB"_cc);
