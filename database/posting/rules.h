@@ -33,6 +33,7 @@ enum class RulePhase {
     CostCentres,
     CostMovements,
     Warehouse,
+    Orders,
     Added, ///< after every declared phase: a rule added with no phase of its own
 };
 
