@@ -72,6 +72,7 @@ bool is_resale_account(const CompanyFixedData& fixed, const Text<10>& account) {
 struct PeriodEntry {
     std::int32_t number;
     std::size_t register_index;
+    DayNumber date;
     EntryFlags flags;
     VatHandling handling;
     Text<4> causal;
@@ -103,8 +104,8 @@ public:
                                       JournalEntryKey::by_register(code, period_.last_day)});
         for (const DBPNRecord& entry : entries) {
             const std::int32_t number = entry.head.number.get();
-            entries_.push_back(
-                {number, index, entry.flags.get(), entry.vat_handling.get(), entry.causal, entry.foreign_supplier});
+            entries_.push_back({number, index, entry.date, entry.flags.get(), entry.vat_handling.get(), entry.causal,
+                                entry.foreign_supplier});
         }
         return entries.status();
     }
@@ -181,9 +182,11 @@ private:
 
     ErrorCode add_row(SettlementRegister& r, const PeriodEntry& entry, const DBRNRow& row) {
         RegisterVatSummary& s = r.summary;
+        // What the register's definitive print has already added to the running totals is not counted again.
+        const bool printed = period_.after_register_prints && entry.date <= r.record.last_printed_date;
         // Takings whose VAT is apportioned count only in the register that apportions them.
         if (has(row.flags.get(), EntryRowFlags::SkipsVatTotals)) {
-            if (s.type == RegisterType::ApportionedTakings)
+            if (s.type == RegisterType::ApportionedTakings && !printed)
                 r.takings = add(r.takings, add(row.taxable, row.vat));
             return ok;
         }
@@ -215,7 +218,7 @@ private:
         }
         if (s.type == RegisterType::Purchases) {
             const Text<10>& account = has(entry.flags, EntryFlags::SalesSide) ? row.credit : row.debit;
-            if (is_resale_account(fixed_, account))
+            if (is_resale_account(fixed_, account) && !printed)
                 add_resale_purchase(data_.resale_purchases, row.vat_code, rate ? rate->rate : Percent(), row.taxable,
                                     row.taxable);
         }
@@ -268,7 +271,8 @@ ErrorCode load_resale_purchases(const CompanyRules& rules, int vat_year, std::ve
 ErrorCode collect_settlement(const CompanyRules& rules, const CompanyFixedData& fixed, const SettlementPeriod& period,
                              int vat_year, SettlementData& data, const std::function<bool()>& progress) {
     data = {};
-    TRY(load_resale_purchases(rules, vat_year, data.resale_purchases));
+    TRY(period.after_register_prints ? load_running_resale_purchases(rules, vat_year, data.resale_purchases)
+                                     : load_resale_purchases(rules, vat_year, data.resale_purchases));
     {
         db::Scan<TBRVRecord> registers(VatRegisterKey::by_code);
         for (const TBRVRecord& record : registers) {
@@ -288,8 +292,31 @@ ErrorCode collect_settlement(const CompanyRules& rules, const CompanyFixedData& 
         TRY(collector.collect_heads(i));
     }
     TRY(collector.collect_rows());
+    if (period.after_register_prints)
+        return ok;
     TRY(collector.collect_collections());
     return collector.collect_overdue_items();
+}
+
+ErrorCode load_running_resale_purchases(const CompanyRules& rules, int vat_year,
+                                        std::vector<ResalePurchaseEntry>& table) {
+    const AccountCurrency half = get_selected_year_currency(rules);
+    VatCodes codes;
+    db::Scan<TBICRecord> records(ResalePurchasesKey::by_settlement, Int32(0));
+    for (const TBICRecord& record : records) {
+        if (record.vat_year.get() != vat_year)
+            continue;
+        const ErrorOr<const TBAIRecord*> rate = codes.find(record.vat_code);
+        if (rate.failed()) {
+            (void)records.status();
+            return rate.error();
+        }
+        table.push_back({.vat_code = record.vat_code,
+                         .year_purchases = half_of(record.taxable, half),
+                         .rate = rate.value() ? rate.value()->rate : Percent(),
+                         .period_purchases = {}});
+    }
+    return records.status();
 }
 
 bool is_out_of_scope(const SettlementData& data, const Text<4>& vat_code) {

@@ -22,6 +22,10 @@ struct SettlementPeriod {
     DayNumber overdue_cutoff;
     /// Only the registers of this activity; none for all.
     std::optional<Text<10>> activity;
+    /// The period goes on from the registers' definitive prints: the purchases for resale are the registers' running
+    /// ones of the VAT year, an entry's takings and purchases for resale count only when it is dated after its
+    /// register's last definitive print, and neither collections nor cash-accounting items are read.
+    bool after_register_prints = false;
 };
 
 /// The last day of the period one year earlier: 29 February gives 28 February.
@@ -63,6 +67,11 @@ ErrorCode collect_settlement(const CompanyRules& rules, const CompanyFixedData& 
 /// the settlements numbered up to it.
 ErrorCode load_resale_purchases(const CompanyRules& rules, int vat_year, std::vector<ResalePurchaseEntry>& table,
                                 std::int32_t up_to_settlement = 0);
+
+/// Adds each running summary of purchases for resale of the VAT year (those of no settlement yet, kept by the
+/// registers' definitive prints) to the table as an entry of its own, equal rates not merged.
+ErrorCode load_running_resale_purchases(const CompanyRules& rules, int vat_year,
+                                        std::vector<ResalePurchaseEntry>& table);
 
 /// Whether a rate's taxable counts out of scope; a rate that is missing counts in scope.
 bool is_out_of_scope(const SettlementData& data, const Text<4>& vat_code);

@@ -16,52 +16,18 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "records/rules/amounts.h"
-#include "records/tables/tbai.h"
 #include "records/tables/tbic.h"
 #include "records/tables/tbpi.h"
 #include "resources/fiscal/vat_settlement.h"
 #include "resources/fiscal/vat_year.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
 constexpr FourCharCode report_code = "LIAN"_cc;
 /// Bits of the journal event of a run.
 constexpr std::uint32_t journal_closed = 1u << 27;
-
-ErrorOr<Percent> rate_of(std::map<std::string, Percent>& rates, const Text<4>& code) {
-    const auto [place, added] = rates.try_emplace(std::string(code.view()));
-    if (added) {
-        TBAIRecord record;
-        if (TRY_VALUE(db::find(record, VatCodeKey::by_code, code)) != 0)
-            place->second = record.rate;
-    }
-    return place->second;
-}
-
-/// Each running summary of purchases for resale of the VAT year is an entry of its own, equal rates not merged.
-ErrorCode load_progressive_resale_purchases(const CompanyRules& rules, int vat_year,
-                                            std::vector<ResalePurchaseEntry>& table) {
-    const AccountCurrency half = get_selected_year_currency(rules);
-    std::map<std::string, Percent> rates;
-    db::Scan<TBICRecord> records(ResalePurchasesKey::by_settlement, Int32(0));
-    for (const TBICRecord& record : records) {
-        if (record.vat_year.get() != vat_year)
-            continue;
-        const ErrorOr<Percent> rate = rate_of(rates, record.vat_code);
-        if (rate.failed()) {
-            (void)records.status();
-            return rate.error();
-        }
-        table.push_back({.vat_code = record.vat_code,
-                         .year_purchases = half_of(record.taxable, half),
-                         .rate = rate.value(),
-                         .period_purchases = {}});
-    }
-    return records.status();
-}
 
 /// The summaries of the register that the run counts: the running ones, or those of the VAT year's settlements.
 ErrorCode add_register_summaries(const CompanyRules& rules, const SystemStatus& status, bool from_progressives,
@@ -300,7 +266,7 @@ ErrorCode collect_annual_settlement(const CompanyRules& rules, const SystemStatu
     settlement = {};
     const AccountCurrency half = get_selected_year_currency(rules);
     const int vat_year = status.vat_year.get();
-    TRY(from_progressives ? load_progressive_resale_purchases(rules, vat_year, settlement.resale_purchases)
+    TRY(from_progressives ? load_running_resale_purchases(rules, vat_year, settlement.resale_purchases)
                           : load_resale_purchases(rules, vat_year, settlement.resale_purchases));
     {
         db::Scan<TBRVRecord> registers(VatRegisterKey::by_code);

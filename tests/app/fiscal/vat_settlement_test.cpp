@@ -14,6 +14,7 @@
 #include "records/tables/tblq.h"
 #include "records/tables/tbpi.h"
 #include "resources/fiscal/vat_settlement.h"
+#include "tests/app/fiscal/journal_rows.h"
 #include "tests/app/support/test_company.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
@@ -32,45 +33,6 @@ DayNumber day(int d, int m, int y = 2026) { return DTDayFromYMD(y, m, d); }
 AmountPair euro(const Amount& amount) { return {{}, amount}; }
 
 const Text<10> resale_account("20.01.009");
-
-struct VatRow {
-    const char* code;
-    Amount taxable;
-    Amount vat;
-    EntryRowFlags extra = EntryRowFlags::None;
-};
-
-/// A VAT entry with its VAT rows, as the journal stores it. `sales` puts the rows on the credit side.
-RecordId write_vat_entry(const char* vat_register, DayNumber date, bool sales, std::initializer_list<VatRow> rows,
-                         const Text<10>& account = Text<10>("20.01.001")) {
-    DBPNRecord head{};
-    head.type = EntryType::VatDocument;
-    head.date = date;
-    head.vat_register = Text<2>(vat_register);
-    head.vat_handling = VatHandling::Immediate;
-    head.flags = sales ? EntryFlags::VatDocument | EntryFlags::SalesSide : EntryFlags::VatDocument;
-    const RecordId id = must(db::append(head));
-    std::int16_t number = 0;
-    for (const VatRow& typed : rows) {
-        DBRNRow row{};
-        row.head.master = id;
-        row.head.number = ++number;
-        row.date = date;
-        row.vat_code = Text<4>(typed.code);
-        row.taxable = typed.taxable;
-        row.vat = typed.vat;
-        row.flags = EntryRowFlags::VatRow | typed.extra | (sales ? EntryRowFlags::SalesSide : EntryRowFlags::None);
-        if (sales) {
-            row.credit = account;
-            row.credit_amount = typed.taxable;
-        } else {
-            row.debit = account;
-            row.debit_amount = typed.taxable;
-        }
-        must(db::append(row));
-    }
-    return id;
-}
 
 void write_january() {
     write_vat_entry("V1", day(10, 1), true, {{"22", 10000_dec, 2200_dec}});
