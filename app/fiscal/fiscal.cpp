@@ -7,6 +7,7 @@
 #include "app/fiscal/journal_list/journal_list.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/fiscal/registers/register_prints.h"
+#include "app/fiscal/settlement/registers_settlement.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_print.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
@@ -27,6 +28,7 @@ void register_fiscal(ProgramRegistry& registry) {
     register_vat_settlement();
     register_vat_year();
     register_settlement_print();
+    register_settlement_data_print();
     // The record window of the VAT returns prints a return as its kind asks.
     set_vat_model_print([](std::int32_t number, VatReturnKind kind) {
         (void)(kind == VatReturnKind::Yearly ? print_vat_communication(number)
