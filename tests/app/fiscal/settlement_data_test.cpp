@@ -275,7 +275,16 @@ TEST_F(DefinitiveSettlementDataTest, ADefinitivePeriodTakesTheRunningSummariesAn
 
 TEST_F(DefinitiveSettlementDataTest, ClosingThePeriodMovesItIntoTheYear) {
     settle(true, day(31, 1), 60_dec);
-    ASSERT_OK(close(day(31, 1)));
+    // The statement was printed on the sales register's numbered sheets, to page 12.
+    TBRVRecord numbering;
+    const RecordId sales = must(db::find(numbering, VatRegisterKey::by_code, Text<2>("V1")));
+    RegistersPeriodClosing closing =
+        registers_period_closing(session().status, day(31, 1), data, settled, request.credit_used_now);
+    closing.numbering_register = sales;
+    closing.last_page = 12;
+    ASSERT_OK(close_registers_period(company_rules(), closing));
+    ASSERT_OK(db::read(numbering, sales));
+    EXPECT_EQ(numbering.last_printed_page.get(), 12);
     const SystemStatus& status = session().status;
     EXPECT_EQ(status.last_settlement_date, day(31, 1));
     EXPECT_TRUE(status.period_vat_credit.second.is_zero()) << "the debt was paid";
