@@ -10,6 +10,7 @@
 #include "database/qrm.h"
 #include "database/request.h"
 #include "database/transaction.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/shell/cursors.h"
 #include "records/core/tbma.h"
@@ -32,6 +33,16 @@ const std::array<FourCharCode, 4> method_texts = {"RFLF"_cc, "RFFF"_cc, "RFPM"_c
 /// The half of the pair in the currency of the selected year, which decides a comparison.
 const Amount& current_half(const CompanyRules& rules, const AmountPair& pair) {
     return get_selected_year_currency(rules) == AccountCurrency::Lire ? pair.first : pair.second;
+}
+
+/// The company's first inventory year; one that never set it starts with the year that closes now, the previous one.
+int first_inventory_year(const SystemStatus& status) {
+    if (const int first = status.first_inventory_year.get(); first != 0)
+        return first;
+    const CompanyRules rules = company_rules();
+    if (rules.previous_year.last.is_set())
+        return calendar_date(rules.previous_year.last).year;
+    return rules.current_year.first.is_set() ? calendar_date(rules.current_year.first).year - 1 : 0;
 }
 
 bool causal_exists(const Text<4>& code) {
@@ -84,7 +95,7 @@ PrintOutcome FinalStockReport::run(const std::string& tab_separated_file) {
     (void)QRMUpdate_Local_Systatus(session().status);
     (void)QRMUpdate_Local_CoFix(session().fixed_data);
     updating_ = check_update();
-    first_year_ = session().status.first_inventory_year.get();
+    first_year_ = first_inventory_year(session().status);
     year_ = year_to_value(first_year_, session().status.last_inventory_year.get());
     index_ = inventory_year_index(year_, first_year_);
     const ErrorCode records = db::count(DBINRecord::archive_code);
@@ -269,7 +280,7 @@ ErrorCode shift_all_inventory_years(const CompanyRules& rules, int k) {
 
 int final_stock_year() {
     (void)QRMUpdate_Local_Systatus(session().status);
-    return year_to_value(session().status.first_inventory_year.get(), session().status.last_inventory_year.get());
+    return year_to_value(first_inventory_year(session().status), session().status.last_inventory_year.get());
 }
 
 PrintOutcome print_final_stock_valuation(const FinalStockSelection& selection, const std::string& tab_separated_file) {
@@ -283,7 +294,7 @@ ErrorCode close_final_stock_year(DayNumber movements_date) {
     TRY(generate_initial_stock_movements(rules, movements_date));
     SystemStatus status;
     TRY(db::read(status, db::current_company()));
-    const int first = status.first_inventory_year.get();
+    const int first = first_inventory_year(status);
     const int valued = year_to_value(first, status.last_inventory_year.get());
     // The rows keep the valued years and the year to value next: from the tenth year on, the oldest go.
     const int dropped = valued - first - 8;
@@ -291,8 +302,7 @@ ErrorCode close_final_stock_year(DayNumber movements_date) {
         TRY(shift_all_inventory_years(rules, dropped));
     TRY(db::modify<SystemStatus>(db::current_company(), [&](SystemStatus& stored) {
         stored.last_inventory_year = static_cast<std::int16_t>(valued);
-        if (valued - first >= 9)
-            stored.first_inventory_year = static_cast<std::int16_t>(first + dropped);
+        stored.first_inventory_year = static_cast<std::int16_t>(valued - first >= 9 ? first + dropped : first);
     }));
     TRY(transaction.commit());
     (void)QRMUpdate_Local_Systatus(session().status);
