@@ -109,11 +109,11 @@ PrintOutcome PhysicalInventory::run(const std::string& tab_separated_file) {
     if (selection_.differences) {
         PMSetLayoutBands(print.layout(), "IDDH"_cc, keep_band, "IDOR"_cc, -1);
         bands::infi::Iddh header{};
-        header.title = Text<40>(title);
+        header.title = Text<60>(title);
         print.header("IDDH"_cc, header);
     } else {
         bands::infi::Fidh header{};
-        header.title = Text<40>(title);
+        header.title = Text<60>(title);
         print.header(header);
     }
     const ErrorCode printed = print_articles(print);

@@ -192,6 +192,40 @@ TEST_F(PhysicalInventoryProgram, ATotalOverAllTitlesIsStoredInTheFirstAndTheOthe
     });
 }
 
+TEST_F(PhysicalInventoryProgram, AlignedCountsStartAtTheBookStockAndNeverBelowZero) {
+    driver.call([&] {
+        DBMGRecord article;
+        const RecordId id = must(db::find(article, ArticleKey::by_code, Text<16>(code_of(2))));
+        must(db::modify<DBMGRecord>(id, [](DBMGRecord& stored) { running_block(stored).in_deposit[0] = units(-3); }));
+    });
+    InventoryList list;
+    InventoryListOptions options = all_own_goods();
+    options.ranges.to_code = Text<16>(code_of(2));
+    options.aligned = true;
+    driver.call([&] { must(build_inventory_list(options, {}, list)); });
+    ASSERT_EQ(list.entries.size(), 2u) << "the to-code ends the list";
+    EXPECT_EQ(list.entries[0].edited, units(10));
+    EXPECT_TRUE(list.entries[1].edited.is_zero());
+    InventoryWriteOutcome written;
+    driver.call([&] { written = write_inventory_counts(list); });
+    EXPECT_EQ(written.written, 1) << "the count of 0 is the one stored already";
+}
+
+TEST(InventoryPages, FiftyFiveRowsAPageAndAnyRowWithinThem) {
+    const auto list_of = [](std::size_t count) {
+        InventoryList list;
+        list.entries.resize(count);
+        return list;
+    };
+    EXPECT_EQ(list_of(0).pages(), 1);
+    EXPECT_EQ(list_of(55).pages(), 2) << "the second empty";
+    EXPECT_EQ(list_of(56).pages(), 2);
+    EXPECT_EQ(list_of(120).pages(), 3);
+    EXPECT_EQ(list_of(120).page_of_row(120), 3);
+    EXPECT_EQ(list_of(120).page_of_row(56), 2);
+    EXPECT_EQ(list_of(0).page_of_row(0), 1) << "an empty list stays on its one page";
+}
+
 TEST(TerminalFile, LinesAreSentInTheirColumnsAndOnlyValidReturnedLinesCount) {
     DBMGRecord article{};
     article.code = "A001";
