@@ -121,6 +121,20 @@ TEST_F(FinalStockProgram, LayersGiveTheLifoValueOfTheValuedYear) {
     EXPECT_TRUE(holds("1.600,00")) << "the second year's layer";
 }
 
+TEST_F(FinalStockProgram, ATotalBelowTheLifoOneIsMarked) {
+    for (const auto& [method, marked] : {std::pair{FinalStockMethod::Lifo, false},
+                                         {FinalStockMethod::AverageCost, false},
+                                         {FinalStockMethod::LastCost, true}}) {
+        driver.call([&, method = method] {
+            ASSERT_EQ(print_final_stock_valuation({.method = method}, sandbox_path("totale.txt").string()),
+                      PrintOutcome::Completed);
+        });
+        const std::string text = read_file(sandbox_path("totale.txt"));
+        EXPECT_EQ(text.find("ATTENZIONE") != std::string::npos, marked)
+            << "method " << static_cast<int>(method) << ": no last cost was stored, so its total is 0";
+    }
+}
+
 TEST_F(FinalStockProgram, TheDefinitiveUpdateStoresAllOrNothingAndAdvancesTheYearOnce) {
     const DayNumber day = *day_from_calendar({2025, 1, 2});
     driver.call([&] {
