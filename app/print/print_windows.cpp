@@ -41,6 +41,7 @@ struct PrintWindowState {
     bool running = false;
     bool close_pending = false;
     std::optional<bool> shown_second_currency;
+    std::any extra;
 };
 
 /// The print window that is active; none while no print window is.
@@ -212,6 +213,8 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
 }
 
 } // namespace
+
+std::any& print_window_extra(DialogObject& dialog) { return dialog.state<PrintWindowState>().extra; }
 
 FourCharCode active_print_window() { return program_state().part<ActivePrintWindow>().code; }
 

@@ -12,6 +12,7 @@
 #include "framework/ui/dialogs/dialog_object.h"
 #include "framework/ui/forms/form_view.h"
 
+#include <any>
 #include <functional>
 #include <vector>
 
@@ -62,6 +63,10 @@ ErrorCode sales_prints_proc(const DialogEvent& event);
 
 /// The code of the print window that is active; none while no print window is.
 FourCharCode active_print_window();
+
+/// What a print window keeps beyond its options while it is open, such as the list that its "Aggiorna" edits: empty
+/// until its package puts something there, and gone with the window.
+std::any& print_window_extra(DialogObject& dialog);
 
 /// Locks the field of the form `FM01` against typing, or opens it again, and draws it as it now is.
 void lock_form_field(DialogObject& dialog, FourCharCode field, bool locked);

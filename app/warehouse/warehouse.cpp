@@ -3,6 +3,7 @@
 #include "app/warehouse/articles/active_list.h"
 #include "app/warehouse/articles/active_supplier.h"
 #include "app/warehouse/discounts/class_search.h"
+#include "app/warehouse/inventory/inventory_windows.h"
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/prints/movement_list.h"
 #include "framework/runtime/program_registry.h"
@@ -13,6 +14,7 @@ void register_warehouse(ProgramRegistry& registry) {
     // The archives' handlers, which their declarations in resources/warehouse/ name.
     declared::register_warehouse_handlers(registry);
     register_warehouse_prints();
+    register_inventory_windows();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {
@@ -20,4 +22,5 @@ void add_warehouse_procedures(ProcedureTable& procedures) {
     add_active_list_procedures(procedures);
     add_class_search_procedures(procedures);
     add_lot_dialog_procedures(procedures);
+    add_inventory_procedures(procedures);
 }
