@@ -4,6 +4,7 @@
 #include "app/warehouse/articles/active_supplier.h"
 #include "app/warehouse/discounts/class_search.h"
 #include "app/warehouse/lots/lot_dialog.h"
+#include "app/warehouse/prints/article_label_hooks.h"
 #include "app/warehouse/prints/movement_list.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
@@ -13,6 +14,7 @@ void register_warehouse(ProgramRegistry& registry) {
     // The archives' handlers, which their declarations in resources/warehouse/ name.
     declared::register_warehouse_handlers(registry);
     register_warehouse_prints();
+    register_article_labels();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {
