@@ -1,5 +1,6 @@
 #include "app/sales/printing/parcel_labels.h"
 
+#include "app/print/print_front.h"
 #include "app/sales/printing/document_texts.h"
 #include "app/shell/messages.h"
 #include "database/database.h"
@@ -62,7 +63,7 @@ void fill_label(ReportPrint& print, const DBDFRecord& document, int parcels) {
 
 } // namespace
 
-PrintOutcome print_parcel_labels(const DBDFRecord& document, RecordId id, const std::optional<PrintTarget>& target) {
+PrintOutcome print_parcel_labels(const DBDFRecord& document, RecordId id, const std::string& tab_separated_file) {
     std::optional<db::RecordLock> lock;
     if (id != 0) {
         lock.emplace(DBDFRecord::archive_code, id);
@@ -74,7 +75,10 @@ PrintOutcome print_parcel_labels(const DBDFRecord& document, RecordId id, const 
     }
     // A document without parcels still gets the label of its one parcel.
     const int parcels = std::max<int>(1, document.packages.get());
-    ReportPrint print({.report = parcels_report, .layout = parcels_report, .total = parcels, .target = target});
+    ReportPrint print({.report = parcels_report,
+                       .layout = parcels_report,
+                       .total = parcels,
+                       .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
     fill_label(print, document, parcels);

@@ -2,6 +2,7 @@
 
 #include "app/print/label_barcodes.h"
 #include "app/print/port_output.h"
+#include "app/print/print_front.h"
 #include "app/print/print_layout.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -60,10 +61,16 @@ std::int16_t category_department(const DBMGRecord& article) {
 
 // ---- The layout on an ordinary printer ----
 
+std::optional<PrintTarget> target_of(const LabelOutput& output) {
+    if (output.file.empty())
+        return std::nullopt;
+    return PrintTarget{.destination = PrintDestination::Disk, .disk_kind = output.file_kind, .disk_file = output.file};
+}
+
 class LayoutLabels final : public LabelDriver {
 public:
     LayoutLabels(std::int32_t total, const LabelOutput& output)
-        : print_({.report = labels_report, .layout = labels_report, .total = total, .target = output.target}),
+        : print_({.report = labels_report, .layout = labels_report, .total = total, .target = target_of(output)}),
           band_(label_bands[static_cast<std::size_t>(label_size() - 1)]) {
         if (!print_.started())
             return;

@@ -3,7 +3,7 @@
 // printer, or a label printer's own language on a port.
 #pragma once
 
-#include "app/print/print_front.h"
+#include "app/print/print_state.h"
 #include "app/warehouse/prints/label_print.h"
 #include "framework/runtime/decimal.h"
 #include "records/orders/dbor.h"
@@ -32,8 +32,9 @@ struct LabelJob {
 
 /// How a run reaches its printer; a test names the file or the port's patience.
 struct LabelOutput {
-    /// Straight to this destination, without the print dialog (the layout only).
-    std::optional<PrintTarget> target;
+    /// Straight to this file (a UTF-8 path), without the print dialog: the layout's labels only.
+    std::string file;
+    DiskKind file_kind = DiskKind::Pdf;
     /// How long a label printer may take nothing before the user is asked.
     std::chrono::milliseconds port_timeout{60'000};
     /// Asked then: true to wait again, false to give up.
