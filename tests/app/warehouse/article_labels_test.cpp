@@ -1,6 +1,6 @@
-// The articles' labels on the preset company, on an ordinary printer: what a scanner reads back from the PDF in every
+// The articles' labels on the preset company: on an ordinary printer, what a scanner reads back from the PDF in every
 // size and in one or five columns, how many labels the stock and a movement's rows give, and the articles whose code
-// is no EAN-13.
+// is no EAN-13; on a label printer at the end of a cable, what it is sent.
 #include "app/print/print_state.h"
 #include "app/program.h"
 #include "app/shell/program_prefs.h"
@@ -13,6 +13,7 @@
 #include "records/core/syst.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "tests/app/print/port_cable.h"
 #include "tests/app/support/disk_prints.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
@@ -220,6 +221,83 @@ TEST_F(ArticleLabels, AnArticleWhoseCodeIsNoEan13GetsNoLabelAndIsNamedAtTheEnd) 
     driver.answer("Continua");
     EXPECT_EQ(result.not_ean13, std::vector<std::string>{"VITE4"});
     EXPECT_EQ(printed_codes("ean.txt"), (std::vector<std::string>{"4006381333931", "8012345670420"}));
+}
+
+/// A label printer of either language on COM1, whose paper the test reads.
+class LabelPrinterOnPort : public ArticleLabels {
+protected:
+    LabelPrinterOnPort() { set_format(LabelSize::Medium, 1, LabelBarcode::Ean13, ArticleCodeKind::Barcode); }
+
+    void use_printer(LabelPrinterKind kind) {
+        driver.call([kind] {
+            program_prefs().label_printer_model = static_cast<std::int16_t>(kind);
+            program_prefs().label_printer_port = 1;
+        });
+    }
+
+    /// Two labels of the pipe; a printer that takes nothing for half a second is given up. What the run gives back
+    /// is kept here, where a run that waits for an answer can still reach it.
+    const LabelRunResult& print_pipes() {
+        last = {};
+        driver.call([this] {
+            const LabelOutput output{.port_timeout = std::chrono::milliseconds(500), .ask_retry = [] { return false; }};
+            last = print_article_labels(
+                {.count = 2, .from_article = Text<16>("TUBO-12"), .to_article = Text<16>("TUBO-12")}, {}, output);
+        });
+        return last;
+    }
+
+    LabelRunResult last;
+
+    std::optional<PrinterCable> cable{std::in_place};
+};
+
+TEST_F(LabelPrinterOnPort, TheEz4PrinterGetsOneTextWithTheCountOfLabelsEachLineEndingInCr) {
+    use_printer(LabelPrinterKind::Ez4);
+    EXPECT_EQ(print_pipes().labels, 2);
+    const std::string sent = cable->received();
+    EXPECT_EQ(sent, "^Q25,2\r^W50\r^H10\r^S2\r^P1\r^C2\r^O0\r^L\rBE,5,5,2,5,65,0,1,8012345670420\r"
+                    "AB,15,95,1,1,1,0,Tubo 1/2\" zincato   \rAB,15,120,1,1,1,0,                    \r"
+                    "AC,15,150,1,1,1,0,12,50          \rE\r");
+}
+
+TEST_F(LabelPrinterOnPort, OnTheCompactPrinterADoubleQuoteOfTheDescriptionStaysInsideItsQuotes) {
+    use_printer(LabelPrinterKind::Compact);
+    EXPECT_EQ(print_pipes().labels, 2);
+    const std::string sent = cable->received();
+    EXPECT_THAT(sent, testing::HasSubstr("A250,80,0,3,1,1,N,\"Tubo 1/2' zincato   \"\r"));
+    EXPECT_THAT(sent, testing::EndsWith("P2\r"));
+}
+
+TEST_F(LabelPrinterOnPort, ATemplateIsSentOnceForEachLabel) {
+    use_printer(LabelPrinterKind::Ez4);
+    write_file("home/moxal/EZ4", "; the code alone\r\n^L\r!<MGCD>\rE\r");
+    EXPECT_EQ(print_pipes().labels, 2);
+    EXPECT_EQ(cable->received(), "^L\rTUBO-12\rE\r^L\rTUBO-12\rE\r");
+
+    // A template that names no field is refused at its line, and nothing goes to the printer.
+    write_file("home/moxal/EZ4", "^L\r!<MGZZ>\rE\r");
+    LabelRunResult result;
+    driver.call([&] { result = print_article_labels({.count = 2}, {}, {.ask_retry = [] { return false; }}); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::AllOf(testing::HasSubstr("riga 2"), testing::HasSubstr("MGZZ")));
+    driver.answer("Continua");
+    EXPECT_EQ(result.labels, 0);
+    EXPECT_EQ(cable->received(), "");
+}
+
+TEST_F(LabelPrinterOnPort, AnAbsentPrinterIsNamedAndTheNextRunWorks) {
+    use_printer(LabelPrinterKind::Ez4);
+    cable.reset();
+    (void)print_pipes();
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("COM1"));
+    driver.answer("Continua");
+    EXPECT_EQ(last.labels, 0);
+
+    cable.emplace();
+    EXPECT_EQ(print_pipes().labels, 2);
+    EXPECT_THAT(cable->received(), testing::HasSubstr("^C2\r"));
 }
 
 } // namespace
