@@ -286,6 +286,33 @@ TEST_F(LabelPrinterOnPort, ATemplateIsSentOnceForEachLabel) {
     EXPECT_EQ(cable->received(), "");
 }
 
+TEST_F(LabelPrinterOnPort, ALabelLongerThanThePrinterTakesIsRefusedBeforeAnyOfItIsSent) {
+    use_printer(LabelPrinterKind::Ez4);
+    write_file("home/moxal/ez4", "^L\r" + std::string(600, 'X') + "\rE\r");
+    (void)print_pipes();
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::AllOf(testing::HasSubstr("512"), testing::HasSubstr("TUBO-12")));
+    driver.answer("Continua");
+    EXPECT_EQ(last.labels, 0);
+    EXPECT_EQ(cable->received(), "");
+}
+
+TEST_F(LabelPrinterOnPort, AnOrdersFulfilmentPrintsOneLabelOnItsOwnTemplate) {
+    use_printer(LabelPrinterKind::Ez4);
+    write_file("home/moxal/ez4", "^L\rnot this one\rE\r");
+    write_file("home/moxal/ez4_evasione", "^L\r!<MGCD> ordine !/002<ORNP> q.ta !<_CON>\rE\r");
+    LabelRunResult result;
+    driver.call([&] {
+        DBMGRecord article{};
+        must(db::find(article, DBMGRecord::Key::by_code, Text<16>("VITE4")));
+        DBORRecord order{};
+        order.progressive = 41;
+        result = print_fulfilment_label(order, article, pieces("7.50"), {.ask_retry = [] { return false; }});
+    });
+    EXPECT_EQ(result.labels, 1);
+    EXPECT_EQ(cable->received(), "^L\rVITE4 ordine 41 q.ta 7,50\rE\r");
+}
+
 TEST_F(LabelPrinterOnPort, AnAbsentPrinterIsNamedAndTheNextRunWorks) {
     use_printer(LabelPrinterKind::Ez4);
     cable.reset();
