@@ -102,7 +102,8 @@ public:
     /// so that every column of the page is used.
     ErrorCode separate() override {
         const std::array<FourCharCode, 1> separator = {separator_band};
-        if (PMCountBandsFitting(print_.job(), separator).value() > 0 && !print_.print(separator_band))
+        const ErrorCode fitting = PMCountBandsFitting(print_.job(), separator);
+        if (fitting.succeeded() && fitting.value() > 0 && !print_.print(separator_band))
             return ER_PRINT_CANCELLED;
         return ok;
     }
