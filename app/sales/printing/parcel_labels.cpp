@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "database/record_lock.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/text_format.h"
 #include "records/ledger/dbcf.h"
 #include "resources/database/messages.h"
 #include "resources/sales/parcel_labels.h"
@@ -88,6 +89,7 @@ PrintOutcome print_parcel_labels(const DBDFRecord& document, RecordId id, const 
         if (print.cancelled())
             break;
         set_value_by_code(band, "NCOL"_cc, Int16(static_cast<std::int16_t>(parcel)));
+        set_value_by_code(band, "COLL"_cc, Text<22>(TXFormat("Collo %d di %d", parcel, parcels)));
         if (!print.print(label_band))
             break;
     }

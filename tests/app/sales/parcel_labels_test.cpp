@@ -67,8 +67,7 @@ TEST_F(ParcelLabels, ThreeParcelsGiveThreeLabelsNumberedOneToThreeOfThree) {
     for (int parcel = 1; parcel <= 3; ++parcel) {
         const TabSeparatedLine& line = lines[static_cast<std::size_t>(parcel - 1)];
         ASSERT_GE(line.size(), 2u);
-        EXPECT_EQ(line[line.size() - 2], std::to_string(parcel)) << "Collo " << parcel;
-        EXPECT_EQ(line.back(), "3") << "di 3";
+        EXPECT_THAT(line, Contains("Collo " + std::to_string(parcel) + " di 3"));
         EXPECT_THAT(line, Contains("Via Emilia 10")) << "the customer's address, with no destination";
         EXPECT_THAT(line, Contains("Bologna"));
         EXPECT_THAT(line, Contains("12"));
@@ -84,7 +83,7 @@ TEST_F(ParcelLabels, ThreeParcelsGiveThreeLabelsNumberedOneToThreeOfThree) {
     EXPECT_THAT(one[0], Contains("Cantiere Nord"));
     EXPECT_THAT(one[0], Contains("Modena"));
     EXPECT_THAT(one[0], Not(Contains("Via Emilia 10")));
-    EXPECT_EQ(one[0].back(), "1");
+    EXPECT_THAT(one[0], Contains("Collo 1 di 1"));
 
     bool installed = false;
     driver.call([&] { installed = static_cast<bool>(document_hooks().parcel_labels); });
