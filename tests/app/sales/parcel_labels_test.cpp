@@ -3,7 +3,9 @@
 #include "app/program.h"
 #include "app/sales/documents/document_hooks.h"
 #include "app/sales/printing/parcel_labels.h"
+#include "app/shell/session_area.h"
 #include "database/database.h"
+#include "records/core/tbut.h"
 #include "records/ledger/dbcf.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
@@ -30,6 +32,8 @@ protected:
             customer.town = Text<40>("Bologna");
             customer.postcode = "40100";
             must(db::append(customer));
+            must(db::modify<TBUTRecord>(static_cast<RecordId>(session().company_number()),
+                                        [](TBUTRecord& company) { company.name = Text<40>("Idraulica Beta Spa"); }));
         });
         document.type = "DT";
         document.number = 12;
@@ -72,6 +76,7 @@ TEST_F(ParcelLabels, ThreeParcelsGiveThreeLabelsNumberedOneToThreeOfThree) {
         EXPECT_THAT(line, Contains("Bologna"));
         EXPECT_THAT(line, Contains("12"));
         EXPECT_THAT(line, Contains("Mittente")) << "who carries the goods";
+        EXPECT_THAT(line, Contains("Idraulica Beta Spa")) << "the sender";
     }
 
     // A destination of its own wins over the customer; no parcel still gives one label.
@@ -97,6 +102,7 @@ TEST_F(ParcelLabels, ADocumentWhoseCustomerIsGoneStillPrintsItsOwnFields) {
     EXPECT_THAT(lines[0], Contains("Ferramenta Alfa Srl"));
     EXPECT_THAT(lines[0], Contains("Bologna"));
     EXPECT_THAT(lines[0], Contains("12"));
+    EXPECT_THAT(lines[0], Contains("Idraulica Beta Spa"));
 }
 
 } // namespace
