@@ -52,17 +52,22 @@ protected:
             const char* code;
             const char* barcode;
             const char* description;
+            const char* category;
             YesNo labelled;
         } articles[] = {
-            {"TUBO-12", "8012345670420", "Tubo 1/2\" zincato", YesNo::Yes},
-            {"VITE4", "8001234567897", "Vite 4x20", YesNo::Yes},
-            {"DADO4", "4006381333931", "Dado M4", YesNo::No},
+            {"TUBO-12", "8012345670420", "Tubo 1/2\" zincato", "ID", YesNo::Yes},
+            {"VITE4", "8001234567897", "Vite 4x20", "FE", YesNo::Yes},
+            {"DADO4", "4006381333931", "Dado M4", "FE", YesNo::No},
         };
         for (const auto& a : articles) {
             db::Request<DBMGRecord> article;
             article.record.code = Text<16>(a.code);
             article.record.barcode = Text<16>(a.barcode);
             article.record.description = Text<40>(a.description);
+            article.record.category = Text<6>(a.category);
+            // The pipe comes from a supplier of its own.
+            if (std::string_view(a.code) == "TUBO-12")
+                article.record.suppliers[0].code = "F00001";
             article.record.type = ArticleType::Standard;
             article.record.has_label = a.labelled;
             article.record.vat_code = "22";
@@ -147,6 +152,31 @@ TEST_F(ArticleLabels, EveryBarCodeOfEverySizeInOneAndInFiveColumnsIsReadBackFrom
             << "per row " << per_row;
         std::filesystem::copy_file(sandbox_path(file), build_path("screenshots/labels_" + file),
                                    std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+TEST_F(ArticleLabels, TheOrderTheRangeAndTheCategoryChooseTheArticles) {
+    set_format(LabelSize::Small, 1, LabelBarcode::Ean13, ArticleCodeKind::Barcode);
+    const std::string tube = "8012345670420", screw = "8001234567897", nut = "4006381333931";
+    const struct {
+        const char* what;
+        LabelSelection selection;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"by code, all", {}, {nut, tube, screw}},
+        {"by code, from the tube on", {.from_article = Text<16>("TUBO-12")}, {tube, screw}},
+        {"by code, of one category: the others are passed over", {.category = Text<6>("FE")}, {nut, screw}},
+        {"by category and code, no category: all of them", {.order = 3}, {nut, screw, tube}},
+        {"by category and code, one category: it ends at the next",
+         {.order = 3, .category = Text<6>("FE")},
+         {nut, screw}},
+        {"by description, up to the screw's code", {.order = 2, .to_article = Text<16>("TUBO-12")}, {nut, tube}},
+        {"by bar code", {.order = 6}, {nut, screw, tube}},
+        {"of one active supplier", {.supplier = Text<6>("F00001")}, {tube}},
+    };
+    for (const auto& c : cases) {
+        (void)run(c.selection, "ordine.txt", DiskKind::TabSeparated);
+        EXPECT_EQ(printed_codes("ordine.txt"), c.codes) << c.what;
     }
 }
 
