@@ -4,9 +4,13 @@
 #include "records/orders/dbor.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
+
+#include <fstream>
+#include <map>
 
 namespace {
 
@@ -130,6 +134,32 @@ TEST(LabelPrinters, ATemplateThatCannotBeReadGivesItsLineAndNoText) {
         EXPECT_EQ(expanded.line, c.line) << c.what;
         EXPECT_EQ(expanded.name, c.name) << c.what;
         EXPECT_TRUE(expanded.text.empty()) << c.what;
+    }
+}
+
+TEST(LabelPrinters, TheSampleTemplatesOfTheUserDocumentationAreReadWithoutFault) {
+    // Each sample is the indented block under its heading, its lines ending in CR as the printer wants them.
+    std::ifstream documentation(source_path("docs/labels.md"));
+    std::map<std::string, std::string> samples;
+    std::string current;
+    for (std::string line; std::getline(documentation, line);) {
+        if (line.starts_with("### `")) {
+            current = line.substr(5, line.find('`', 5) - 5);
+            samples[current];
+        } else if (!current.empty() && line.starts_with("    ")) {
+            samples[current] += line.substr(4) + "\r";
+        } else if (!current.empty() && !line.empty()) {
+            current.clear();
+        }
+    }
+    ASSERT_EQ(samples.size(), 3u);
+    const TemplateFixture fixture;
+    for (const auto& [name, sample] : samples) {
+        const LabelLanguage language = name == "compact200" ? LabelLanguage::Compact : LabelLanguage::Ez4;
+        const TemplateText expanded = expand_label_template(language, sample, fixture.records(true, true));
+        EXPECT_EQ(expanded.fault, TemplateFault::None) << name << " at line " << expanded.line << " " << expanded.name;
+        EXPECT_THAT(expanded.text, testing::HasSubstr("Tubo 1/2")) << name;
+        EXPECT_LE(expanded.text.size(), label_command_limit) << name;
     }
 }
 
