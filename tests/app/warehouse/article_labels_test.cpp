@@ -43,6 +43,7 @@ Quantity pieces(std::string_view text) {
 class ArticleLabels : public testing::Test {
 protected:
     ArticleLabels() {
+        std::filesystem::create_directories(build_path("screenshots"));
         start_on_preset_archive(driver);
         driver.call([this] { store_articles(); });
     }
