@@ -118,10 +118,28 @@ std::optional<FontNumber> code39_font(const std::string& name) {
     return is_font_present(chosen) ? std::optional(chosen) : std::nullopt;
 }
 
-/// Without a bar-code font the bars are drawn here, as high as the font's characters would be.
-void draw_code39_bars(std::string_view elements, const Rect& rect, int height, double scale_x) {
-    const int narrow = module_width(scale_x);
+/// The width of the elements in narrow ones, the gaps between characters included.
+int code39_units(std::string_view elements) {
+    int units = 0;
+    for (const char element : elements)
+        units += element == 'w' ? code39_wide : 1;
+    return units;
+}
+
+/// Without a bar-code font the bars are drawn here, as high as the font's characters would be. A symbol wider than
+/// its rectangle would run into the next label: its bars are made narrower, in whole dots, with a quiet zone of ten
+/// narrow elements on each side. False when even bars of one dot do not fit.
+bool draw_code39_bars(std::string_view elements, const Rect& rect, int height, double scale_x) {
+    constexpr int quiet_zone = 10;
+    int narrow = module_width(scale_x);
     int x = rect.left;
+    const int units = code39_units(elements);
+    if (units * narrow > rect.width()) {
+        narrow = rect.width() / (units + 2 * quiet_zone);
+        if (narrow < 1)
+            return false;
+        x += quiet_zone * narrow;
+    }
     bool bar = true;
     for (const char element : elements) {
         const int width = element == 'w' ? narrow * code39_wide : narrow;
@@ -135,6 +153,7 @@ void draw_code39_bars(std::string_view elements, const Rect& rect, int height, d
         x += width;
         bar = !bar;
     }
+    return true;
 }
 
 void draw_code39(const LabelBarcodeSettings& settings, std::string_view code, const Rect& rect, double scale_x,
@@ -147,10 +166,8 @@ void draw_code39(const LabelBarcodeSettings& settings, std::string_view code, co
         return;
     }
     const std::string elements = code39_elements(text);
-    if (elements.empty())
+    if (elements.empty() || !draw_code39_bars(elements, rect, device_units(points, scale_y), scale_x))
         draw_text(text, baseline, fallback_text_font, fallback_text_points, scale_y);
-    else
-        draw_code39_bars(elements, rect, device_units(points, scale_y), scale_x);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/warehouse/discounts/class_search.h"
 #include "app/warehouse/inventory/inventory_windows.h"
 #include "app/warehouse/lots/lot_dialog.h"
+#include "app/warehouse/prints/article_label_hooks.h"
 #include "app/warehouse/prints/movement_list.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
@@ -15,6 +16,7 @@ void register_warehouse(ProgramRegistry& registry) {
     declared::register_warehouse_handlers(registry);
     register_warehouse_prints();
     register_inventory_windows();
+    register_article_labels();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {

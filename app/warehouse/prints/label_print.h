@@ -18,6 +18,8 @@ struct LabelSelection {
     Text<16> from_article;
     Text<16> to_article;
     Text<6> category;
+    /// Only the articles whose active supplier is this one.
+    Text<6> supplier;
 };
 
 /// Prints the labels, narrowed by the user's packed conditions (empty: none).

@@ -280,6 +280,7 @@ LabelSelection label_selection(DialogObject& dialog) {
         selection.from_article = range->dcod;
         selection.to_article = range->acod;
         selection.category = range->cate;
+        selection.supplier = range->forn;
     }
     return selection;
 }

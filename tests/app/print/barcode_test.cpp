@@ -138,6 +138,32 @@ TEST_F(BarcodeSheet, AtTwoHundredAndThreeDotsPerInchTheLimitsAreWholePoints) {
     }
 }
 
+TEST_F(BarcodeSheet, ACode39TooWideForItsRectangleNarrowsItsBarsToWholeDotsAndStaysInside) {
+    // *VITE4*: seven characters of five bars, 111 narrow elements; at a point each it needs 111 points.
+    const struct {
+        int width_points;
+        int bars;
+    } cases[] = {
+        {120, 35}, // room enough: the bars as they are, from the left edge
+        {99, 35},  // a label's rectangle in five narrow columns: narrower bars with their quiet zones
+        {30, 0},   // not even bars of one dot: the code as text
+    };
+    for (const auto& [width, bars] : cases) {
+        GXEraseRect(surface.bounds());
+        const Rect rect{10, 20, 10 + static_cast<int>(width * scale), 220};
+        draw_barcode({.type = 2}, "VITE4           ", rect, scale, scale);
+        EXPECT_EQ(bars_across(rect), bars) << width;
+        int last_dark = 0;
+        for (int x = 0; x < surface.size().width; ++x)
+            if (surface.pixel({x, rect.top + 4}) == black_color)
+                last_dark = x;
+        EXPECT_LT(last_dark, rect.right) << width;
+        if (bars == 0) {
+            EXPECT_THAT(texts(), testing::ElementsAre("*VITE4*"));
+        }
+    }
+}
+
 TEST(LabelBarcodesOnPaper, ReadBackFromAPdfAt300DotsPerInch) {
     const platform::Application application{platform::Application::Display::None};
     constexpr double scale = 300.0 / 72;

@@ -404,10 +404,10 @@ TEST_F(MovementListProgram, TheArchivesWindowShowsThePageOrderAndGroupOfTheArchi
     EXPECT_EQ(window.text("TUSG"), "Tutte");
     window.press("Annulla");
 
-    // The labels come with a package of their own: until it gives its report, their command is not offered.
-    bool labels_offered = true;
+    // The labels' package gives its report, and with it their command.
+    bool labels_offered = false;
     driver.call([&] { labels_offered = is_command_registered("ETIC"_cc); });
-    EXPECT_FALSE(labels_offered);
+    EXPECT_TRUE(labels_offered);
 }
 
 TEST_F(MovementListProgram, TheProgramKnowsWhichPrintWindowIsActive) {

@@ -1,0 +1,34 @@
+// Where the articles' labels join the windows that print them: the window "Etichette" and the stock movement's
+// button "Etichette".
+#include "app/warehouse/prints/article_label_hooks.h"
+
+#include "app/warehouse/movements/movement_hooks.h"
+#include "app/warehouse/movements/movement_state.h"
+#include "app/warehouse/prints/article_labels.h"
+#include "app/warehouse/prints/label_print.h"
+
+namespace {
+
+/// The rows as the window holds them, with the head it shows.
+void print_shown_movement_labels(ArchiveDesc& movements, bool shop_labels) {
+    // With Control held the button prints the shop's price labels, which are not these.
+    if (shop_labels)
+        return;
+    const DBMVRecord* shown = movements.record_as<DBMVRecord>();
+    const DBMVRecord head = shown != nullptr ? *shown : DBMVRecord{};
+    std::vector<MovementLabelRow> rows;
+    for (int row = 0; row < row_entry_count(movements); ++row) {
+        const MovementRowEntry& entry = row_entry(movements, row);
+        rows.push_back({.article = entry.shown.rmca, .quantity = entry.shown.rmqt});
+    }
+    (void)print_movement_labels(head, rows);
+}
+
+} // namespace
+
+void register_article_labels() {
+    set_label_print([](const LabelSelection& selection, ByteView conditions) {
+        (void)print_article_labels(selection, conditions);
+    });
+    set_movement_labels(print_shown_movement_labels);
+}
