@@ -143,8 +143,11 @@ void confirm_order(SupplierOrderWindowState& state) {
     FormView* head = order_head_form(state);
     if (!head)
         return;
-    if (state.drawn_number == 0)
+    const std::int32_t order = shown<Int32>(*head, "AQNI"_cc).get();
+    if (state.drawn_number == 0 || state.drawn_for != order) {
         state.drawn_number = draw_order_number(state, shown<DayNumber>(*head, "AQDT"_cc));
+        state.drawn_for = order;
+    }
     if (state.drawn_number == 0)
         return;
     show(*head, "AQNP"_cc, Int32(state.drawn_number));
@@ -245,7 +248,6 @@ public:
         state.supplier_vat_code.reset();
         state.global_discount = DiscountText();
         state.loaded_head = DBAQRecord{};
-        state.drawn_number = 0;
         sub_dialogs(archive).rows.fill(Text<description_width>());
         light_buttons(archive, print_button);
         show_first_head_page(state);
@@ -302,7 +304,6 @@ public:
         state.discount_class = -1;
         state.applied_discount_class = -1;
         state.alternative_put = false;
-        state.drawn_number = 0;
         sub_dialogs(archive).rows.fill(Text<description_width>());
         mark(state, "CONF"_cc, false);
         mark(state, "EVTO"_cc, false);
