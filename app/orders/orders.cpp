@@ -2,9 +2,11 @@
 
 #include "app/orders/alternative_codes.h"
 #include "framework/runtime/program_registry.h"
+#include "resources/orders/declared_handlers.h"
 
 void register_orders(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
+    declared::register_orders_handlers(registry);
     register_alternative_codes();
 }
 

@@ -5,6 +5,7 @@
 #include "app/orders/supplier/supplier_order_print.h"
 
 #include "app/archives/business_tables.h"
+#include "app/orders/supplier/supplier_order_state.h"
 #include "app/sales/printing/document_print.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
@@ -18,7 +19,6 @@
 #include "records/ledger/dbcf.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
-#include "records/rules/discounts.h"
 #include "records/tables/tbpg.h"
 #include "records/warehouse/dbmg.h"
 
@@ -183,7 +183,7 @@ void add_quantities(const CompanyRules& rules, const DBRARow& from, DBRARow& to)
         add_quantity(rules, from.*quantity, to.*quantity);
 }
 
-ReportRequest order_request(const TBTDRecord& type, const SupplierOrderPrint::Options& options) {
+ReportRequest order_request(const TBTDRecord& type, const SupplierOrderPrintJob::Options& options) {
     return {.report = supplier_order_print_report,
             .layout = get_dbdf_layout_code(type),
             .total = std::max(options.orders, 1),
@@ -193,10 +193,10 @@ ReportRequest order_request(const TBTDRecord& type, const SupplierOrderPrint::Op
 
 } // namespace
 
-SupplierOrderPrint::SupplierOrderPrint(const TBTDRecord& type, Options options)
+SupplierOrderPrintJob::SupplierOrderPrintJob(const TBTDRecord& type, Options options)
     : print_(order_request(type, options)) {}
 
-bool SupplierOrderPrint::start_copy() {
+bool SupplierOrderPrintJob::start_copy() {
     if (!print_.started() || print_.cancelled())
         return false;
     if (page_used_ && !print_.new_page())
@@ -206,7 +206,7 @@ bool SupplierOrderPrint::start_copy() {
     return true;
 }
 
-PrintOutcome SupplierOrderPrint::finish() { return print_.finish_without_footer(); }
+PrintOutcome SupplierOrderPrintJob::finish() { return print_.finish_without_footer(); }
 
 bool prints_order_row(const DBRARow& row) {
     return has(row.flags.get(), OrderRowFlags::Printed) || !row.quantity.is_zero();
@@ -215,35 +215,19 @@ bool prints_order_row(const DBRARow& row) {
 ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::span<const DBRARow> rows) {
     const CompanyRules rules = company_rules();
     SupplierOrderTotals totals;
-    std::vector<VatSummaryRow> summary_rows;
+    std::vector<OrderTotalsRow> figures_rows;
     for (const DBRARow& row : rows) {
-        SupplierOrderRowAmounts amounts;
-        if (!is_description_row(row.article)) {
-            const RowTotals figures = calc_row_totals(rules, row.unit_price, row.quantity, row.discount.view(),
-                                                      head.global_discount.view(), row.increase);
-            amounts = {.gross = figures.gross, .discount = figures.discount, .net = figures.net};
-            summary_rows.push_back(
-                {.code = row.vat_code, .rate = row.vat_rate, .gross = figures.gross, .net = figures.net});
-        }
-        totals.rows.push_back(amounts);
+        const SupplierOrderRowEntry entry = entry_of_stored_row(rules, row, head.global_discount);
+        totals.rows.push_back({.gross = entry.gross, .discount = entry.discount, .net = entry.net});
+        figures_rows.push_back(totals_row(entry));
     }
-    VatSummaryHead summary_head{.global_discount = head.global_discount, .date = head.date};
-    for (const AmountPair* charge :
-         {&head.packing_charges, &head.transport_charges, &head.collection_charges, &head.sundry_charges})
-        add_amount_pair(rules, *charge, summary_head.charges);
+    AmountPair charges = head.packing_charges;
+    for (const AmountPair* charge : {&head.transport_charges, &head.collection_charges, &head.sundry_charges})
+        add_amount_pair(rules, *charge, charges);
     const SystemStatus& status = session().status;
     const Percent fixed_rate = status.charges_vat_code.is_blank() ? Percent{} : get_vat_rate(status.charges_vat_code);
-    const VatSummary summary =
-        TRY_VALUE(compute_vat_summary(rules, vat_summary_settings(status, fixed_rate), summary_rows, summary_head));
-    totals.lines = summary.lines;
-    for (const VatSummaryLine& line : summary.lines) {
-        if (line.code.is_blank())
-            break;
-        add_amount_pair(rules, line.taxable, totals.taxable);
-        add_amount_pair(rules, line.vat, totals.vat);
-    }
-    totals.total = totals.taxable;
-    add_amount_pair(rules, totals.vat, totals.total);
+    totals.figures = TRY_VALUE(compute_order_vat_summary(rules, vat_summary_settings(status, fixed_rate), figures_rows,
+                                                         head.global_discount, charges));
     return totals;
 }
 
@@ -273,7 +257,7 @@ std::vector<GroupedOrderRow> group_supplier_order_rows(std::span<const DBRARow> 
     return groups;
 }
 
-ErrorCode print_supplier_order(SupplierOrderPrint& print, const SupplierOrderToPrint& order, int copies) {
+ErrorCode print_supplier_order(SupplierOrderPrintJob& print, const SupplierOrderToPrint& order, int copies) {
     prn_clamp_copies(copies);
     bool cancelled = false;
     for (int copy = 1; copy <= copies; ++copy) {
@@ -290,7 +274,7 @@ ErrorCode print_supplier_order(SupplierOrderPrint& print, const SupplierOrderToP
     return cancelled || print.report().cancelled() ? ER_PRINT_CANCELLED : ok;
 }
 
-ErrorCode print_supplier_order_copy(SupplierOrderPrint& job, const SupplierOrderToPrint& order, int copy, int copies) {
+ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& job, const SupplierOrderToPrint& order, int copy, int copies) {
     ReportPrint& print = job.report();
     const DBAQRecord& head = order.head;
     const SupplierOrderTotals totals = TRY_VALUE(supplier_order_totals(head, order.rows));
@@ -329,9 +313,9 @@ ErrorCode print_supplier_order_copy(SupplierOrderPrint& job, const SupplierOrder
 
     put_text(footer, "SEGU"_cc, "");
     set_value_by_code(footer, "AQNO"_cc, head.notes);
-    set_value_by_code(footer, "TIMP"_cc, totals.taxable);
-    set_value_by_code(footer, "TIVA"_cc, totals.vat);
-    set_value_by_code(footer, "TTOT"_cc, totals.total);
+    set_value_by_code(footer, "TIMP"_cc, totals.figures.taxable);
+    set_value_by_code(footer, "TIVA"_cc, totals.figures.vat);
+    set_value_by_code(footer, "TTOT"_cc, totals.figures.total);
     put_text(footer, "VALU"_cc, currency_name(head, sources));
     return print.cancelled() ? ER_PRINT_CANCELLED : ok;
 }

@@ -3,7 +3,7 @@
 // a copy's last page carries the totals. Each copy is on pages of its own. The order window prints the order it shows
 // and the order list prints the orders it chose, both from the stored records.
 //
-//     SupplierOrderPrint print(type);
+//     SupplierOrderPrintJob print(type);
 //     if (!print.started())
 //         return print.outcome();
 //     const ErrorCode printed = print_supplier_order(print, {.head = head, .rows = rows, .number = number},
@@ -13,10 +13,9 @@
 
 #include "app/print/print_front.h"
 #include "records/orders/dbaq.h"
-#include "records/rules/document_totals.h"
+#include "records/rules/order_totals.h"
 #include "records/tables/tbtd.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,14 +24,14 @@
 inline constexpr FourCharCode supplier_order_print_report = "PRAQ"_cc;
 
 /// The print dialog for one type's orders (its printer class), the type's layout or that of its kind, and one job.
-class SupplierOrderPrint {
+class SupplierOrderPrintJob {
 public:
     struct Options {
         std::int32_t orders = 1;   ///< for the progress bar
         bool preview_only = false; ///< straight to the preview, without the dialog
     };
-    SupplierOrderPrint(const TBTDRecord& type, Options options);
-    explicit SupplierOrderPrint(const TBTDRecord& type) : SupplierOrderPrint(type, Options{}) {}
+    SupplierOrderPrintJob(const TBTDRecord& type, Options options);
+    explicit SupplierOrderPrintJob(const TBTDRecord& type) : SupplierOrderPrintJob(type, Options{}) {}
 
     bool started() const { return print_.started(); }
     PrintOutcome outcome() const { return print_.outcome(); }
@@ -64,17 +63,15 @@ struct SupplierOrderRowAmounts {
     AmountPair net;
 };
 
-/// What the order comes to: its VAT lines, with the charges on the line that takes them, and the totals.
+/// What the order comes to: each row's amounts, and the order's figures as its window shows them.
 struct SupplierOrderTotals {
     std::vector<SupplierOrderRowAmounts> rows; ///< one for each row of the order
-    std::array<VatSummaryLine, vat_summary_line_count> lines{};
-    AmountPair taxable;
-    AmountPair vat;
-    AmountPair total;
+    OrderFigures figures;
 };
 
-/// The figures of an order from its rows and its head's global discount and charges, as the company's settings put
-/// the charges on a VAT line. Fails with the summary's message for a ninth VAT code or an amount that overflows.
+/// The figures of a stored order from its rows, its head's global discount and charges, the charges on the VAT line
+/// that the company's settings choose. Fails as compute_order_vat_summary does: a ninth VAT code, an amount that
+/// overflows.
 ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::span<const DBRARow> rows);
 
 /// The rows of equal article, description, unit, price and discount, as the company may ask the print to join them:
@@ -91,7 +88,7 @@ bool prints_order_row(const DBRARow& row);
 
 /// Each copy on its own pages (a count outside 1..99 prints one). 0, or ER_PRINT_CANCELLED when any copy was
 /// cancelled; another failure is the order's (its figures cannot be made), told by the caller.
-ErrorCode print_supplier_order(SupplierOrderPrint& print, const SupplierOrderToPrint& order, int copies);
+ErrorCode print_supplier_order(SupplierOrderPrintJob& print, const SupplierOrderToPrint& order, int copies);
 
 /// One copy of the order (`copy` of `copies`) on the page the job has open.
-ErrorCode print_supplier_order_copy(SupplierOrderPrint& print, const SupplierOrderToPrint& order, int copy, int copies);
+ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& print, const SupplierOrderToPrint& order, int copy, int copies);

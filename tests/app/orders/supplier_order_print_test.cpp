@@ -113,7 +113,7 @@ protected:
         driver.call([&] {
             TBTDRecord type{};
             ASSERT_GT(db::find(type, DocumentTypeKey::by_code, Text<2>("OF")).value(), 0);
-            SupplierOrderPrint print(type);
+            SupplierOrderPrintJob print(type);
             if (!print.started())
                 return;
             result = print_supplier_order(print, {.head = head, .rows = rows, .number = number}, copies);
