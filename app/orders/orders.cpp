@@ -1,6 +1,7 @@
 #include "app/orders/orders.h"
 
 #include "app/orders/alternative_codes.h"
+#include "app/orders/supplier/supplier_order_printing.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/orders/declared_handlers.h"
 
@@ -8,6 +9,7 @@ void register_orders(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
     declared::register_orders_handlers(registry);
     register_alternative_codes();
+    register_supplier_order_printing();
 }
 
 void add_orders_procedures(ProcedureTable& procedures) { add_alternative_codes_procedures(procedures); }

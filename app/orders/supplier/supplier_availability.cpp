@@ -1,7 +1,7 @@
 // The availability of an order's articles at its supplier, on layout DSOL: the order heads each page, and each
 // article row is a line with the service's two quantities and its outcome.
-#include "app/orders/supplier/supplier_availability.h"
-
+#include "app/orders/supplier/supplier_order_print_job.h"
+#include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
 #include "app/warehouse/articles/article_hooks.h"
 #include "app/warehouse/articles/article_window.h"
@@ -38,14 +38,12 @@ bands::dsol::Dolr availability_line(const DBRARow& row, const DBMGRecord& articl
 
 } // namespace
 
-AvailabilityCheckOutcome print_supplier_availability_check(const DBAQRecord& head, std::span<const DBRARow> rows) {
-    AvailabilityCheckOutcome outcome;
+ErrorCode print_supplier_availability_check(const DBAQRecord& head, std::span<const DBRARow> rows) {
+    ErrorCode failure = ok;
     ReportPrint print(
         {.report = availability_report, .total = std::max(1, static_cast<int>(rows.size())), .preview_only = true});
-    if (!print.started()) {
-        outcome.print = print.outcome();
-        return outcome;
-    }
+    if (!print.started())
+        return ok;
     print.header(head);
     const Warehouse warehouse = receiving_warehouse(head);
     // Where the company numbers its articles, the supplier knows them by the code it gave them.
@@ -63,8 +61,8 @@ AvailabilityCheckOutcome print_supplier_availability_check(const DBAQRecord& hea
         const ErrorCode asked =
             query_supplier_availability(by_supplier_code ? article.alternative_code : row.article, answer);
         if (asked.failed()) {
-            if (outcome.service.succeeded())
-                outcome.service = asked;
+            if (failure.succeeded())
+                failure = asked;
             // Nothing answers for any row: the others are not asked in vain.
             if (asked == msg::availability_not_configured)
                 break;
@@ -73,6 +71,6 @@ AvailabilityCheckOutcome print_supplier_availability_check(const DBAQRecord& hea
         if (!print.band(availability_row, availability_line(row, article, answer)))
             break;
     }
-    outcome.print = print.finish();
-    return outcome;
+    (void)print.finish();
+    return failure;
 }

@@ -5,12 +5,14 @@
 #include "app/orders/supplier/supplier_order_print.h"
 
 #include "app/archives/business_tables.h"
+#include "app/orders/supplier/supplier_order_print_job.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/sales/printing/document_print.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_path.h"
 #include "framework/runtime/fields/field_value.h"
 #include "records/core/tbva.h"
@@ -274,7 +276,8 @@ ErrorCode print_supplier_order(SupplierOrderPrintJob& print, const SupplierOrder
     return cancelled || print.report().cancelled() ? ER_PRINT_CANCELLED : ok;
 }
 
-ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& job, const SupplierOrderToPrint& order, int copy, int copies) {
+ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& job, const SupplierOrderToPrint& order, int copy,
+                                    int copies) {
     ReportPrint& print = job.report();
     const DBAQRecord& head = order.head;
     const SupplierOrderTotals totals = TRY_VALUE(supplier_order_totals(head, order.rows));
@@ -318,4 +321,18 @@ ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& job, const SupplierOr
     set_value_by_code(footer, "TTOT"_cc, totals.figures.total);
     put_text(footer, "VALU"_cc, currency_name(head, sources));
     return print.cancelled() ? ER_PRINT_CANCELLED : ok;
+}
+
+bool print_supplier_order_for_numbering(const TBTDRecord& type, const DBAQRecord& head, std::span<const DBRARow> rows,
+                                        std::int32_t number) {
+    SupplierOrderPrintJob job(type);
+    if (!job.started())
+        return false;
+    const ErrorCode printed =
+        print_supplier_order(job, {.head = head, .rows = rows, .number = number}, type.copies.get());
+    const bool cancelled = printed == ER_PRINT_CANCELLED || job.report().cancelled();
+    const PrintOutcome outcome = job.finish();
+    if (printed.failed() && !cancelled)
+        report_error(document_figures_message(printed), supplier_order_print_report);
+    return !cancelled && printed.succeeded() && outcome == PrintOutcome::Completed;
 }

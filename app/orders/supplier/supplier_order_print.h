@@ -91,4 +91,5 @@ bool prints_order_row(const DBRARow& row);
 ErrorCode print_supplier_order(SupplierOrderPrintJob& print, const SupplierOrderToPrint& order, int copies);
 
 /// One copy of the order (`copy` of `copies`) on the page the job has open.
-ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& print, const SupplierOrderToPrint& order, int copy, int copies);
+ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& print, const SupplierOrderToPrint& order, int copy,
+                                    int copies);

@@ -1,6 +1,6 @@
 // The supplier's availability for the articles of an order, in the preview: each article row is asked for and
 // answered "ok" or "NON DISPONIBILE"; text rows and missing articles are not asked; a service that fails says so once.
-#include "app/orders/supplier/supplier_availability.h"
+#include "app/orders/supplier/supplier_order_print_job.h"
 #include "app/program.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/article_hooks.h"
@@ -57,16 +57,14 @@ protected:
 
     /// The texts of the preview, and the service's failure.
     std::pair<std::string, ErrorCode> checked(const std::vector<DBRARow>& rows) {
-        AvailabilityCheckOutcome outcome;
-        driver.call([&] { outcome = print_supplier_availability_check(DBAQRecord{}, rows); });
+        ErrorCode failure = ER_PARAM;
+        driver.call([&] { failure = print_supplier_availability_check(DBAQRecord{}, rows); });
         std::string shown;
-        if (outcome.print == PrintOutcome::Completed) {
-            const WindowId preview = driver.window("Stampa a Video");
-            for (const std::string& text : driver.texts(preview))
-                shown += text + '\n';
-            driver.close(preview);
-        }
-        return {shown, outcome.service};
+        const WindowId preview = driver.window("Stampa a Video");
+        for (const std::string& text : driver.texts(preview))
+            shown += text + '\n';
+        driver.close(preview);
+        return {shown, failure};
     }
 
     Driver driver{moxal_main_proc};
