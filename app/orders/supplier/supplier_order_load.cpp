@@ -12,6 +12,7 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/article_state.h"
 #include "database/database.h"
+#include "database/posting/orders/supplier_orders.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/rules/amounts.h"
@@ -281,6 +282,7 @@ ErrorCode collect_supplier_order(SupplierOrderWindowState& state) {
 
     const CompanyRules rules = company_rules();
     std::vector<DBRARow> rows;
+    db::OrderRowsAtLoad at_load;
     const int store = order_row_count(archive);
     for (int n = 0; n < store; ++n) {
         SupplierOrderRowEntry& entry = order_row_entry(archive, n);
@@ -294,8 +296,10 @@ ErrorCode collect_supplier_order(SupplierOrderWindowState& state) {
         entry.fiscal_quantity = entry.shown.raqt;
         entry.fiscal_unit_price = entry.net_unit_price;
         rows.push_back(row.value());
+        // The database points the loads that name a row at its new number.
+        at_load.numbers.push_back(entry.loaded_row.get());
     }
     set_window_rows(archive, rows);
-    archive.window.request_extra.clear();
+    archive.window.request_extra = db::order_rows_at_load(at_load).extra;
     return ok;
 }

@@ -132,9 +132,16 @@ void confirm_order(SupplierOrderWindowState& state) {
         return;
     if (show_message_box(program_text("CNFO"_cc), 1, ButtonSet::NoYes) != 0)
         return;
-    FormView* head = order_head_form(state);
     const OpenRecordWindow open = open_record_window(archive);
-    if (!head || !open.dialog)
+    if (!open.dialog)
+        return;
+    // An order shown is locked for the change first; one that another workstation holds is not numbered.
+    if (archive.window.edit_state == EditState::ReadOnly)
+        record_steps::modify_record(open.window, *open.dialog, archive);
+    if (archive.window.edit_state != EditState::Editing && archive.window.edit_state != EditState::New)
+        return;
+    FormView* head = order_head_form(state);
+    if (!head)
         return;
     if (state.drawn_number == 0)
         state.drawn_number = draw_order_number(state, shown<DayNumber>(*head, "AQDT"_cc));
