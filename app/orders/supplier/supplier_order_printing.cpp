@@ -74,19 +74,24 @@ bool confirms_printed_number() {
 }
 
 /// The order takes the number as "Conferma" gives it: shown, marked confirmed and saved. Should the save fail, the
-/// window keeps the number, so that the next save stores it without drawing another.
-void confirm_with_number(SupplierOrderWindowState& state, std::int32_t number) {
+/// window keeps the number, so that the next save stores it without drawing another. False when the window could not
+/// take it: the number is not the order's.
+bool confirm_with_number(SupplierOrderWindowState& state, std::int32_t number) {
     ArchiveDesc& archive = *state.archive;
-    FormView* head = order_head_form(state);
     const OpenRecordWindow open = open_record_window(archive);
-    if (!head || !open.dialog)
-        return;
+    if (!open.dialog)
+        return false;
+    if (archive.window.edit_state == EditState::ReadOnly)
+        record_steps::modify_record(open.window, *open.dialog, archive);
+    FormView* head = order_head_form(state);
+    if (!head || (archive.window.edit_state != EditState::Editing && archive.window.edit_state != EditState::New))
+        return false;
     show(*head, "AQNP"_cc, Int32(number));
     state.confirmed = true;
     state.drawn_number = number;
     Item(*open.dialog, "CONF"_cc).set(1u);
-    (void)WMSetModified(*open.dialog, Modified::Form);
     (void)record_steps::save_record(open.window, *open.dialog, archive);
+    return true;
 }
 
 /// An order not yet confirmed prints with its type's next number, drawn under the type's lock, and keeps it only on
@@ -112,12 +117,9 @@ ErrorCode print_with_next_number(SupplierOrderWindowState& state, const TBTDReco
     }
     const std::int32_t number = numbering.next_number();
     const bool printed = print_supplier_order_for_numbering(type, stored.record, stored.rows, number);
-    if (!printed || !confirms_printed_number()) {
-        unlock_tbtd_numbering(numbering, 0);
-        return ok;
-    }
-    unlock_tbtd_numbering(numbering, number, stored.record.date);
-    confirm_with_number(state, number);
+    const bool kept = printed && confirms_printed_number() && confirm_with_number(state, number);
+    // A number dropped leaves the type's counter as it was, for the next order.
+    unlock_tbtd_numbering(numbering, kept ? number : 0, stored.record.date);
     return ok;
 }
 
