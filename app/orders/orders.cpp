@@ -2,6 +2,7 @@
 
 #include "app/orders/alternative_codes.h"
 #include "app/orders/supplier/supplier_order_printing.h"
+#include "app/orders/supplier/supplier_order_sending.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/orders/declared_handlers.h"
 
@@ -10,6 +11,7 @@ void register_orders(ProgramRegistry& registry) {
     declared::register_orders_handlers(registry);
     register_alternative_codes();
     register_supplier_order_printing();
+    register_supplier_order_sending();
 }
 
 void add_orders_procedures(ProcedureTable& procedures) { add_alternative_codes_procedures(procedures); }
