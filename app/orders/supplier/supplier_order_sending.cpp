@@ -12,6 +12,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "framework/runtime/program_registry.h"
+#include "framework/runtime/system_error.h"
 #include "framework/runtime/text_format.h"
 #include "resources/warehouse/messages.h"
 
@@ -34,12 +35,8 @@ constexpr std::array<std::string_view, 16> contract_agreements = {
     "CON3161", "CON3570", "CON3133", "CON3135", "CON3307", "CON3338", "CON3595", "CON3380",
     "CON3500", "CON3721", "CON3757", "CON3766", "CON3865", "CON3871", "CON3867", "CON3277"};
 
-struct OrderSendTable {
-    std::array<OrderSendOperation, 5> operations;
-};
-
 const OrderSendOperation& installed(OrderSend operation) {
-    return program_registry().part<OrderSendTable>().operations[static_cast<std::size_t>(operation)];
+    return program_registry().part<OrderSendOperations>().operations[static_cast<std::size_t>(operation)];
 }
 
 ErrorCode run(OrderSend operation, const OrderSendCall& call, OrderSendResult& result) {
@@ -53,8 +50,13 @@ ErrorCode run(OrderSend operation, const OrderSendCall& call, OrderSendResult& r
 bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
 bool has_feature(std::uint32_t feature) { return (program_prefs().feature_flags.get() & feature) != 0; }
 
+/// A refusal in the program's words, or what the system said of a file that could not be written.
 void tell(ErrorCode failure) {
-    if (failure.failed())
+    if (failure.succeeded())
+        return;
+    if (const std::string_view system = system_error_text(failure); !system.empty())
+        (void)show_message_box(system, 1, ButtonSet::Error);
+    else
         (void)show_message_by_code(failure);
 }
 
@@ -117,7 +119,7 @@ void send_order(ArchiveDesc& archive, bool from_print_button) {
 
 void set_order_send_operation(OrderSend operation, OrderSendOperation run) {
     program_registry()
-        .to_fill<OrderSendTable>("an order's send operation")
+        .to_fill<OrderSendOperations>("an order's send operation")
         .operations[static_cast<std::size_t>(operation)] = std::move(run);
 }
 

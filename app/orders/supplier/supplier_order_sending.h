@@ -7,6 +7,7 @@
 #include "app/shell/archive_desc.h"
 #include "framework/runtime/error.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,11 @@ struct OrderSendResult {
 };
 
 using OrderSendOperation = std::function<ErrorCode(const OrderSendCall& call, OrderSendResult& result)>;
+
+/// The operations installed, one for each OrderSend, in the program's registry.
+struct OrderSendOperations {
+    std::array<OrderSendOperation, 5> operations;
+};
 
 /// Installs an operation, at the registration of the package that provides it.
 void set_order_send_operation(OrderSend operation, OrderSendOperation run);
