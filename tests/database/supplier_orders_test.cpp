@@ -122,15 +122,20 @@ TEST_P(SupplierOrders, LoadsReceiveTheOrderAndTheirDeletionTakesItBack) {
     EXPECT_EQ(stored_order(order.id()).record.status.get(), OrderStatus::PartlyFulfilled);
     EXPECT_EQ(article("VITE").ordered_from_suppliers, pieces(6));
 
-    // The window sends what it loaded; the store keeps what the loads received, and what came otherwise.
+    // The window sends what it loaded; the store keeps what the loads received, what came otherwise, and the
+    // counter-account that the window does not carry.
     must(db::modify<DBRARow>(must(db::find_id(SupplierOrderRowKey::by_master, number, std::int16_t{2})),
-                             [](DBRARow& row) { row.delivered_elsewhere = pieces(1); }));
+                             [](DBRARow& row) {
+                                 row.delivered_elsewhere = pieces(1);
+                                 row.counter_account = Text<10>("6010010");
+                             }));
     order.rows[0].delivered = pieces(9);
     order.rows[1].delivered_elsewhere = pieces(3);
     ASSERT_OK(order.update());
     EXPECT_EQ(row_of(order.id(), 1).delivered, pieces(4));
     EXPECT_EQ(row_of(order.id(), 2).delivered, pieces(1));
     EXPECT_EQ(row_of(order.id(), 2).delivered_elsewhere, pieces(1));
+    EXPECT_EQ(row_of(order.id(), 2).counter_account.trimmed(), "6010010") << "the window does not carry it";
     EXPECT_EQ(article("DADO").ordered_from_suppliers, pieces(3));
 
     auto rest = load({linked("VITE", 6, number, 1), linked("DADO", 3, number, 2)});
@@ -185,6 +190,25 @@ TEST_P(SupplierOrders, TheLoadsFollowTheirRowsWhenTheOrderIsRenumbered) {
         must(db::remove<DBAQRecord>(order.id()));
     }
     EXPECT_TRUE(article("VITE").ordered_from_suppliers.is_zero());
+}
+
+/// A row pasted as a copy of a received one carries the same number at load: the copy is a new row, which has
+/// received nothing, and the first keeps what came to it otherwise.
+TEST_F(SupplierOrdersOnSqlite, ACopyOfAReceivedRowReceivesNothing) {
+    auto order = supplier_order({order_row("VITE", 10)}, OrderStateFlags::Confirmed);
+    ASSERT_OK(order.insert());
+    const auto number = static_cast<std::int32_t>(order.id());
+    ASSERT_OK(load({linked("VITE", 4, number, 1)}).insert());
+    must(db::modify<DBRARow>(must(db::find_id(SupplierOrderRowKey::by_master, number, std::int16_t{1})),
+                             [](DBRARow& row) { row.delivered_elsewhere = pieces(1); }));
+
+    order.rows = {order_row("VITE", 10), order_row("VITE", 10)};
+    order.options = db::order_rows_at_load({{1, 1}});
+    ASSERT_OK(order.update());
+    EXPECT_EQ(row_of(order.id(), 1).delivered, pieces(5));
+    EXPECT_TRUE(row_of(order.id(), 2).delivered.is_zero());
+    EXPECT_TRUE(row_of(order.id(), 2).delivered_elsewhere.is_zero());
+    EXPECT_EQ(article("VITE").ordered_from_suppliers, pieces(15));
 }
 
 /// A row that loads received cannot go, nor change its article, while they name it; the check refuses as the store
