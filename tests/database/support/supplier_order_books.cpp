@@ -1,6 +1,5 @@
 #include "tests/database/support/supplier_order_books.h"
 
-#include "database/posting/orders/supplier_orders.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "tests/database/support/test_database.h"
@@ -24,15 +23,7 @@ DBCF code=F00001 name="Fornitore Beta"
 )";
 }
 
-const db::Definition& definition() {
-    static const db::Definition with_orders = [] {
-        db::Definition definition = db::program_definition();
-        if (definition.rules.of(DBAQRecord::archive_code).preparations.empty())
-            db::add_supplier_order_rules(definition.rules);
-        return definition;
-    }();
-    return with_orders;
-}
+const db::Definition& definition() { return db::program_definition(); }
 
 DayNumber march(int day) { return *day_from_calendar({2025, 3, day}); }
 Quantity pieces(int count) { return Quantity::from_units(count, 0); }

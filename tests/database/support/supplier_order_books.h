@@ -19,7 +19,7 @@ namespace supplier_order_books {
 /// The load causal O2, the supplier F00001 and the ordinary articles VITE, DADO and BULL, with the kit KIT1.
 std::string books();
 
-/// The program's definition, with the supplier orders' rules even before their archive's declaration names them.
+/// The program's definition, whose `DBAQ` line names the supplier orders' rules.
 const db::Definition& definition();
 
 DayNumber march(int day);
