@@ -101,7 +101,9 @@ ErrorCode collect_provisional(const CompanyRules& rules, const CompanyFixedData&
                                   .activity = std::nullopt,
                                   .after_register_prints = true};
     TRY(collect_settlement(rules, fixed, period, status.vat_year.get(), data.collected, progress));
-    // The takings of every register of apportioned takings are one total.
+    // The takings of every register of apportioned takings are one total: what the registers' prints have kept since
+    // the last settlement, and the journal's after them.
+    data.takings = half_of(status.period_apportioned_takings, get_selected_year_currency(rules));
     for (const SettlementRegister& r : data.collected.registers)
         add_amount_cur(rules, r.takings, data.takings);
     return collect_deferred(rules, first_day, last_day, data.deferred);

@@ -73,7 +73,7 @@ struct PeriodDeferredVat {
 struct RegistersSettlementData {
     /// The registers in the order of their codes, each with its VAT, type and four taxable parts.
     SettlementData collected;
-    /// The takings to apportion: of the journal after each register's print, or those the prints kept.
+    /// The takings to apportion: those the registers' prints kept, and provisionally the journal's after each print.
     Amount takings;
     PeriodDeferredVat deferred;
 };

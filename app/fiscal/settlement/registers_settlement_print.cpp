@@ -238,6 +238,9 @@ bool SettlementDataRun::print_statement(ReportPrint& print) {
 }
 
 bool SettlementDataRun::print_declaration(ReportPrint& print) {
+    // The return shows no apportionment: the user still hears that the takings' VAT could not be told.
+    if (settled_.apportionment && settled_.apportionment->takings_without_basis)
+        (void)show_message_by_code(msg::settlement_takings_without_purchases);
     const WholeEuroPrices whole(get_selected_year_currency(rules_) == AccountCurrency::Euro);
     bands::lidi::Diiv summary;
     fill_declaration_band(rules_, company_, status_.vat_year.get(), get_vat_period_of_date(rules_, last_day_),

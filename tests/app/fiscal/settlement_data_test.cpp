@@ -231,6 +231,14 @@ TEST_F(SettlementDataTest, AProvisionalPeriodTakesTheJournalAndWhatNoPrintHasCou
     // Working it out wrote nothing.
     EXPECT_TRUE(all<TBPIRecord>(VatSummaryKey::by_register).empty());
     EXPECT_EQ(session().status.last_settlement_date, day(31, 12, 2025));
+
+    // The takings of 5 January that the print kept are the period's as well.
+    company.change([](SystemStatus& status) { status.period_apportioned_takings = euro(1220_dec); });
+    const SettlementFigures with_printed = settle(false, day(31, 1));
+    EXPECT_EQ(data.takings, 5860_dec);
+    ASSERT_TRUE(settled.apportionment);
+    EXPECT_EQ(settled.apportionment->vat, 808.28_dec);
+    EXPECT_EQ(with_printed.vat_payable, 2948.28_dec);
 }
 
 class DefinitiveSettlementDataTest : public SettlementDataTest {
