@@ -9,6 +9,7 @@
 #include "framework/runtime/error_report.h"
 
 #include <functional>
+#include <optional>
 
 namespace db {
 
@@ -74,6 +75,18 @@ T value_or_reported(const ErrorOr<T>& found) {
     if (!is_engine_failure(found.error()))
         report_error(found.error());
     return T{};
+}
+
+/// The record of a code, for a caller that can only show or leave out what it finds: none for a blank code, for a code
+/// that no record has and for a lookup that failed, which is reported as `value_or_reported` says.
+template <class Record, class... Segments, class Code>
+std::optional<Record> find_coded(RecordKey<Record, Segments...> key, const Code& code) {
+    if (code.is_blank())
+        return std::nullopt;
+    Record record{};
+    if (value_or_reported(find(record, key, code)) <= 0)
+        return std::nullopt;
+    return record;
 }
 
 /// The id as an ErrorCode that answers ER_NO_KEY for none, for a caller to whom a missing record is a failure.

@@ -13,15 +13,6 @@
 
 namespace {
 
-/// The record of a code, or none when it is missing.
-template <class Record, class Key, class Code>
-std::optional<Record> find_by_code(Key key, const Code& code) {
-    Record record;
-    if (db::value_or_reported(db::find(record, key, code)) == 0)
-        return std::nullopt;
-    return record;
-}
-
 template <class Record>
 const Record* pointer_to(const std::optional<Record>& record) {
     return record ? &*record : nullptr;
@@ -37,7 +28,7 @@ std::optional<TBCCRecord> find_tbcc(const Text<4>& code) {
 }
 
 std::optional<CausalType> get_tbcc(const Text<4>& code, TBCCRecord* record) {
-    const auto causal = find_by_code<TBCCRecord>(AccountingCausalKey::by_code, code);
+    const auto causal = db::find_coded<TBCCRecord>(AccountingCausalKey::by_code, code);
     if (!causal)
         return std::nullopt;
     if (record)
@@ -50,7 +41,7 @@ ErrorCode check_tbcc_register_date(DayNumber day, const Text<4>& code) {
     const std::optional<CausalType> type = get_tbcc(code, &causal);
     if (!type || static_cast<int>(*type) == 0)
         return ok;
-    const auto reg = find_by_code<TBRVRecord>(VatRegisterKey::by_code, causal.vat_register);
+    const auto reg = db::find_coded<TBRVRecord>(VatRegisterKey::by_code, causal.vat_register);
     if (!reg)
         return ok;
     const DayNumber limit = get_fiscal_year_class(day) == FiscalYearClass::Following ? reg->last_protocol_date_next
@@ -59,7 +50,7 @@ ErrorCode check_tbcc_register_date(DayNumber day, const Text<4>& code) {
 }
 
 int get_tbcm_kind(const Text<4>& code, TBCMRecord* record) {
-    const auto causal = find_by_code<TBCMRecord>(StockCausalKey::by_code, code);
+    const auto causal = db::find_coded<TBCMRecord>(StockCausalKey::by_code, code);
     if (!causal)
         return 0;
     if (record)
@@ -68,31 +59,31 @@ int get_tbcm_kind(const Text<4>& code, TBCMRecord* record) {
 }
 
 Percent get_vat_rate(const Text<4>& code) {
-    const auto vat = find_by_code<TBAIRecord>(VatCodeKey::by_code, code);
+    const auto vat = db::find_coded<TBAIRecord>(VatCodeKey::by_code, code);
     return vat ? vat->rate : Percent();
 }
 
 Amount calc_vat_amount(const Text<4>& code, const Amount& vat) {
     if (vat.is_zero())
         return {};
-    const auto vat_code = find_by_code<TBAIRecord>(VatCodeKey::by_code, code);
+    const auto vat_code = db::find_coded<TBAIRecord>(VatCodeKey::by_code, code);
     return calc_vat_amount(company_rules(), pointer_to(vat_code), vat);
 }
 
 TaxedFee calc_withholding_by_tbqc(const Text<4>& code, const AmountPair& fee, TBQCRecord* record) {
-    const auto causal = find_by_code<TBQCRecord>(WithholdingCausalKey::by_code, code);
+    const auto causal = db::find_coded<TBQCRecord>(WithholdingCausalKey::by_code, code);
     if (causal && record)
         *record = *causal;
     return calc_withholding_by_tbqc(company_rules(), pointer_to(causal), fee);
 }
 
 AmountPair calc_withholding_by_tbqa(const Text<4>& code, const AmountPair& base) {
-    const auto rate = find_by_code<TBQARecord>(WithholdingRateKey::by_code, code);
+    const auto rate = db::find_coded<TBQARecord>(WithholdingRateKey::by_code, code);
     return calc_withholding_by_tbqa(company_rules(), pointer_to(rate), base);
 }
 
 Withholding calc_withholding_by_tbqc_rate(const Text<4>& code, const Percent& share, const AmountPair& fee) {
-    const auto causal = find_by_code<TBQCRecord>(WithholdingCausalKey::by_code, code);
+    const auto causal = db::find_coded<TBQCRecord>(WithholdingCausalKey::by_code, code);
     return calc_withholding_by_tbqc_rate(company_rules(), pointer_to(causal), share, fee);
 }
 
@@ -130,8 +121,8 @@ ErrorCode get_tbpg(const Text<8>& code, TBPGRecord& term) {
 }
 
 ErrorCode check_tbpg_for_dbcf(const Text<8>& code, const Text<6>& customer) {
-    const auto term = find_by_code<TBPGRecord>(PaymentTermKey::by_code, code);
-    const auto party = find_by_code<DBCFRecord>(PartyKey::by_code, customer);
+    const auto term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, code);
+    const auto party = db::find_coded<DBCFRecord>(PartyKey::by_code, customer);
     if (!term || !party || term->kind != PaymentKind::DirectDebit)
         return ok;
     return party->allows_direct_debit == YesNo::Yes ? ok : msg::customer_not_enabled_for_direct_debit;
@@ -151,12 +142,12 @@ ErrorCode check_free_subaccount(const Text<10>& code) {
 
 std::optional<AccountNature> get_dbsk_field78(const Text<10>& code) {
     const Text<10> group(copy_code_level(code.view(), 10, 1));
-    const auto card = find_by_code<DBSKRecord>(AccountKey::by_code, group);
+    const auto card = db::find_coded<DBSKRecord>(AccountKey::by_code, group);
     return card ? std::optional(card->nature.get()) : std::nullopt;
 }
 
 std::optional<PostingSide> get_dbsk_field80(const Text<10>& code) {
-    const auto card = find_by_code<DBSKRecord>(AccountKey::by_code, code);
+    const auto card = db::find_coded<DBSKRecord>(AccountKey::by_code, code);
     return card ? std::optional(card->posting_side.get()) : std::nullopt;
 }
 
@@ -214,7 +205,7 @@ std::int32_t get_next_systatus_number() { return next_status_number(&SystemStatu
 std::int32_t next_intrastat_number() { return next_status_number(&SystemStatus::last_intrastat); }
 
 std::optional<Text<8>> get_cf_field(const Text<6>& code, DBCFRecord* record) {
-    const auto party = find_by_code<DBCFRecord>(PartyKey::by_code, code);
+    const auto party = db::find_coded<DBCFRecord>(PartyKey::by_code, code);
     if (!party)
         return std::nullopt;
     if (record)
@@ -228,8 +219,8 @@ std::optional<std::string> compose_selection_description(std::size_t length, con
     std::optional<DBCFRecord> party;
     std::optional<TBCTRecord> group;
     if (!customer.is_blank() && !category.is_blank() && article.is_blank()) {
-        party = find_by_code<DBCFRecord>(PartyKey::by_code, customer);
-        group = find_by_code<TBCTRecord>(ProductCategoryKey::by_code, category);
+        party = db::find_coded<DBCFRecord>(PartyKey::by_code, customer);
+        group = db::find_coded<TBCTRecord>(ProductCategoryKey::by_code, category);
     }
     return compose_selection_description(length, customer, category, article, party ? party->name.view() : "",
                                          group ? group->description.view() : "", "");

@@ -38,17 +38,9 @@ constexpr std::array<FourCharCode, 7> invoicing_fields = {"AQFY"_cc, "AQFS"_cc, 
 constexpr std::array<FourCharCode, 6> delivery_fields = {"AQRD"_cc, "AQRX"_cc, "AQID"_cc,
                                                          "AQLD"_cc, "AQCD"_cc, "AQPD"_cc};
 
-template <class Record, class Key, class Code>
-std::optional<Record> find_coded(const Key& key, const Code& code) {
-    if (code.is_blank())
-        return std::nullopt;
-    Record record;
-    if (db::value_or_reported(db::find(record, key, code)) == 0)
-        return std::nullopt;
-    return record;
+std::optional<DBCFRecord> find_party(const Text<6>& code) {
+    return db::find_coded<DBCFRecord>(PartyKey::by_code, code);
 }
-
-std::optional<DBCFRecord> find_party(const Text<6>& code) { return find_coded<DBCFRecord>(PartyKey::by_code, code); }
 
 template <std::size_t N>
 void blank_fields(FormView& head, const std::array<FourCharCode, N>& fields) {
@@ -99,7 +91,7 @@ void show_company_addresses(FormView& head) {
 
 /// The warehouse causal's warehouses and deposit titles, when the causal exists.
 void apply_warehouse_causal(FormView& head, const Text<4>& code) {
-    const std::optional<TBCMRecord> causal = find_coded<TBCMRecord>(StockCausalKey::by_code, code);
+    const std::optional<TBCMRecord> causal = db::find_coded<TBCMRecord>(StockCausalKey::by_code, code);
     if (!causal)
         return;
     show(head, "AQME"_cc, causal->entry_warehouse);
@@ -118,7 +110,7 @@ void take_global_discount(SupplierOrderWindowState& state, const DiscountText& d
 
 /// The payment term into the state; a term with a discount fills an empty global discount.
 void apply_payment_term(SupplierOrderWindowState& state, FormView& head, const Text<8>& code) {
-    state.payment_term = find_coded<TBPGRecord>(PaymentTermKey::by_code, code);
+    state.payment_term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, code);
     if (!state.payment_term || state.payment_term->discount.is_blank() ||
         !shown<DiscountText>(head, "AQCS"_cc).is_blank())
         return;
@@ -198,7 +190,7 @@ ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
     show(head, "AQCB"_cc, supplier.bank);
     show(head, "AQBA"_cc, supplier.company_bank);
     show(head, "AQVA"_cc, supplier.currency);
-    const std::optional<TBSCRecord> discount = find_coded<TBSCRecord>(DiscountKey::by_code, supplier.discount);
+    const std::optional<TBSCRecord> discount = db::find_coded<TBSCRecord>(DiscountKey::by_code, supplier.discount);
     const DiscountText global = discount ? discount->expression : DiscountText();
     show(head, "AQCS"_cc, global);
     show(head, "AQAS"_cc, supplier.pays_charges);
@@ -206,7 +198,7 @@ ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
     show(head, "AQTC"_cc, supplier.delivery_term);
     if (state.dialog)
         (void)show_delivery_terms(supplier.delivery_term, *state.dialog, "FM01"_cc, "AQPT"_cc);
-    if (const std::optional<TBVERecord> carrier = find_coded<TBVERecord>(CarrierKey::by_code, supplier.carrier)) {
+    if (const std::optional<TBVERecord> carrier = db::find_coded<TBVERecord>(CarrierKey::by_code, supplier.carrier)) {
         show(head, "AQVT"_cc, carrier->description);
         state.transport_by = TransportBy::Carrier;
     }
@@ -274,7 +266,7 @@ ErrorCode carrier_committed(SupplierOrderWindowState& state, FormView& head, Fou
     const Text<50> typed = shown<Text<50>>(head, field);
     if (typed[0] == '=') {
         const Text<2> code(typed.view().substr(1, 2));
-        if (const std::optional<TBVERecord> carrier = find_coded<TBVERecord>(CarrierKey::by_code, code)) {
+        if (const std::optional<TBVERecord> carrier = db::find_coded<TBVERecord>(CarrierKey::by_code, code)) {
             const TransportAnswer answer =
                 transport_after_mark(state.transport_by, TransportBy::Carrier, carrier->description.is_blank(), false);
             TRY(answer.answer);
@@ -346,7 +338,7 @@ ErrorCode head_field(SupplierOrderWindowState& state, FieldCall& call) {
 
 ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const Text<2>& code) {
     FormView* head = order_head_form(state);
-    const std::optional<TBTDRecord> type = find_coded<TBTDRecord>(DocumentTypeKey::by_code, code);
+    const std::optional<TBTDRecord> type = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, code);
     if (!type)
         return msg::order_type_missing;
     if (type->kind.get() != DocumentKind::SupplierOrder)
@@ -358,7 +350,7 @@ ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const T
     const FiscalYear year = session().fiscal_year;
     std::optional<TBTDRecord> shared;
     if (shares_numbering(*type, year))
-        shared = find_coded<TBTDRecord>(DocumentTypeKey::by_code, default_numbering_type(type->kind.get()));
+        shared = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, default_numbering_type(type->kind.get()));
     show(*head, "AQNP"_cc, Int32(next_document_number(*type, shared ? &*shared : nullptr, year)));
     show(*head, "AQSU"_cc, type->suffix);
     show(*head, "AQCA"_cc, type->stock_causal);

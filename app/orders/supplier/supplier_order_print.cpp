@@ -41,17 +41,6 @@ void put_text(RecordDescriptor band, FourCharCode code, std::string_view text) {
     (void)FVConvertValue(field_of(text), field);
 }
 
-template <class Record, class Key, class Value>
-std::optional<Record> read_by(Key key, const Value& value) {
-    if (value.is_blank())
-        return std::nullopt;
-    Record record{};
-    const ErrorOr<RecordId> found = db::find(record, key, value);
-    if (found.failed() || found.value() <= 0)
-        return std::nullopt;
-    return record;
-}
-
 /// The records that the page bands take their fields from, read once for each copy.
 struct OrderSources {
     std::optional<DBCFRecord> supplier;
@@ -64,12 +53,12 @@ struct OrderSources {
 
 OrderSources read_sources(const DBAQRecord& head) {
     OrderSources sources;
-    sources.currency = read_by<TBVARecord>(CurrencyKey::by_code, head.currency);
-    sources.supplier_bank = read_by<DBBARecord>(BankKey::by_code, head.supplier_bank);
-    sources.company_bank = read_by<DBBZRecord>(CompanyBankKey::by_code, head.company_bank);
+    sources.currency = db::find_coded<TBVARecord>(CurrencyKey::by_code, head.currency);
+    sources.supplier_bank = db::find_coded<DBBARecord>(BankKey::by_code, head.supplier_bank);
+    sources.company_bank = db::find_coded<DBBZRecord>(CompanyBankKey::by_code, head.company_bank);
     if (sources.company_bank)
-        sources.company_branch = read_by<DBBARecord>(BankKey::by_code, sources.company_bank->branch);
-    sources.term = read_by<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+        sources.company_branch = db::find_coded<DBBARecord>(BankKey::by_code, sources.company_bank->branch);
+    sources.term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
     DBCFRecord supplier{};
     const ErrorOr<RecordId> found = db::find(supplier, PartyKey::by_code, head.supplier);
     if (found.succeeded() && found.value() > 0)

@@ -48,21 +48,13 @@ bool customer_edition() {
     return (static_cast<std::uint16_t>(program_prefs().client_flags.get()) & customer_edition_flag) != 0;
 }
 
-template <class Record, class Key, class Code>
-std::optional<Record> find_coded(const Key& key, const Code& code) {
-    if (code.is_blank())
-        return std::nullopt;
-    Record record;
-    if (db::value_or_reported(db::find(record, key, code)) == 0)
-        return std::nullopt;
-    return record;
+std::optional<DBCFRecord> find_party(const Text<6>& code) {
+    return db::find_coded<DBCFRecord>(PartyKey::by_code, code);
 }
-
-std::optional<DBCFRecord> find_party(const Text<6>& code) { return find_coded<DBCFRecord>(PartyKey::by_code, code); }
 
 /// The currency's two exchange values; zero when the currency is not in the table.
 AmountPair exchange_values(const Text<2>& currency, bool& found) {
-    const std::optional<TBVARecord> record = find_coded<TBVARecord>(CurrencyKey::by_code, currency);
+    const std::optional<TBVARecord> record = db::find_coded<TBVARecord>(CurrencyKey::by_code, currency);
     found = record.has_value();
     if (!record)
         return {};
@@ -153,7 +145,7 @@ void fill_form(DocumentWindowState& state, FormView& head) {
     if (record == record_state::stored || record == record_state::duplicate) {
         const Text<2> type = shown<Text<2>>(head, "DFTX"_cc);
         if (!state.type || state.type->code != type)
-            state.type = find_coded<TBTDRecord>(DocumentTypeKey::by_code, type);
+            state.type = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, type);
         show_kind_fields(state, state.kind());
         (void)take_accounting_causal(state, shown<Text<4>>(head, "DFCN"_cc));
     }
@@ -216,7 +208,7 @@ ErrorCode customer_chosen(DocumentWindowState& state, FormView& head) {
     bool currency_found = false;
     show(head, "DFUC"_cc, exchange_values(party.currency, currency_found));
 
-    const std::optional<TBSCRecord> discount = find_coded<TBSCRecord>(DiscountKey::by_code, party.discount);
+    const std::optional<TBSCRecord> discount = db::find_coded<TBSCRecord>(DiscountKey::by_code, party.discount);
     const DiscountText global = discount ? discount->expression : DiscountText();
     show(head, "DFSC"_cc, global);
     remember_global_discount(state, global);
@@ -232,7 +224,7 @@ ErrorCode customer_chosen(DocumentWindowState& state, FormView& head) {
         (void)show_delivery_terms(party.delivery_term, *state.dialog, "FM01"_cc, "DFPT"_cc);
     if (!party.carrier.is_blank()) {
         show(head, "DFVE"_cc, party.carrier);
-        if (const std::optional<TBVERecord> carrier = find_coded<TBVERecord>(CarrierKey::by_code, party.carrier))
+        if (const std::optional<TBVERecord> carrier = db::find_coded<TBVERecord>(CarrierKey::by_code, party.carrier))
             show(head, "DFVT"_cc, carrier->description);
         state.transport_by = TransportBy::Carrier;
     }
@@ -363,7 +355,7 @@ ErrorCode carrier_text_committed(DocumentWindowState& state, FormView& head, Fou
     const Text<50> typed = shown<Text<50>>(head, text);
     if (typed[0] == '=') {
         const Text<2> carrier(typed.view().substr(1, 2));
-        if (const std::optional<TBVERecord> found = find_coded<TBVERecord>(CarrierKey::by_code, carrier)) {
+        if (const std::optional<TBVERecord> found = db::find_coded<TBVERecord>(CarrierKey::by_code, carrier)) {
             TRY(take_transport_mark(state, head, text, TransportBy::Carrier, found->description.is_blank()));
             show(head, text, found->description);
             show(head, code, found->code);
@@ -379,7 +371,7 @@ ErrorCode carrier_code_committed(DocumentWindowState& state, FormView& head, Fou
     std::optional<Text<50>> name;
     if (carrier.is_blank())
         name = Text<50>();
-    else if (const std::optional<TBVERecord> found = find_coded<TBVERecord>(CarrierKey::by_code, carrier))
+    else if (const std::optional<TBVERecord> found = db::find_coded<TBVERecord>(CarrierKey::by_code, carrier))
         name = found->description;
     const bool blank = name ? name->is_blank() : shown<Text<50>>(head, text).is_blank();
     TRY(take_transport_mark(state, head, text, TransportBy::Carrier, blank));

@@ -50,14 +50,6 @@ void show_doc_kind_marks(DialogObject& dialog, DocumentKind kind) {
     Item(dialog, "DIFF"_cc).show(kind != DocumentKind::DeliveryNote);
 }
 
-template <class Record, class Key, class Value>
-std::optional<Record> find_record(Key key, const Value& value) {
-    Record record{};
-    if (db::value_or_reported(db::find(record, key, value)) <= 0)
-        return std::nullopt;
-    return record;
-}
-
 } // namespace
 
 void clear_duplicated_document(DBDFRecord& head, std::span<DBRIRow> rows, bool previous_year) {
@@ -179,16 +171,16 @@ void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
     }
     state.flags = head.flags.get();
     state.loaded_head = head;
-    state.type = find_record<TBTDRecord>(DocumentTypeKey::by_code, head.type);
+    state.type = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, head.type);
     remember_global_discount(state, head.global_discount);
     state.causal =
-        head.causal.is_blank() ? std::nullopt : find_record<TBCMRecord>(StockCausalKey::by_code, head.causal);
+        head.causal.is_blank() ? std::nullopt : db::find_coded<TBCMRecord>(StockCausalKey::by_code, head.causal);
     state.movement = state.causal ? document_movement_of(*state.causal) : DocumentMovement::None;
     state.loaded_movement = state.movement;
     state.only_vat = state.causal && charges_vat_alone(*state.causal);
 
     state.customer =
-        head.customer.is_blank() ? std::nullopt : find_record<DBCFRecord>(PartyKey::by_code, head.customer);
+        head.customer.is_blank() ? std::nullopt : db::find_coded<DBCFRecord>(PartyKey::by_code, head.customer);
     if (state.customer)
         take_customer(state, *state.customer);
     state.customer_zone = head.zone;
@@ -261,7 +253,7 @@ void load_dbdf_into_window(DocumentWindowState& state, bool duplicate) {
     set_doc_due_dates(state, head);
     state.payment_term = head.payment_term.is_blank()
                              ? std::nullopt
-                             : find_record<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+                             : db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
 
     state.current_row = 0;
     if (open.dialog) {

@@ -82,17 +82,6 @@ FourCharCode numbered(std::string_view before, int n, std::string_view after, in
     return code_from_text(code);
 }
 
-template <class Record, class Key, class Value>
-std::optional<Record> read_by(Key key, const Value& value) {
-    if (value.is_blank())
-        return std::nullopt;
-    Record record{};
-    const ErrorOr<RecordId> found = db::find(record, key, value);
-    if (found.failed() || found.value() <= 0)
-        return std::nullopt;
-    return record;
-}
-
 /// The records that the bands of a document take their fields from, read once for it.
 struct DocumentSources {
     std::optional<TBCMRecord> causal;
@@ -109,16 +98,16 @@ struct DocumentSources {
 
 DocumentSources read_sources(const DBDFRecord& head) {
     DocumentSources sources;
-    sources.causal = read_by<TBCMRecord>(StockCausalKey::by_code, head.causal);
-    sources.currency = read_by<TBVARecord>(CurrencyKey::by_code, head.currency);
-    sources.customer_bank = read_by<DBBARecord>(BankKey::by_code, head.customer_bank);
-    sources.company_bank = read_by<DBBZRecord>(CompanyBankKey::by_code, head.company_bank);
+    sources.causal = db::find_coded<TBCMRecord>(StockCausalKey::by_code, head.causal);
+    sources.currency = db::find_coded<TBVARecord>(CurrencyKey::by_code, head.currency);
+    sources.customer_bank = db::find_coded<DBBARecord>(BankKey::by_code, head.customer_bank);
+    sources.company_bank = db::find_coded<DBBZRecord>(CompanyBankKey::by_code, head.company_bank);
     if (sources.company_bank)
-        sources.company_branch = read_by<DBBARecord>(BankKey::by_code, sources.company_bank->branch);
-    sources.carrier = read_by<TBVERecord>(CarrierKey::by_code, head.carrier_1);
-    sources.second_carrier = read_by<TBVERecord>(CarrierKey::by_code, head.carrier_2);
-    sources.term = read_by<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
-    sources.accounting_causal = read_by<TBCCRecord>(AccountingCausalKey::by_code, head.accounting_causal);
+        sources.company_branch = db::find_coded<DBBARecord>(BankKey::by_code, sources.company_bank->branch);
+    sources.carrier = db::find_coded<TBVERecord>(CarrierKey::by_code, head.carrier_1);
+    sources.second_carrier = db::find_coded<TBVERecord>(CarrierKey::by_code, head.carrier_2);
+    sources.term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+    sources.accounting_causal = db::find_coded<TBCCRecord>(AccountingCausalKey::by_code, head.accounting_causal);
     if (!head.customer.is_blank()) {
         DBCFRecord customer{};
         const ErrorOr<RecordId> found = db::find(customer, PartyKey::by_code, head.customer);
@@ -336,7 +325,7 @@ void complete_footer_figures(RecordDescriptor footer, const DocumentToPrint& doc
         put(footer, numbered("IV", n + 1, ""), line.vat);
         // A rate of zero prints the code's description: the law the operation falls under.
         if (line.rate.is_zero())
-            if (const std::optional<TBAIRecord> vat = read_by<TBAIRecord>(VatCodeKey::by_code, line.code))
+            if (const std::optional<TBAIRecord> vat = db::find_coded<TBAIRecord>(VatCodeKey::by_code, line.code))
                 put(footer, numbered("VC", n + 1, "D"), vat->description);
     }
     put(footer, "SCIM"_cc, discount);
