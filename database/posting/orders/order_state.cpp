@@ -1,9 +1,14 @@
 #include "database/posting/orders/order_state.h"
 
 #include "database/database.h"
+#include "database/read_batch.h"
 #include "records/rules/account_codes.h"
+#include "records/rules/company_rules.h"
+#include "records/warehouse/dbmg.h"
+#include "resources/warehouse/movements.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace db {
@@ -18,12 +23,20 @@ Decimal<16> sum_of(const Quantity& a, const Quantity& b) {
     return sum;
 }
 
+/// The marks of the rows that deliver goods; none when no row orders anything, since an order of nothing is not
+/// fulfilled by its rows of no quantity.
 template <class Row>
 std::vector<OrderRowFlags> delivering_marks(std::span<const Row> rows) {
     std::vector<OrderRowFlags> marks;
-    for (const Row& row : rows)
-        if (!is_descriptive_row(row.article))
-            marks.push_back(row.flags.get());
+    bool orders_something = false;
+    for (const Row& row : rows) {
+        if (is_descriptive_row(row.article))
+            continue;
+        marks.push_back(row.flags.get());
+        orders_something = orders_something || !row.quantity.is_zero();
+    }
+    if (!orders_something)
+        marks.clear();
     return marks;
 }
 
@@ -91,6 +104,41 @@ void set_state_from_rows(DBORRecord& head, std::span<const DBRORow> rows) {
 
 void set_state_from_rows(DBAQRecord& head, std::span<const DBRARow> rows) {
     set_head_state(head, delivering_marks(rows));
+}
+
+ErrorCode add_ordered_quantity(const CompanyRules& rules, const Quantity& operand, Quantity& target) {
+    Quantity sum = target;
+    if (DNAdd(rules.quantity_decimals, Rounding::HalfUp, operand, sum).failed())
+        return msg::stock_total_overflow;
+    target = sum;
+    return ok;
+}
+
+ErrorCode move_ordered_quantities(const CompanyRules& rules, OrderedQuantityChanges& changes) {
+    std::erase_if(
+        changes, [](const auto& entry) { return entry.second.committed.is_zero() && entry.second.on_order.is_zero(); });
+    if (changes.empty())
+        return ok;
+    ReadBatch batch;
+    for (const auto& [code, change] : changes)
+        batch.find(ArticleKey::by_code, code);
+    TRY(batch.wait());
+    std::vector<std::tuple<RecordId, DBMGRecord, const OrderedQuantityChange*>> written;
+    for (const auto& [code, change] : changes) {
+        DBMGRecord article;
+        const RecordId id = TRY_VALUE(find(article, ArticleKey::by_code, code));
+        const ArticleType type = article.type.get();
+        if (id == 0 || type == ArticleType::Kit || type == ArticleType::Associated)
+            continue;
+        written.emplace_back(id, article, &change);
+    }
+    std::ranges::sort(written, [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    for (auto& [id, article, change] : written) {
+        TRY(add_ordered_quantity(rules, change->committed, article.ordered_by_customers));
+        TRY(add_ordered_quantity(rules, change->on_order, article.ordered_from_suppliers));
+        TRY(put(article, id));
+    }
+    return ok;
 }
 
 ErrorCode update_dbor_state_from_rows(RecordId order) { return update_state<DBORRecord, DBRORow>(order); }

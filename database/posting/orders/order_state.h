@@ -8,7 +8,10 @@
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
 
+#include <map>
 #include <span>
+
+struct CompanyRules;
 
 namespace db {
 
@@ -30,7 +33,23 @@ OrderStateFlags order_state_from_rows(OrderStateFlags flags, std::span<const Ord
 /// The state word that goes with the flags: not confirmed, confirmed, partly or wholly fulfilled.
 OrderStatus order_status_of(OrderStateFlags flags);
 
-/// The head's flags and state word from its rows, as they are in memory.
+/// By article code: the change of the quantity committed to customers (article offset 994) and of the one on order
+/// from suppliers (1000).
+struct OrderedQuantityChange {
+    Quantity committed;
+    Quantity on_order;
+};
+using OrderedQuantityChanges = std::map<Text<16>, OrderedQuantityChange>;
+
+/// target += operand at the company's quantity decimals; a sum that does not fit is refused.
+ErrorCode add_ordered_quantity(const CompanyRules& rules, const Quantity& operand, Quantity& target);
+
+/// Moves the articles' committed and on-order quantities, each article read once and written once, in the order of
+/// their ids. Kits and linked articles keep no quantities of their own, and a code that names no article moves nothing.
+ErrorCode move_ordered_quantities(const CompanyRules& rules, OrderedQuantityChanges& changes);
+
+/// The head's flags and state word from its rows, as they are in memory. An order none of whose rows orders a quantity
+/// is neither fulfilled nor partly.
 void set_state_from_rows(DBORRecord& head, std::span<const DBRORow> rows);
 void set_state_from_rows(DBAQRecord& head, std::span<const DBRARow> rows);
 

@@ -6,11 +6,14 @@
 #include "database/posting/warehouse/named_in_companies.h"
 #include "database/read_batch.h"
 #include "records/core/syst.h"
+#include "records/orders/dbaq.h"
+#include "records/orders/dbor.h"
 #include "records/rules/stock.h"
 #include "records/sales/dbdf.h"
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbli.h"
 #include "records/warehouse/dbmg.h"
+#include "resources/orders/order_rules.h"
 #include "resources/sales/document_rules.h"
 #include "resources/warehouse/messages.h"
 #include "resources/warehouse/stock_rules.h"
@@ -285,14 +288,25 @@ ErrorCode keep_document_article(const WholeArticle& article) {
                : ok;
 }
 
-/// What still names the article. The orders of later packages join this list; the movements and lots keep it with
-/// rules of their own.
+/// Each company keeps its own orders, customers' and suppliers', whose rows may name an article that it shares.
+ErrorCode keep_ordered_article(const WholeArticle& article) {
+    const auto customers = CustomerOrderRowKey::by_article;
+    const auto suppliers = SupplierOrderRowKey::by_article;
+    const Text<16>& code = article.record.code;
+    if (TRY_VALUE(is_named_in_any_company<DBRORow>(DBMGRecord::archive_code, customers, customers(code))) ||
+        TRY_VALUE(is_named_in_any_company<DBRARow>(DBMGRecord::archive_code, suppliers, suppliers(code))))
+        return msg::article_in_orders;
+    return ok;
+}
+
+/// What still names the article. The movements and lots keep it with rules of their own.
 ErrorCode keep_article_in_use(const RuleContext&, const WholeArticle& article) {
     TRY(keep_article_with_stock(article));
     TRY(keep_kit_component(article));
     TRY(keep_primary_article(article));
     TRY(keep_agreement_article(article));
     TRY(keep_document_article(article));
+    TRY(keep_ordered_article(article));
     return ok;
 }
 

@@ -62,18 +62,8 @@ struct LinkedOrder {
 using CustomerOrder = LinkedOrder<DBORRecord, DBRORow>;
 using SupplierOrder = LinkedOrder<DBAQRecord, DBRARow>;
 
-/// By article: the change of the quantity committed to customers and of the one on order from suppliers.
-struct ArticleChange {
-    Quantity committed;
-    Quantity on_order;
-};
-
 ErrorCode add_to(const CompanyRules& rules, const Quantity& operand, Quantity& target) {
-    Quantity sum = target;
-    if (DNAdd(rules.quantity_decimals, Rounding::HalfUp, operand, sum).failed())
-        return msg::stock_total_overflow;
-    target = sum;
-    return ok;
+    return add_ordered_quantity(rules, operand, target);
 }
 
 /// The orders that the movements' rows name, each with its rows, read once for all of them.
@@ -96,11 +86,10 @@ private:
     static ErrorCode read_rows_of(std::int32_t number, Order& order);
     template <class Order>
     ErrorCode write_order(const CompanyRules& rules, RecordId id, Order& order, bool is_supplier);
-    ErrorCode write_articles(const CompanyRules& rules);
 
     std::map<std::int32_t, CustomerOrder> customers_;
     std::map<std::int32_t, SupplierOrder> suppliers_;
-    std::map<Text<16>, ArticleChange> articles_;
+    OrderedQuantityChanges articles_;
 };
 
 template <class Order>
@@ -189,7 +178,7 @@ ErrorCode OrderLinks::write_order(const CompanyRules& rules, RecordId id, Order&
         if (has(row.flags.get(), OrderRowFlags::Counted)) {
             Quantity change = open_quantity(row.quantity, row.delivered, row.not_deliverable);
             TRY(add_to(rules, -open_before, change));
-            ArticleChange& article = articles_[row.article];
+            OrderedQuantityChange& article = articles_[row.article];
             TRY(add_to(rules, change, is_supplier ? article.on_order : article.committed));
         }
         changed.push_back(index);
@@ -207,41 +196,12 @@ ErrorCode OrderLinks::write_order(const CompanyRules& rules, RecordId id, Order&
     return ok;
 }
 
-/// Kits and associated articles keep no quantities of their own.
-ErrorCode OrderLinks::write_articles(const CompanyRules& rules) {
-    std::erase_if(articles_, [](const auto& entry) {
-        return entry.second.committed.is_zero() && entry.second.on_order.is_zero();
-    });
-    if (articles_.empty())
-        return ok;
-    ReadBatch batch;
-    for (const auto& [code, change] : articles_)
-        batch.find(ArticleKey::by_code, code);
-    TRY(batch.wait());
-    std::vector<std::tuple<RecordId, DBMGRecord, const ArticleChange*>> written;
-    for (const auto& [code, change] : articles_) {
-        DBMGRecord article;
-        const RecordId id = TRY_VALUE(find(article, ArticleKey::by_code, code));
-        const ArticleType type = article.type.get();
-        if (id == 0 || type == ArticleType::Kit || type == ArticleType::Associated)
-            continue;
-        written.emplace_back(id, article, &change);
-    }
-    std::ranges::sort(written, [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
-    for (auto& [id, article, change] : written) {
-        TRY(add_to(rules, change->committed, article.ordered_by_customers));
-        TRY(add_to(rules, change->on_order, article.ordered_from_suppliers));
-        TRY(put(article, id));
-    }
-    return ok;
-}
-
 ErrorCode OrderLinks::write(const CompanyRules& rules) {
     for (auto& [number, order] : customers_)
         TRY(write_order(rules, number, order, false));
     for (auto& [number, order] : suppliers_)
         TRY(write_order(rules, number, order, true));
-    return write_articles(rules);
+    return move_ordered_quantities(rules, articles_);
 }
 
 } // namespace

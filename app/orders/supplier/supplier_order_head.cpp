@@ -1,0 +1,405 @@
+// The head page of the window of the orders to suppliers: a new order's internal number, type, number, date and the
+// company as the party to invoice and the place of delivery; the supplier with all that it brings, the invoicing
+// party and the delivery address; the payment term and the global discount with the rows' amounts that follow; the
+// warehouse causal, the carriers and who carries the goods; the charges and the framework agreement.
+#include "app/archives/archive_windows.h"
+#include "app/archives/articles.h"
+#include "app/archives/business_tables.h"
+#include "app/archives/form_values.h"
+#include "app/archives/record_window_access.h"
+#include "app/orders/supplier/supplier_order_state.h"
+#include "app/sales/documents/document_head_rules.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/form_codes.h"
+#include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "framework/runtime/dates.h"
+#include "records/rules/account_codes.h"
+#include "records/rules/discounts.h"
+#include "records/tables/tbcm.h"
+#include "records/tables/tbsc.h"
+#include "records/tables/tbve.h"
+#include "resources/orders/supplier_orders.h"
+#include "resources/sales/document_head.h"
+
+#include <array>
+
+namespace {
+
+constexpr FourCharCode orders = "DBAQ"_cc;
+
+constexpr std::array<FourCharCode, 7> supplier_fields = {"AQDY"_cc, "AQDS"_cc, "AQIN"_cc, "AQLO"_cc,
+                                                         "AQCP"_cc, "AQPR"_cc, "AQPI"_cc};
+constexpr std::array<FourCharCode, 7> invoicing_fields = {"AQFY"_cc, "AQFS"_cc, "AQFI"_cc, "AQFO"_cc,
+                                                          "AQFC"_cc, "AQFP"_cc, "AQPX"_cc};
+constexpr std::array<FourCharCode, 6> delivery_fields = {"AQRD"_cc, "AQRX"_cc, "AQID"_cc,
+                                                         "AQLD"_cc, "AQCD"_cc, "AQPD"_cc};
+
+template <class Record, class Key, class Code>
+std::optional<Record> find_coded(const Key& key, const Code& code) {
+    if (code.is_blank())
+        return std::nullopt;
+    Record record;
+    if (db::value_or_reported(db::find(record, key, code)) == 0)
+        return std::nullopt;
+    return record;
+}
+
+std::optional<DBCFRecord> find_party(const Text<6>& code) { return find_coded<DBCFRecord>(PartyKey::by_code, code); }
+
+template <std::size_t N>
+void blank_fields(FormView& head, const std::array<FourCharCode, N>& fields) {
+    for (const FourCharCode field : fields)
+        (void)FMSetFieldAndUpdate(head, field, nullptr);
+}
+
+/// A party's name and address as the page's group for it shows them.
+struct AddressFields {
+    FourCharCode name, name_2, address, town, postcode, province;
+};
+constexpr AddressFields invoicing_address{"AQFY"_cc, "AQFS"_cc, "AQFI"_cc, "AQFO"_cc, "AQFC"_cc, "AQFP"_cc};
+constexpr AddressFields delivery_address{"AQRD"_cc, "AQRX"_cc, "AQID"_cc, "AQLD"_cc, "AQCD"_cc, "AQPD"_cc};
+
+void show_party_address(FormView& head, const AddressFields& fields, const DBCFRecord& party) {
+    show(head, fields.name, party.name);
+    show(head, fields.name_2, party.name_2);
+    show(head, fields.address, party.address);
+    show(head, fields.town, party.town);
+    show(head, fields.postcode, party.postcode);
+    show(head, fields.province, party.province);
+}
+
+/// The company's own name and address, as the party to invoice and, unless it has a delivery address of its own,
+/// as the place of delivery.
+void show_company_addresses(FormView& head) {
+    const TBUTRecord& company = session().company;
+    show(head, "AQFY"_cc, company.name);
+    show(head, "AQFI"_cc, company.address);
+    show(head, "AQFO"_cc, company.town);
+    show(head, "AQFC"_cc, company.postcode);
+    show(head, "AQFP"_cc, company.province);
+    if (company.destination_name.is_blank()) {
+        show(head, "AQRD"_cc, company.name);
+        show(head, "AQID"_cc, company.address);
+        show(head, "AQLD"_cc, company.town);
+        show(head, "AQCD"_cc, company.postcode);
+        show(head, "AQPD"_cc, company.province);
+        return;
+    }
+    show(head, "AQRD"_cc, company.destination_name);
+    show(head, "AQRX"_cc, company.destination_name_2);
+    show(head, "AQID"_cc, company.destination_address);
+    show(head, "AQLD"_cc, company.destination_town);
+    show(head, "AQCD"_cc, company.destination_postcode);
+    show(head, "AQPD"_cc, company.destination_province);
+}
+
+/// The warehouse causal's warehouses and deposit titles, when the causal exists.
+void apply_warehouse_causal(FormView& head, const Text<4>& code) {
+    const std::optional<TBCMRecord> causal = find_coded<TBCMRecord>(StockCausalKey::by_code, code);
+    if (!causal)
+        return;
+    show(head, "AQME"_cc, causal->entry_warehouse);
+    show(head, "AQMU"_cc, causal->exit_warehouse);
+    show(head, "AQDE"_cc, causal->entry_deposit);
+    show(head, "AQDU"_cc, causal->exit_deposit);
+}
+
+/// The global discount as typed or brought: remembered, and every row's amounts and the totals again.
+void take_global_discount(SupplierOrderWindowState& state, const DiscountText& discount) {
+    set_supplier_order_global_discount(state, discount);
+    recompute_supplier_order_row_entries(state);
+    (void)refresh_supplier_order_totals(state);
+    refresh_supplier_order_row_detail(state, current_store_row(state));
+}
+
+/// The payment term into the state; a term with a discount fills an empty global discount.
+void apply_payment_term(SupplierOrderWindowState& state, FormView& head, const Text<8>& code) {
+    state.payment_term = find_coded<TBPGRecord>(PaymentTermKey::by_code, code);
+    if (!state.payment_term || state.payment_term->discount.is_blank() ||
+        !shown<DiscountText>(head, "AQCS"_cc).is_blank())
+        return;
+    show(head, "AQCS"_cc, state.payment_term->discount);
+    take_global_discount(state, state.payment_term->discount);
+}
+
+bool order_has_rows(const SupplierOrderWindowState& state) {
+    const int count = order_row_count(*state.archive);
+    for (int row = 0; row < count; ++row)
+        if (order_row_entry(*state.archive, row).in_use())
+            return true;
+    return false;
+}
+
+/// Every row with an article priced by the class again: a net price of the class takes the row's price, its
+/// discount otherwise; without a class the rows lose their discounts.
+void reprice_rows(SupplierOrderWindowState& state, const Text<6>& supplier, bool has_class) {
+    const bool zero_discount =
+        (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
+    const int count = order_row_count(*state.archive);
+    for (int row = 0; row < count; ++row) {
+        SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
+        if (!entry.in_use() || !entry.is_article())
+            continue;
+        if (!has_class) {
+            entry.shown.rasc = DiscountText();
+        } else {
+            const ClassPrice price = find_class_price(entry.shown.raca, supplier);
+            if (price.answer == ClassPrice::NetPrice) {
+                entry.shown.rapu = price.net_price;
+                if (zero_discount)
+                    entry.shown.rasc = DiscountText("0");
+            } else {
+                entry.shown.rasc = price.discount;
+            }
+        }
+        (void)recompute_supplier_order_row_entry(state, entry);
+    }
+    redraw_order_rows(state);
+    refresh_supplier_order_row_detail(state, current_store_row(state));
+}
+
+/// After the supplier changed: its discount class, and the rows repriced when the user agrees. A class the user
+/// declined is kept as applied, so that a change back asks again.
+void apply_supplier_discount_class(SupplierOrderWindowState& state, const DBCFRecord& supplier) {
+    const std::int32_t found = supplier_discount_class(supplier);
+    state.discount_class = found;
+    const bool changed = found >= 0 ? found != state.applied_discount_class : state.applied_discount_class >= 0;
+    if (!changed)
+        return;
+    const bool agreed = !order_has_rows(state) || show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes) == 0;
+    if (agreed && order_has_rows(state))
+        reprice_rows(state, supplier.code, found >= 0);
+    state.applied_discount_class = found;
+}
+
+ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
+    const Text<6> code = shown<Text<6>>(head, "AQCF"_cc);
+    if (code.is_blank()) {
+        blank_fields(head, supplier_fields);
+        return ok;
+    }
+    const std::optional<DBCFRecord> found = find_party(code);
+    if (!found)
+        return ok;
+    const DBCFRecord& supplier = *found;
+    remember_supplier_vat_code(state, supplier);
+    show(head, "AQDY"_cc, supplier.name);
+    show(head, "AQDS"_cc, supplier.name_2);
+    show(head, "AQIN"_cc, supplier.address);
+    show(head, "AQLO"_cc, supplier.town);
+    show(head, "AQCP"_cc, supplier.postcode);
+    show(head, "AQPR"_cc, supplier.province);
+    show(head, "AQPI"_cc, supplier.vat_number);
+    show(head, "AQPG"_cc, supplier.payment_term);
+    show(head, "AQCB"_cc, supplier.bank);
+    show(head, "AQBA"_cc, supplier.company_bank);
+    show(head, "AQVA"_cc, supplier.currency);
+    const std::optional<TBSCRecord> discount = find_coded<TBSCRecord>(DiscountKey::by_code, supplier.discount);
+    const DiscountText global = discount ? discount->expression : DiscountText();
+    show(head, "AQCS"_cc, global);
+    show(head, "AQAS"_cc, supplier.pays_charges);
+    show(head, "AQST"_cc, supplier.transport_charges);
+    show(head, "AQTC"_cc, supplier.delivery_term);
+    if (state.dialog)
+        (void)show_delivery_terms(supplier.delivery_term, *state.dialog, "FM01"_cc, "AQPT"_cc);
+    if (const std::optional<TBVERecord> carrier = find_coded<TBVERecord>(CarrierKey::by_code, supplier.carrier)) {
+        show(head, "AQVT"_cc, carrier->description);
+        state.transport_by = TransportBy::Carrier;
+    }
+    show(head, "AQLS"_cc, supplier.price_list);
+    show(head, "AQMT"_cc, supplier.transport_mode);
+    sum_supplier_order_charges(state);
+    // The supplier's discount reaches the rows' net prices as well as the totals.
+    take_global_discount(state, global);
+    apply_payment_term(state, head, supplier.payment_term);
+    apply_supplier_discount_class(state, supplier);
+    (void)refresh_supplier_order_totals(state);
+    if (has(session().status.sales_checks.get(), SalesCheckFlags::TaxCodes))
+        return check_cf_tax_codes(supplier);
+    return ok;
+}
+
+ErrorCode party_chosen(FormView& head, FourCharCode field, const AddressFields& fields) {
+    const Text<6> code = shown<Text<6>>(head, field);
+    if (code.is_blank()) {
+        for (const FourCharCode blank :
+             {fields.name, fields.name_2, fields.address, fields.town, fields.postcode, fields.province})
+            (void)FMSetFieldAndUpdate(head, blank, nullptr);
+        return ok;
+    }
+    if (const std::optional<DBCFRecord> party = find_party(code))
+        show_party_address(head, fields, *party);
+    return ok;
+}
+
+ErrorCode discount_committed(SupplierOrderWindowState& state, FormView& head) {
+    const DiscountText typed = shown<DiscountText>(head, "AQCS"_cc);
+    Amount value;
+    DiscountText normalised = typed;
+    const ErrorCode kind = parse_discount_expression(company_rules(), typed.view(), value, &normalised);
+    if (kind.failed())
+        return kind;
+    if (kind == discount_kind::value_per_unit)
+        return msg::discount_expression_invalid;
+    const bool rewritten = kind == discount_kind::percentage_from_table && normalised != typed;
+    if (rewritten)
+        show(head, "AQCS"_cc, normalised);
+    take_global_discount(state, rewritten ? normalised : typed);
+    return rewritten ? ErrorCode(field_answer::rerender) : ok;
+}
+
+bool transport_area_blank(FormView& head) {
+    return shown<Text<2>>(head, "AQMI"_cc).is_blank() && shown<Text<2>>(head, "AQDD"_cc).is_blank() &&
+           shown<Text<50>>(head, "AQVT"_cc).is_blank() && shown<Text<50>>(head, "AQV2"_cc).is_blank();
+}
+
+/// A mark of who carries the goods: the sender's or the recipient's "X", or a carrier's text.
+ErrorCode mark_committed(SupplierOrderWindowState& state, FormView& head, FourCharCode field, TransportBy mark) {
+    const bool typed_blank =
+        mark == TransportBy::Carrier ? shown<Text<50>>(head, field).is_blank() : shown<Text<2>>(head, field).is_blank();
+    const TransportAnswer answer =
+        transport_after_mark(state.transport_by, mark, typed_blank, transport_area_blank(head));
+    TRY(answer.answer);
+    state.transport_by = answer.by;
+    return ok;
+}
+
+/// "=" and a carrier's code in a carrier's text: the carrier's name in its place, once the carrier may take the
+/// transport.
+ErrorCode carrier_committed(SupplierOrderWindowState& state, FormView& head, FourCharCode field) {
+    const Text<50> typed = shown<Text<50>>(head, field);
+    if (typed[0] == '=') {
+        const Text<2> code(typed.view().substr(1, 2));
+        if (const std::optional<TBVERecord> carrier = find_coded<TBVERecord>(CarrierKey::by_code, code)) {
+            const TransportAnswer answer =
+                transport_after_mark(state.transport_by, TransportBy::Carrier, carrier->description.is_blank(), false);
+            TRY(answer.answer);
+            state.transport_by = answer.by;
+            show(head, field, carrier->description);
+            return field_answer::rerender;
+        }
+    }
+    return mark_committed(state, head, field, TransportBy::Carrier);
+}
+
+ErrorCode charges_committed(SupplierOrderWindowState& state) {
+    sum_supplier_order_charges(state);
+    (void)refresh_supplier_order_totals(state);
+    return ok;
+}
+
+ErrorCode agreement_committed(FormView& head) {
+    return check_dbac_limits(shown<Text<16>>(head, "AQGS"_cc), shown<DayNumber>(head, "AQDT"_cc),
+                             shown<Text<6>>(head, "AQCF"_cc), AgreementParty::Supplier)
+        .answer;
+}
+
+void fill_page(SupplierOrderWindowState& state) {
+    const int record = get_record_state(orders);
+    if (record == record_state::new_record || record == record_state::duplicate) {
+        start_supplier_order_head(state, record == record_state::duplicate);
+        return;
+    }
+    sum_supplier_order_charges(state);
+}
+
+ErrorCode head_field(SupplierOrderWindowState& state, FieldCall& call) {
+    FormView& head = call.view;
+    if (const std::optional<ErrorCode> common = record_page_event(call, orders))
+        return *common;
+    if (call.n == field_event::reformatted) {
+        fill_page(state);
+        return ok;
+    }
+    if (call.n < 0)
+        return ok;
+    switch (call.code) {
+        case "AQTX"_cc: return propose_supplier_order_number(state, shown<Text<2>>(head, "AQTX"_cc));
+        case "AQCF"_cc: return supplier_chosen(state, head);
+        case "AQFF"_cc: return party_chosen(head, "AQFF"_cc, invoicing_address);
+        case "AQKD"_cc: return party_chosen(head, "AQKD"_cc, delivery_address);
+        case "AQPG"_cc: apply_payment_term(state, head, shown<Text<8>>(head, "AQPG"_cc)); return ok;
+        case "AQCS"_cc: return discount_committed(state, head);
+        case "AQCA"_cc: apply_warehouse_causal(head, shown<Text<4>>(head, "AQCA"_cc)); return ok;
+        case "AQMI"_cc: return mark_committed(state, head, "AQMI"_cc, TransportBy::Sender);
+        case "AQDD"_cc: return mark_committed(state, head, "AQDD"_cc, TransportBy::Recipient);
+        case "AQVT"_cc: return carrier_committed(state, head, "AQVT"_cc);
+        case "AQV2"_cc: return carrier_committed(state, head, "AQV2"_cc);
+        case "AQTC"_cc:
+            if (state.dialog)
+                (void)show_delivery_terms(shown<Text<4>>(head, "AQTC"_cc), *state.dialog, "FM01"_cc, "AQPT"_cc);
+            return ok;
+        case "AQSI"_cc:
+        case "AQST"_cc:
+        case "AQSN"_cc:
+        case "AQSV"_cc: return charges_committed(state);
+        case "AQGS"_cc: return agreement_committed(head);
+        default: return ok;
+    }
+}
+
+} // namespace
+
+ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const Text<2>& code) {
+    FormView* head = order_head_form(state);
+    const std::optional<TBTDRecord> type = find_coded<TBTDRecord>(DocumentTypeKey::by_code, code);
+    if (!type)
+        return msg::order_type_missing;
+    if (type->kind.get() != DocumentKind::SupplierOrder)
+        return msg::order_type_not_supplier_order;
+    state.type = type;
+    if (!head)
+        return ok;
+    // Only a proposal: the number is the type's once the order is confirmed.
+    const FiscalYear year = session().fiscal_year;
+    const std::int32_t last =
+        year == FiscalYear::Previous ? type->last_number_previous_year.get() : type->last_number.get();
+    show(*head, "AQNP"_cc, Int32(last + 1));
+    show(*head, "AQSU"_cc, type->suffix);
+    show(*head, "AQCA"_cc, type->stock_causal);
+    apply_warehouse_causal(*head, type->stock_causal);
+    return ok;
+}
+
+void start_supplier_order_head(SupplierOrderWindowState& state, bool duplicate) {
+    FormView* head = order_head_form(state);
+    if (!head)
+        return;
+    // The internal number is the database's; the window shows the next one as a proposal.
+    show(*head, "AQNI"_cc, Int32(next_status_number(&SystemStatus::last_supplier_order)));
+    if (duplicate) {
+        sum_supplier_order_charges(state);
+        return;
+    }
+    Text<2> type = shown<Text<2>>(*head, "AQTX"_cc);
+    if (type.is_blank()) {
+        // The first type of the orders to suppliers, as the list of types shows them.
+        TBTDRecord first;
+        db::Scan<TBTDRecord> types(DocumentTypeKey::by_code);
+        for (const TBTDRecord& candidate : types)
+            if (candidate.kind.get() == DocumentKind::SupplierOrder) {
+                first = candidate;
+                break;
+            }
+        (void)types.status();
+        type = first.code;
+    }
+    if (!type.is_blank() && propose_supplier_order_number(state, type).succeeded())
+        show(*head, "AQTX"_cc, type);
+    show(*head, "AQDT"_cc, state.today.is_set() ? state.today : DTToday());
+    show_company_addresses(*head);
+    sum_supplier_order_charges(state);
+}
+
+FieldProc supplier_order_head_field_proc(SupplierOrderWindowState& state) {
+    ArchiveDesc* archive = state.archive;
+    return [archive](FieldCall& call) -> ErrorCode {
+        if (!archive)
+            return ok;
+        return head_field(supplier_order_state(*archive), call);
+    };
+}

@@ -1,0 +1,28 @@
+// What the window of the orders to suppliers asks of the parts that print and send an order and check its
+// availability at the supplier. Until a part installs its hook, its button stays dimmed.
+#pragma once
+
+#include "app/shell/archive_desc.h"
+
+#include <functional>
+
+/// Prints the order shown, numbering it first when it is not confirmed ("Stampa").
+using SupplierOrderPrint = std::function<void(ArchiveDesc& orders)>;
+/// The order's files and transmissions of the customer edition: "OL", and "Stampa" with Ctrl.
+using SupplierOrderSending = std::function<void(ArchiveDesc& orders, bool from_print_button)>;
+/// Asks the supplier what of the order's rows it has ("D.OL").
+using SupplierAvailabilityCheck = std::function<void(ArchiveDesc& orders)>;
+
+struct SupplierOrderHooks {
+    SupplierOrderPrint print;
+    SupplierOrderSending sending;
+    SupplierAvailabilityCheck availability;
+};
+
+/// Each installs its hook, at the registration of the part that provides it.
+void set_supplier_order_print(SupplierOrderPrint print);
+void set_supplier_order_sending(SupplierOrderSending sending);
+void set_supplier_availability_check(SupplierAvailabilityCheck check);
+
+/// What is installed now; the window asks before it lights a button, and again when it is pressed.
+const SupplierOrderHooks& supplier_order_hooks();

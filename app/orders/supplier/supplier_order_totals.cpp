@@ -1,0 +1,163 @@
+// The amounts of the rows of an order to a supplier and the order's totals, as the detail page shows them below the
+// current row: received and still to receive, the taxable, the VAT and the total. The figures themselves come from the
+// rules of order totals.
+#include "app/archives/business_tables.h"
+#include "app/archives/form_values.h"
+#include "app/orders/supplier/supplier_order_state.h"
+#include "app/shell/session_area.h"
+#include "records/rules/amounts.h"
+
+#include <vector>
+
+namespace {
+
+DocumentRowInput row_input(const SupplierOrderRowEntry& entry) {
+    return {.article = entry.shown.raca,
+            .unit = entry.shown.raum,
+            .quantity = entry.shown.raqt,
+            .price = entry.shown.rapu,
+            .discount = entry.shown.rasc,
+            .markup = entry.increase,
+            .vat_code = entry.vat_code,
+            .vat_rate = entry.vat_rate};
+}
+
+ErrorCode compute_entry_amounts(const CompanyRules& rules, SupplierOrderRowEntry& entry,
+                                std::string_view global_discount) {
+    const ErrorOr<DocumentRowFigures> figures = compute_document_row(rules, row_input(entry), global_discount);
+    if (figures.failed())
+        return figures.error();
+    entry.gross = figures.value().totals.gross;
+    entry.discount = figures.value().totals.discount;
+    entry.net = figures.value().totals.net;
+    entry.net_unit_price = figures.value().totals.unit;
+    return ok;
+}
+
+VatSummarySettings order_summary_settings() {
+    const SystemStatus& status = session().status;
+    const Percent fixed_rate = status.charges_vat_code.is_blank() ? Percent{} : get_vat_rate(status.charges_vat_code);
+    return vat_summary_settings(status, fixed_rate);
+}
+
+AmountPair charges_of(const CompanyRules& rules, const DBAQRecord& head) {
+    AmountPair total = head.packing_charges;
+    add_amount_pair(rules, head.transport_charges, total);
+    add_amount_pair(rules, head.collection_charges, total);
+    add_amount_pair(rules, head.sundry_charges, total);
+    return total;
+}
+
+void show_totals(FormView& detail, const OrderFigures& figures) {
+    show(detail, "FAQD"_cc, figures.fulfilment.to_deliver);
+    show(detail, "FAVD"_cc, figures.fulfilment.to_deliver_value);
+    show(detail, "FAQE"_cc, figures.fulfilment.delivered);
+    show(detail, "FAVE"_cc, figures.fulfilment.delivered_value);
+    show(detail, "FATV"_cc, figures.vat);
+    show(detail, "FATI"_cc, figures.taxable);
+    show(detail, "AQTO"_cc, figures.total);
+}
+
+} // namespace
+
+ErrorCode recompute_supplier_order_row_entry(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry) {
+    return compute_entry_amounts(company_rules(), entry, state.global_discount.view());
+}
+
+void recompute_supplier_order_row_entries(SupplierOrderWindowState& state) {
+    if (!state.archive)
+        return;
+    const CompanyRules rules = company_rules();
+    const int count = order_row_count(*state.archive);
+    for (int row = 0; row < count; ++row) {
+        SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
+        // A row whose amounts no longer fit keeps those it had; the save refuses it.
+        if (entry.in_use() && entry.has_vat_code())
+            (void)compute_entry_amounts(rules, entry, state.global_discount.view());
+    }
+}
+
+OrderTotalsRow totals_row(const SupplierOrderRowEntry& entry) {
+    if (!entry.in_use() || !entry.has_vat_code())
+        return {};
+    return {.code = entry.vat_code,
+            .rate = entry.vat_rate,
+            .gross = entry.gross,
+            .net = entry.net,
+            .net_unit_price = entry.net_unit_price,
+            .ordered = entry.ordered,
+            .delivered = entry.delivered,
+            .not_deliverable = entry.not_deliverable};
+}
+
+ErrorOr<OrderFigures> compute_supplier_order_figures(const SupplierOrderWindowState& state) {
+    const CompanyRules rules = company_rules();
+    const DBAQRecord head = shown_order_head(state);
+    std::vector<OrderTotalsRow> rows;
+    if (state.archive) {
+        const int count = order_row_count(*state.archive);
+        rows.reserve(static_cast<std::size_t>(count));
+        for (int row = 0; row < count; ++row)
+            rows.push_back(totals_row(order_row_entry(*state.archive, row)));
+    }
+    return compute_order_vat_summary(rules, order_summary_settings(), rows, head.global_discount,
+                                     charges_of(rules, head));
+}
+
+ErrorCode refresh_supplier_order_totals(SupplierOrderWindowState& state) {
+    FormView* detail = order_detail_form(state);
+    const ErrorOr<OrderFigures> figures = compute_supplier_order_figures(state);
+    if (figures.failed()) {
+        // Figures that cannot be computed show as none; the save says why and refuses the order.
+        if (detail)
+            show_totals(*detail, OrderFigures{});
+        return figures.error();
+    }
+    if (detail)
+        show_totals(*detail, figures.value());
+    return ok;
+}
+
+void sum_supplier_order_charges(SupplierOrderWindowState& state) {
+    const AmountPair total = charges_of(company_rules(), shown_order_head(state));
+    if (FormView* head = order_head_form(state))
+        show(*head, "AQTS"_cc, total);
+    if (FormView* detail = order_detail_form(state))
+        show(*detail, "AQTS"_cc, total);
+}
+
+void set_supplier_order_global_discount(SupplierOrderWindowState& state, const DiscountText& discount) {
+    state.global_discount = discount;
+}
+
+void remember_supplier_vat_code(SupplierOrderWindowState& state, const DBCFRecord& supplier) {
+    if (supplier.vat_exemption.is_blank())
+        state.supplier_vat_code.reset();
+    else
+        state.supplier_vat_code = supplier.vat_exemption;
+}
+
+SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRARow& row,
+                                          const DiscountText& global_discount) {
+    SupplierOrderRowEntry entry;
+    entry.flags =
+        row.vat_code.is_blank() ? OrderEntryFlags::InUse : OrderEntryFlags::InUse | OrderEntryFlags::HasVatCode;
+    entry.vat_code = row.vat_code;
+    entry.vat_rate = row.vat_rate;
+    entry.increase = row.increase;
+    entry.shown.raca = row.article;
+    entry.shown.rade = row.description;
+    entry.shown.raum = row.unit;
+    entry.shown.raqt = row.quantity;
+    entry.shown.rapu = row.unit_price;
+    entry.shown.rasc = row.discount;
+    entry.shown.radp = row.expected_delivery;
+    entry.shown.raqe = row.delivered;
+    entry.description = row.description;
+    entry.ordered = row.quantity;
+    entry.delivered = row.delivered;
+    entry.not_deliverable = row.not_deliverable;
+    // A row whose amounts do not fit shows none; the window refused to store such a row.
+    (void)compute_entry_amounts(rules, entry, global_discount.view());
+    return entry;
+}
