@@ -221,10 +221,6 @@ ErrorCode article_typed(SupplierOrderWindowState& state, FieldCall& call, int pa
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    if (article.type.get() != ArticleType::Standard) {
-        show_order_row(state, row);
-        return ok;
-    }
     if (offer_alternative_codes(state, typed)) {
         state.current_row = page_row;
         show_order_row(state, row);
