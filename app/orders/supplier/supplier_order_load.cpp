@@ -12,10 +12,12 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/article_state.h"
 #include "database/database.h"
+#include "database/posting/orders/supplier_orders.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
+#include "records/rules/order_copies.h"
 #include "records/rules/percentages.h"
 #include "records/rules/stock.h"
 #include "records/warehouse/dbcs.h"
@@ -29,13 +31,6 @@ namespace {
 
 Warehouse warehouse_of(const Text<2>& code) {
     return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
-}
-
-Quantity less_received(const CompanyRules& rules, const DBRARow& row) {
-    Quantity rest = row.quantity;
-    subtract_quantity(rules, row.delivered, rest);
-    subtract_quantity(rules, row.not_deliverable, rest);
-    return rest.is_negative() ? Quantity{} : rest;
 }
 
 void mark(const SupplierOrderWindowState& state, FourCharCode item, bool on) {
@@ -54,7 +49,7 @@ void load_entry(const CompanyRules& rules, SupplierOrderRowEntry& entry, const D
     entry.shown.rasc = row.discount;
     entry.shown.radp = row.expected_delivery;
     entry.shown.raqe = row.delivered;
-    entry.shown.raqv = less_received(rules, row);
+    entry.shown.raqv = still_to_receive(rules, row);
     entry.description = row.description;
     entry.counter_account = row.counter_account;
     entry.reference = row.reference;
@@ -182,16 +177,7 @@ void load_supplier_order(SupplierOrderWindowState& state, bool duplicate, bool r
         head.state = OrderStateFlags::None;
         head.status = OrderStatus::None;
         head.progressive = 0;
-        if (residual) {
-            // What is received already is not ordered again; the text rows stay with the rows they describe.
-            std::erase_if(rows, [&](const DBRARow& row) {
-                return !is_description_row(row.article) && !row.article.is_blank() &&
-                       less_received(rules, row).is_zero();
-            });
-            for (DBRARow& row : rows)
-                if (!is_description_row(row.article))
-                    row.quantity = less_received(rules, row);
-        }
+        rows = copied_order_rows(rules, rows, residual);
         set_window_rows(archive, rows);
     }
     state.loaded_head = head;
@@ -199,7 +185,6 @@ void load_supplier_order(SupplierOrderWindowState& state, bool duplicate, bool r
     state.confirmed = has(state.loaded_state, OrderStateFlags::Confirmed);
     state.delivered = has(state.loaded_state, OrderStateFlags::Fulfilled);
     state.transport_by = head.transport_by.get();
-    state.drawn_number = 0;
 
     state.type.reset();
     if (TBTDRecord type; db::value_or_reported(db::find(type, DocumentTypeKey::by_code, head.document_type)) > 0)
@@ -281,6 +266,7 @@ ErrorCode collect_supplier_order(SupplierOrderWindowState& state) {
 
     const CompanyRules rules = company_rules();
     std::vector<DBRARow> rows;
+    db::OrderRowsAtLoad at_load;
     const int store = order_row_count(archive);
     for (int n = 0; n < store; ++n) {
         SupplierOrderRowEntry& entry = order_row_entry(archive, n);
@@ -294,8 +280,10 @@ ErrorCode collect_supplier_order(SupplierOrderWindowState& state) {
         entry.fiscal_quantity = entry.shown.raqt;
         entry.fiscal_unit_price = entry.net_unit_price;
         rows.push_back(row.value());
+        // The database points the loads that name a row at its new number.
+        at_load.numbers.push_back(entry.loaded_row.get());
     }
     set_window_rows(archive, rows);
-    archive.window.request_extra.clear();
+    archive.window.request_extra = db::order_rows_at_load(at_load).extra;
     return ok;
 }

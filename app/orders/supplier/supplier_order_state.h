@@ -113,9 +113,10 @@ struct SupplierOrderWindowState {
     /// The head as it was loaded: a save gives back what no page shows (exchange rate, accounting causal, carrier
     /// code, partial delivery, the pairs that the pages leave out).
     DBAQRecord loaded_head{};
-    /// The number that "Conferma" drew, until the order is stored with it: a save that failed is tried again with
-    /// it, and no second number is drawn.
+    /// The number that "Conferma" drew, and the order (by its internal number) it was drawn for, until the order is
+    /// stored with it: a save that failed or was given up is tried again with it, and no second number is drawn.
     std::int32_t drawn_number = 0;
+    std::int32_t drawn_for = 0;
 
     // The alternative codes of the rows.
     bool alternative_put = false; ///< once an alternative code was put into a row, none is offered again

@@ -136,12 +136,22 @@ void confirm_order(SupplierOrderWindowState& state) {
         return;
     if (show_message_box(program_text("CNFO"_cc), 1, ButtonSet::NoYes) != 0)
         return;
-    FormView* head = order_head_form(state);
     const OpenRecordWindow open = open_record_window(archive);
-    if (!head || !open.dialog)
+    if (!open.dialog)
         return;
-    if (state.drawn_number == 0)
+    // An order shown is locked for the change first; one that another workstation holds is not numbered.
+    if (archive.window.edit_state == EditState::ReadOnly)
+        record_steps::modify_record(open.window, *open.dialog, archive);
+    if (archive.window.edit_state != EditState::Editing && archive.window.edit_state != EditState::New)
+        return;
+    FormView* head = order_head_form(state);
+    if (!head)
+        return;
+    const std::int32_t order = shown<Int32>(*head, "AQNI"_cc).get();
+    if (state.drawn_number == 0 || state.drawn_for != order) {
         state.drawn_number = draw_order_number(state, shown<DayNumber>(*head, "AQDT"_cc));
+        state.drawn_for = order;
+    }
     if (state.drawn_number == 0)
         return;
     show(*head, "AQNP"_cc, Int32(state.drawn_number));
@@ -242,7 +252,6 @@ public:
         state.supplier_vat_code.reset();
         state.global_discount = DiscountText();
         state.loaded_head = DBAQRecord{};
-        state.drawn_number = 0;
         sub_dialogs(archive).rows.fill(Text<description_width>());
         light_buttons(archive, print_button);
         show_first_head_page(state);
@@ -299,7 +308,6 @@ public:
         state.discount_class = -1;
         state.applied_discount_class = -1;
         state.alternative_put = false;
-        state.drawn_number = 0;
         sub_dialogs(archive).rows.fill(Text<description_width>());
         mark(state, "CONF"_cc, false);
         mark(state, "EVTO"_cc, false);
