@@ -3,6 +3,7 @@
 #include "records/rules/amounts.h"
 #include "records/rules/rounding.h"
 #include "resources/orders/order_rows.h"
+#include "resources/orders/order_rules.h"
 
 #include <algorithm>
 

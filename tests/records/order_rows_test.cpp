@@ -1,6 +1,7 @@
 #include "records/rules/article_prices.h"
 #include "records/rules/order_rows.h"
 #include "resources/orders/order_rows.h"
+#include "resources/orders/order_rules.h"
 #include "tests/records/euro_company.h"
 #include "tests/support/testing.h"
 
