@@ -128,7 +128,7 @@ void write_component(SupplierOrderWindowState& state, int row, const KitPart& pa
         else
             take_supplier_class_price(state, entry);
     }
-    fill_supplier_order_entry_from_article(state, article, part.id, entry);
+    fill_supplier_order_entry_from_article(state, article, part.id, row);
 }
 
 int write_part_texts(SupplierOrderWindowState& state, int row, const DBMGRecord& article) {

@@ -22,10 +22,10 @@ AmountPair supplier_price_list_price(SupplierOrderWindowState& state, int list, 
                                      const AmountPair& price);
 /// The supplier's discount class on the row: its net price, or its discount.
 void take_supplier_class_price(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry);
-/// The rest of the entry from its article: its stored description, VAT code and rate, the supplier's code of the
-/// article, the increase, the amounts, the stock figures and the minimum order; in use.
+/// The rest of the row's entry (a row of the store) from its article: its stored description, VAT code and rate, the
+/// supplier's code of the article, the increase, the amounts, the stock figures and the minimum order; in use.
 void fill_supplier_order_entry_from_article(SupplierOrderWindowState& state, const DBMGRecord& article,
-                                            RecordId article_id, SupplierOrderRowEntry& entry);
+                                            RecordId article_id, int row);
 
 /// The row's availability: the stock, what is available after the customers' orders, what is on order after this
 /// order as edited, and the stock to come.

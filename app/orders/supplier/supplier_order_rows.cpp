@@ -150,7 +150,7 @@ void add_to_earlier_row(SupplierOrderWindowState& state, FieldCall& call, int ro
     }
     SupplierOrderRowEntry& target = order_row_entry(*state.archive, earlier);
     add_order_quantity(target, order_quantity_of(article));
-    fill_supplier_order_entry_from_article(state, article, id, target);
+    fill_supplier_order_entry_from_article(state, article, id, earlier);
     show_order_row(state, earlier);
     FMSetFieldReply(call.view, 0);
 }
@@ -163,7 +163,7 @@ void new_article_row(SupplierOrderWindowState& state, FieldCall& call, int row, 
     SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
     if (repeats_articles())
         add_order_quantity(entry, order_quantity_of(article));
-    fill_supplier_order_entry_from_article(state, article, id, entry);
+    fill_supplier_order_entry_from_article(state, article, id, row);
     if (repeats_articles())
         FMSetFieldReply(call.view, supplier_order_row_fields);
 }
@@ -240,11 +240,11 @@ ErrorCode article_typed(SupplierOrderWindowState& state, FieldCall& call, int pa
     return ok;
 }
 
-/// Below the article's minimum order the user may take the minimum ("Correggi") or keep what was typed.
+/// Below the article's minimum reorder the user may take the minimum ("Sì") or keep what was typed.
 void check_minimum_quantity(SupplierOrderRowEntry& entry) {
     if (entry.minimum_quantity.is_zero() || DNCompare(entry.shown.raqt, entry.minimum_quantity) >= 0)
         return;
-    if (show_message_box(program_text("INLR"_cc), 1, ButtonSet::Warning) != 0)
+    if (show_message_box(program_text("INLR"_cc), 1, ButtonSet::NoYes) == 0)
         entry.shown.raqt = entry.minimum_quantity;
 }
 
@@ -504,7 +504,8 @@ void fill_supplier_order_row_from_article(SupplierOrderWindowState& state, const
 }
 
 void fill_supplier_order_entry_from_article(SupplierOrderWindowState& state, const DBMGRecord& article,
-                                            RecordId article_id, SupplierOrderRowEntry& entry) {
+                                            RecordId article_id, int row) {
+    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
     entry.description = article.description;
     entry.counter_account = article.sales_account;
     entry.reference = Text<30>();
@@ -521,10 +522,6 @@ void fill_supplier_order_entry_from_article(SupplierOrderWindowState& state, con
     if (!entry.vat_code.is_blank())
         flags = flags | OrderEntryFlags::HasVatCode;
     entry.flags = flags;
-    // The availability counts every row of the store: this entry is already among them.
-    for (int n = 0; n < order_row_count(*state.archive); ++n)
-        if (&order_row_entry(*state.archive, n) == &entry) {
-            compute_supplier_order_row_availability(state, n);
-            break;
-        }
+    // The availability counts every row of the store, this one as it now stands.
+    compute_supplier_order_row_availability(state, row);
 }
