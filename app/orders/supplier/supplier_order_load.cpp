@@ -173,10 +173,9 @@ void load_supplier_order(SupplierOrderWindowState& state, bool duplicate, bool r
     const CompanyRules rules = company_rules();
     std::vector<DBRARow> rows = window_rows<DBRARow>(archive);
     if (duplicate) {
-        // A copy starts unconfirmed, not received, and without the number of the order it copies.
+        // A copy starts unconfirmed and with nothing received.
         head.state = OrderStateFlags::None;
         head.status = OrderStatus::None;
-        head.progressive = 0;
         rows = copied_order_rows(rules, rows, residual);
         set_window_rows(archive, rows);
     }

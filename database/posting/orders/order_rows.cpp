@@ -140,11 +140,14 @@ ErrorCode plan_order(const RuleContext& context, OrderKind kind, const WithRows<
     return plan_links(rules, stored, std::span<const Row>(now.rows), carried_rows_at_load(context), links, plan);
 }
 
-/// What a kind of order copies from its head into every row.
-void copy_head_into_row(const DBAQRecord& head, DBRARow& row) {
+/// What a kind of order copies from its head into every row, and keeps of the stored row that a row continues. The
+/// supplier order's window does not carry a row's counter-account, which a save must not clear.
+void complete_row(const DBAQRecord& head, const DBRARow* continued, DBRARow& row) {
     row.supplier = head.supplier;
     row.order_date = head.date;
     row.progressive = head.progressive;
+    if (continued && row.counter_account.is_blank())
+        row.counter_account = continued->counter_account;
 }
 
 bool is_confirmed(OrderStateFlags state) { return has(state, OrderStateFlags::Confirmed); }
@@ -224,8 +227,8 @@ ErrorCode prepare_order_rows(const RuleContext& context, OrderKind kind, const W
     const bool confirmed = is_confirmed(state);
     for (std::size_t i = 0; i < now.rows.size(); ++i) {
         auto& row = now.rows[i];
-        copy_head_into_row(now.record, row);
         const auto* continued = plan.origin[i] >= 0 ? &old->rows[static_cast<std::size_t>(plan.origin[i])] : nullptr;
+        complete_row(now.record, continued, row);
         row.delivered_elsewhere = continued ? continued->delivered_elsewhere : Quantity{};
         row.delivered = plan.received[i];
         row.flags = row_marks(row.flags.get(), confirmed, is_descriptive_row(row.article), row.quantity, row.delivered,

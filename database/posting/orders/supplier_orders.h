@@ -14,7 +14,8 @@ class Rules;
 /// What an order window sends beside the order's write: for each row of the request, in the order sent, the number
 /// that the row had when the window loaded the order, 0 for a row added since. A store that renumbers the rows (a row
 /// put in above others, one taken out) points the loads' links at the rows' new numbers by it. A write without it
-/// matches the linked rows by their article, as the order check does.
+/// matches the linked rows by their article, as the order check does. A window puts it beside its check and its write:
+///     archive.window.request_extra = db::order_rows_at_load(rows).extra;
 struct OrderRowsAtLoad {
     std::vector<std::int16_t> numbers;
 };
