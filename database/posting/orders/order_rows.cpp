@@ -140,8 +140,9 @@ ErrorCode plan_order(const RuleContext& context, OrderKind kind, const WithRows<
     return plan_links(rules, stored, std::span<const Row>(now.rows), carried_rows_at_load(context), links, plan);
 }
 
-/// What a kind of order copies from its head into every row, and keeps of the stored row that a row continues. The
-/// supplier order's window does not carry a row's counter-account, which a save must not clear.
+/// What a kind of order copies from its head into every row, and keeps of the stored row that a row continues; each
+/// kind has its own, declared before the templates that call it. The supplier order's window does not carry a row's
+/// counter-account, which a save must not clear.
 void complete_row(const DBAQRecord& head, const DBRARow* continued, DBRARow& row) {
     row.supplier = head.supplier;
     row.order_date = head.date;
@@ -152,10 +153,13 @@ void complete_row(const DBAQRecord& head, const DBRARow* continued, DBRARow& row
 
 bool is_confirmed(OrderStateFlags state) { return has(state, OrderStateFlags::Confirmed); }
 
-/// The sender chooses the low four marks of a row; the others follow from the order and the row's quantities.
+/// The low four marks of a row, which its sender chooses (the order windows keep only these).
+constexpr auto senders_marks = static_cast<OrderRowFlags>(0xF);
+
+/// The sender's marks of a row, with those that follow from the order and the row's quantities.
 OrderRowFlags row_marks(OrderRowFlags sent, bool confirmed, bool descriptive, const Quantity& ordered,
                         const Quantity& received, const Quantity& not_deliverable) {
-    OrderRowFlags marks = sent & static_cast<OrderRowFlags>(0xF);
+    OrderRowFlags marks = sent & senders_marks;
     if (confirmed)
         marks |= OrderRowFlags::Counted;
     if (descriptive)
