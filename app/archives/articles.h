@@ -9,7 +9,9 @@
 #include "records/warehouse/dbcs.h"
 #include "records/warehouse/dbmg.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 /// By its code, then by its alternative code, then by its bar code; each also as an EAN-13 when the company completes
 /// numeric codes for it. Found through another code, `code` becomes the article's own.
@@ -59,3 +61,12 @@ ErrorCode read_record_by_key_ref(FourCharCode archive, int key_number, ByteView 
 /// Row n of a master, from 1, with its id.
 ErrorCode read_detail_row_with_id(FourCharCode row_archive, RecordId master, int number, ByteSpan row,
                                   RecordSpec& spec);
+
+/// A component row of a kit with its article, when the articles have it.
+struct KitComponent {
+    DBMXRow row{};
+    std::optional<DBMGRecord> article; ///< with the warehouse's part
+    RecordId id = 0;
+};
+/// The kit's component rows, at most 100, in their order; a component that the articles lack has no article.
+ErrorOr<std::vector<KitComponent>> read_kit_components(RecordId kit_id, Warehouse warehouse);

@@ -4,6 +4,7 @@
 // wants them. Text rows make room by moving the rows below down and growing the store; a kit must fit its page, or
 // the page stays as it was.
 #include "app/archives/archive_windows.h"
+#include "app/archives/articles.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-/// A kit has at most this many components; further rows are not read.
-constexpr std::size_t most_kit_parts = 100;
 /// With Ctrl the description dialog also takes the text rows below the current one, up to this many lines in all.
 constexpr int most_taken_lines = 12;
 
@@ -53,32 +52,7 @@ std::string_view piece_of(std::string_view text, int piece) {
     return from < text.size() ? text.substr(from, order_text_width) : std::string_view{};
 }
 
-/// A component row of the kit with its article, when the articles have it.
-struct KitPart {
-    DBMXRow row{};
-    std::optional<DBMGRecord> article;
-    RecordId id = 0;
-};
-
-ErrorOr<std::vector<KitPart>> read_kit_parts(RecordId kit_id, Warehouse warehouse) {
-    std::vector<DBMXRow> rows;
-    TRY(db::read_rows(rows, kit_id));
-    if (rows.size() > most_kit_parts)
-        rows.resize(most_kit_parts);
-    std::vector<KitPart> parts;
-    parts.reserve(rows.size());
-    for (const DBMXRow& row : rows) {
-        KitPart part{.row = row};
-        DBMGRecord article;
-        const RecordId id = TRY_VALUE(db::find(article, warehouse, ArticleKey::by_code, row.article));
-        if (id > 0) {
-            part.article = article;
-            part.id = id;
-        }
-        parts.push_back(std::move(part));
-    }
-    return parts;
-}
+using KitPart = KitComponent;
 
 bool kit_header_rows() { return session().status.uses_kit_description.get() != 0; }
 bool part_texts() { return has(session().status.article_texts.get(), ArticleTextFlags::ExtraDescription); }
@@ -289,7 +263,7 @@ ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState& state) {
         db::value_or_reported(db::find(kit, warehouse, ArticleKey::by_code, order_row_entry(archive, row).shown.raca));
     if (kit_id <= 0)
         return ok;
-    const ErrorOr<std::vector<KitPart>> read = read_kit_parts(kit_id, warehouse);
+    const ErrorOr<std::vector<KitPart>> read = read_kit_components(kit_id, warehouse);
     if (read.failed()) {
         // The database shows a failure of its engine itself; the row keeps the kit for the user to try again.
         if (!is_engine_failure(read.error()))
