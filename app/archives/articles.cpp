@@ -207,3 +207,18 @@ ErrorOr<std::vector<KitComponent>> read_kit_components(RecordId kit_id, Warehous
     }
     return components;
 }
+
+AgreementRowFound find_agreement_row(const Text<16>& agreement, const Text<16>& article) {
+    AgreementRowFound found;
+    DBACRecord head;
+    const RecordId id =
+        agreement.is_blank() ? 0 : db::value_or_reported(db::find(head, AgreementKey::by_code, agreement));
+    if (id == 0)
+        return found;
+    found.agreement_found = true;
+    DBRQRow row;
+    if (db::value_or_reported(
+            db::find(row, AgreementRowKey::by_article, article, Int32(static_cast<std::int32_t>(id)))) != 0)
+        found.row = row;
+    return found;
+}

@@ -40,6 +40,14 @@ struct AgreementCheck {
 };
 /// Whether the agreement holds on the day and for that customer or supplier. A blank or missing agreement holds.
 AgreementCheck check_dbac_limits(const Text<16>& agreement, DayNumber day, const Text<6>& party, AgreementParty side);
+/// The agreement's row for the article, as a row typed takes its price from it: an agreement that does not exist (or a
+/// blank code) has nothing to say, and one that has no row for the article says so. A failed read is reported and
+/// counts as not found.
+struct AgreementRowFound {
+    bool agreement_found = false;
+    std::optional<DBRQRow> row;
+};
+AgreementRowFound find_agreement_row(const Text<16>& agreement, const Text<16>& article);
 
 struct DepositTitle {
     Text<40> description;

@@ -70,20 +70,16 @@ CurrencyRate currency_rate(const Text<2>& code) {
 /// agreement is told, and the row leaves the agreement.
 void take_agreement_price(SupplierOrderRowEntry& entry, const Text<16>& agreement) {
     entry.agreement = agreement;
-    DBACRecord head;
-    const RecordId id =
-        agreement.is_blank() ? 0 : db::value_or_reported(db::find(head, AgreementKey::by_code, agreement));
-    if (id == 0)
+    const AgreementRowFound found = find_agreement_row(agreement, entry.shown.raca);
+    if (!found.agreement_found)
         return;
-    DBRQRow row;
-    if (db::value_or_reported(
-            db::find(row, AgreementRowKey::by_article, entry.shown.raca, Int32(static_cast<std::int32_t>(id)))) == 0) {
+    if (!found.row) {
         (void)show_message_box(program_text("NOAC"_cc), 1, ButtonSet::Continue);
         entry.agreement = Text<16>();
         return;
     }
-    entry.shown.rapu = row.purchase_price;
-    entry.shown.rasc = row.purchase_discount;
+    entry.shown.rapu = found.row->purchase_price;
+    entry.shown.rasc = found.row->purchase_discount;
 }
 
 /// The first row before `row`, on any page, with the same article; -1 when none.
