@@ -1,11 +1,17 @@
 #include "app/orders/orders.h"
 
+#include "app/orders/alternative_codes.h"
+#include "app/orders/supplier/supplier_order_printing.h"
+#include "app/orders/supplier/supplier_order_sending.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/orders/declared_handlers.h"
 
 void register_orders(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
     declared::register_orders_handlers(registry);
+    register_alternative_codes();
+    register_supplier_order_printing();
+    register_supplier_order_sending();
 }
 
-void add_orders_procedures(ProcedureTable& procedures) { static_cast<void>(procedures); }
+void add_orders_procedures(ProcedureTable& procedures) { add_alternative_codes_procedures(procedures); }

@@ -157,6 +157,9 @@ void read_extra_options(source::LineReader& line, FormFieldLine& field) {
             for (const FourCharCode archive : field.archives)
                 field.field.lookups.push_back({archive});
     }
+    // The lookup that the record declares for the field is offered as well, and judged by the procedure alike.
+    if (unchecked)
+        field.field.lookups.clear();
 }
 
 /// `at=LINE,COLUMN` places the field by hand.
