@@ -192,6 +192,25 @@ TEST_P(SupplierOrders, TheLoadsFollowTheirRowsWhenTheOrderIsRenumbered) {
     EXPECT_TRUE(article("VITE").ordered_from_suppliers.is_zero());
 }
 
+/// A row pasted as a copy of a received one carries the same number at load: the copy is a new row, which has
+/// received nothing, and the first keeps what came to it otherwise.
+TEST_F(SupplierOrdersOnSqlite, ACopyOfAReceivedRowReceivesNothing) {
+    auto order = supplier_order({order_row("VITE", 10)}, OrderStateFlags::Confirmed);
+    ASSERT_OK(order.insert());
+    const auto number = static_cast<std::int32_t>(order.id());
+    ASSERT_OK(load({linked("VITE", 4, number, 1)}).insert());
+    must(db::modify<DBRARow>(must(db::find_id(SupplierOrderRowKey::by_master, number, std::int16_t{1})),
+                             [](DBRARow& row) { row.delivered_elsewhere = pieces(1); }));
+
+    order.rows = {order_row("VITE", 10), order_row("VITE", 10)};
+    order.options = db::order_rows_at_load({{1, 1}});
+    ASSERT_OK(order.update());
+    EXPECT_EQ(row_of(order.id(), 1).delivered, pieces(5));
+    EXPECT_TRUE(row_of(order.id(), 2).delivered.is_zero());
+    EXPECT_TRUE(row_of(order.id(), 2).delivered_elsewhere.is_zero());
+    EXPECT_EQ(article("VITE").ordered_from_suppliers, pieces(15));
+}
+
 /// A row that loads received cannot go, nor change its article, while they name it; the check refuses as the store
 /// does, and the order stays as it was. Nor can the order be deleted; without its loads it can.
 TEST_P(SupplierOrders, ARowThatLoadsReceivedStaysWhileTheyNameIt) {
