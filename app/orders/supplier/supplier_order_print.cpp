@@ -176,7 +176,10 @@ void fill_row_band(RecordDescriptor band, const DBRARow& row, const SupplierOrde
     set_value_by_code(band, "IMDU"_cc, unit_discount);
 }
 
-bool groups_rows() { return (session().status.merges_supplier_order_rows.get() & 0x1) != 0; }
+/// The company's choice to print equal rows of an order as one.
+constexpr std::int16_t joins_equal_rows = 0x1;
+
+bool groups_rows() { return (session().status.merges_supplier_order_rows.get() & joins_equal_rows) != 0; }
 
 void add_quantities(const CompanyRules& rules, const DBRARow& from, DBRARow& to) {
     for (const auto quantity :
@@ -316,6 +319,10 @@ ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& job, const SupplierOr
 
     put_text(footer, "SEGU"_cc, "");
     set_value_by_code(footer, "AQNO"_cc, head.notes);
+    // The totals and their labels only on the last page.
+    put_text(footer, "TLIM"_cc, program_text("AQTI"_cc));
+    put_text(footer, "TLIV"_cc, program_text("AQTV"_cc));
+    put_text(footer, "TLTO"_cc, program_text("AQTT"_cc));
     set_value_by_code(footer, "TIMP"_cc, totals.figures.taxable);
     set_value_by_code(footer, "TIVA"_cc, totals.figures.vat);
     set_value_by_code(footer, "TTOT"_cc, totals.figures.total);

@@ -81,6 +81,10 @@ void transmit_to_distributor(ArchiveDesc& archive, std::int32_t mode, bool asks_
 }
 
 void send_from_button(ArchiveDesc& archive) {
+    const bool sends_something = is_customer_edition() || has_feature(sends_purchase_order_csv) ||
+                                 has_feature(sends_purchase_order_xml) || has_feature(sends_export_records);
+    if (!sends_something)
+        return;
     if (!is_stored_as_shown(archive)) {
         (void)show_message_box(program_text("AQSV"_cc), 1, ButtonSet::Error);
         return;

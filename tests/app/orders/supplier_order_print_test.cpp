@@ -167,6 +167,7 @@ TEST_F(SupplierOrderPrinting, ALongOrderHasItsTotalsOnTheLastPageOfEachCopy) {
         EXPECT_TRUE(page_has(pages[n], "Pag. " + std::to_string(n % per_copy + 1))) << n;
         EXPECT_EQ(page_has(pages[n], "Segue"), !last) << n;
         EXPECT_EQ(page_has(pages[n], "Totale ordine EUR 158,60"), last) << n;
+        EXPECT_EQ(page_has(pages[n], "Totale imponibile"), last) << n << ": no empty totals before the last page";
         for (const std::string& line : lines_of(pages[n]))
             if (line.starts_with("ART"))
                 ++rows_seen;
