@@ -19,6 +19,7 @@
 #include "app/warehouse/discounts/class_hooks.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/item.h"
 #include "framework/ui/shell/event_loop.h"
 #include "records/core/tbva.h"
 #include "records/rules/amounts.h"
@@ -410,6 +411,8 @@ void number_at_save(SupplierOrderWindowState& state) {
         return;
     show(*head, "AQNP"_cc, Int32(state.drawn_number));
     state.confirmed = true;
+    if (DialogObject* dialog = open_record_window(*state.archive).dialog)
+        Item(*dialog, "CONF"_cc).set(1u);
 }
 
 } // namespace
