@@ -159,7 +159,6 @@ void reload_supplier_order_rows_page(SupplierOrderWindowState& state) {
         load_rows_page(*state.archive, open.window, *open.dialog, false);
         show_rows_page_label(*state.archive, open.window, *open.dialog);
     }
-    redraw_order_rows(state);
 }
 
 bool insert_supplier_order_description_rows(SupplierOrderWindowState& state, std::string_view text) {

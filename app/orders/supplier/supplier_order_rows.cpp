@@ -231,7 +231,8 @@ ErrorCode article_typed(SupplierOrderWindowState& state, FieldCall& call, int pa
         state.current_row = page_row;
         new_article_row(state, call, row, article, id);
     }
-    redraw_order_rows(state);
+    // The article's texts may have moved the rows below, onto a page of their own.
+    reload_supplier_order_rows_page(state);
     if (current_store_row(state) == row)
         show_supplier_order_row_detail(state, row);
     return ok;
