@@ -354,11 +354,12 @@ ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const T
     state.type = type;
     if (!head)
         return ok;
-    // Only a proposal: the number is the type's once the order is confirmed.
+    // Only a proposal: the number is the type's once the order is confirmed, from the counter it uses.
     const FiscalYear year = session().fiscal_year;
-    const std::int32_t last =
-        year == FiscalYear::Previous ? type->last_number_previous_year.get() : type->last_number.get();
-    show(*head, "AQNP"_cc, Int32(last + 1));
+    std::optional<TBTDRecord> shared;
+    if (shares_numbering(*type, year))
+        shared = find_coded<TBTDRecord>(DocumentTypeKey::by_code, default_numbering_type(type->kind.get()));
+    show(*head, "AQNP"_cc, Int32(next_document_number(*type, shared ? &*shared : nullptr, year)));
     show(*head, "AQSU"_cc, type->suffix);
     show(*head, "AQCA"_cc, type->stock_causal);
     apply_warehouse_causal(*head, type->stock_causal);

@@ -17,10 +17,11 @@
 #include "app/sales/documents/numbering.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_options.h"
+#include "app/shell/menus.h"
 #include "app/shell/messages.h"
-#include "app/shell/program_prefs.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_state.h"
 #include "app/warehouse/discounts/class_hooks.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -55,10 +56,11 @@ void light_buttons(const ArchiveDesc& archive, std::uint32_t wanted) {
     std::uint32_t mask = wanted | description_button;
     if (!hooks.print)
         mask &= ~print_button;
-    const bool edition = (program_prefs().client_flags.get() & customer_edition_flag) != 0;
-    if (edition && hooks.sending)
+    // "OL" and "D.OL" belong to the module of the exchanges with suppliers.
+    const bool exchange = (shell_state().modules & to_underlying(Modules::Exchange)) != 0;
+    if (exchange && hooks.sending)
         mask |= sending_button;
-    if (edition && hooks.availability)
+    if (exchange && hooks.availability)
         mask |= availability_button;
     if (DialogObject* dialog = dialog_of(archive))
         Item(*dialog, "xbut"_cc).enable_only(mask);
