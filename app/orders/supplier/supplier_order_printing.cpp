@@ -89,6 +89,7 @@ bool confirm_with_number(SupplierOrderWindowState& state, std::int32_t number) {
     show(*head, "AQNP"_cc, Int32(number));
     state.confirmed = true;
     state.drawn_number = number;
+    state.drawn_for = shown<Int32>(*head, "AQNI"_cc).get();
     Item(*open.dialog, "CONF"_cc).set(1u);
     (void)record_steps::save_record(open.window, *open.dialog, archive);
     return true;
