@@ -185,3 +185,40 @@ ErrorCode read_detail_row_with_id(FourCharCode row_archive, RecordId master, int
     spec = {id, 0};
     return ok;
 }
+
+ErrorOr<std::vector<KitComponent>> read_kit_components(RecordId kit_id, Warehouse warehouse) {
+    // A kit has at most this many components; further rows are not read.
+    constexpr std::size_t most_components = 100;
+    std::vector<DBMXRow> rows;
+    TRY(db::read_rows(rows, kit_id));
+    if (rows.size() > most_components)
+        rows.resize(most_components);
+    std::vector<KitComponent> components;
+    components.reserve(rows.size());
+    for (const DBMXRow& row : rows) {
+        KitComponent component{.row = row};
+        DBMGRecord article;
+        const RecordId id = TRY_VALUE(db::find(article, warehouse, ArticleKey::by_code, row.article));
+        if (id > 0) {
+            component.article = article;
+            component.id = id;
+        }
+        components.push_back(std::move(component));
+    }
+    return components;
+}
+
+AgreementRowFound find_agreement_row(const Text<16>& agreement, const Text<16>& article) {
+    AgreementRowFound found;
+    DBACRecord head;
+    const RecordId id =
+        agreement.is_blank() ? 0 : db::value_or_reported(db::find(head, AgreementKey::by_code, agreement));
+    if (id == 0)
+        return found;
+    found.agreement_found = true;
+    DBRQRow row;
+    if (db::value_or_reported(
+            db::find(row, AgreementRowKey::by_article, article, Int32(static_cast<std::int32_t>(id)))) != 0)
+        found.row = row;
+    return found;
+}

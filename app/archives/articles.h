@@ -9,7 +9,9 @@
 #include "records/warehouse/dbcs.h"
 #include "records/warehouse/dbmg.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 /// By its code, then by its alternative code, then by its bar code; each also as an EAN-13 when the company completes
 /// numeric codes for it. Found through another code, `code` becomes the article's own.
@@ -38,6 +40,14 @@ struct AgreementCheck {
 };
 /// Whether the agreement holds on the day and for that customer or supplier. A blank or missing agreement holds.
 AgreementCheck check_dbac_limits(const Text<16>& agreement, DayNumber day, const Text<6>& party, AgreementParty side);
+/// The agreement's row for the article, as a row typed takes its price from it: an agreement that does not exist (or a
+/// blank code) has nothing to say, and one that has no row for the article says so. A failed read is reported and
+/// counts as not found.
+struct AgreementRowFound {
+    bool agreement_found = false;
+    std::optional<DBRQRow> row;
+};
+AgreementRowFound find_agreement_row(const Text<16>& agreement, const Text<16>& article);
 
 struct DepositTitle {
     Text<40> description;
@@ -59,3 +69,12 @@ ErrorCode read_record_by_key_ref(FourCharCode archive, int key_number, ByteView 
 /// Row n of a master, from 1, with its id.
 ErrorCode read_detail_row_with_id(FourCharCode row_archive, RecordId master, int number, ByteSpan row,
                                   RecordSpec& spec);
+
+/// A component row of a kit with its article, when the articles have it.
+struct KitComponent {
+    DBMXRow row{};
+    std::optional<DBMGRecord> article; ///< with the warehouse's part
+    RecordId id = 0;
+};
+/// The kit's component rows, at most 100, in their order; a component that the articles lack has no article.
+ErrorOr<std::vector<KitComponent>> read_kit_components(RecordId kit_id, Warehouse warehouse);

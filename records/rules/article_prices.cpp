@@ -44,3 +44,13 @@ void reprice_article(const CompanyRules& rules, ArticlePrices& prices, PriceStar
     prices.price_with_vat = price_with_vat(rules, prices.sale_price, prices.vat_rate);
     prices.net_price = price_less_discount(rules, prices.sale_price, prices.promotional_discount.view());
 }
+
+ProposedPurchase proposed_purchase_price(const DBMGRecord& article, ProposedPurchasePrice mode) {
+    const int active = article.active_supplier.get();
+    const ArticleSupplier& supplier = article.suppliers[active >= 1 && active <= 3 ? active - 1 : 0];
+    const bool from_list = mode == ProposedPurchasePrice::ListPrice ||
+                           (mode != ProposedPurchasePrice::PurchasePrice && !supplier.discount.is_blank());
+    if (from_list)
+        return {.price = article.list_price, .discount = supplier.discount};
+    return {.price = supplier.price, .discount = DiscountText()};
+}

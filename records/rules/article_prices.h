@@ -4,6 +4,7 @@
 #pragma once
 
 #include "records/rules/company_rules.h"
+#include "records/warehouse/dbmg.h"
 
 struct ArticlePrices {
     AmountPair list_price;          ///< "Prezzo di Listino"
@@ -31,3 +32,12 @@ AmountPair price_with_vat(const CompanyRules& rules, const AmountPair& price, co
 AmountPair price_without_vat(const CompanyRules& rules, const AmountPair& gross, const Percent& rate);
 /// Each half rounded to the company's step of its currency, when the company rounds its sale prices.
 AmountPair round_sale_price(const CompanyRules& rules, const AmountPair& price);
+
+/// What a purchase of the article is proposed at, by the company's choice: the list price with the active supplier's
+/// discount, that supplier's purchase price, or (Variable) the list price where the supplier has a discount and the
+/// purchase price where it has none. An active supplier outside 1 to 3 counts as the first.
+struct ProposedPurchase {
+    AmountPair price;
+    DiscountText discount;
+};
+ProposedPurchase proposed_purchase_price(const DBMGRecord& article, ProposedPurchasePrice mode);

@@ -1,20 +1,323 @@
-// The descriptive rows and the kits of an order to a supplier: the description dialog of the current row and the
-// kit dialog, whose answers change the rows.
+// Text rows and kits in an order to a supplier: the description dialog's lines written back over the rows it took
+// and as text rows below them; a long text split into rows of 40 characters below the current row; and a kit typed
+// into a row replaced by its components, as many of each as the kits given, under two header rows where the company
+// wants them. Text rows make room by moving the rows below down and growing the store; a kit must fit its page, or
+// the page stays as it was.
+#include "app/archives/archive_windows.h"
+#include "app/archives/articles.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
-#include "app/orders/supplier/supplier_order_state.h"
+#include "app/orders/supplier/supplier_order_row_work.h"
+#include "app/shell/messages.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/errors.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
+#include "framework/ui/shell/event_loop.h"
+#include "records/rules/amounts.h"
+#include "records/rules/order_rows.h"
+#include "resources/sales/document_window.h"
+#include "resources/warehouse/movement_rows.h"
 
-void open_supplier_order_description_window(SupplierOrderWindowState& state) {
-    if (state.archive)
-        (void)open_sub_dialog(*state.archive, SubDialog::DescriptionRows);
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// With Ctrl the description dialog also takes the text rows below the current one, up to this many lines in all.
+constexpr int most_taken_lines = 12;
+
+const Text<16> kit_header_code("#Articolo in Kit");
+const Text<16> kit_parts_code("#Composto da:   ");
+const std::string kit_parts_rule(order_text_width, '#');
+
+/// Pages are added to the store, the page shown staying where it is.
+bool add_pages(SupplierOrderWindowState& state, int pages) {
+    return pages <= 0 || ensure_order_rows(state, order_row_count(*state.archive) + pages * order_page_rows);
 }
 
-ErrorCode insert_supplier_order_description_lines(SupplierOrderWindowState&) { return ok; }
+bool make_room(SupplierOrderWindowState& state, const RowRoom& room) {
+    if (!add_pages(state, room.pages_added))
+        return false;
+    if (room.shift.by > 0)
+        shift_supplier_order_rows(state, room.shift.first, room.shift.end, room.shift.by);
+    return true;
+}
 
-ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState&) { return ok; }
+std::string_view piece_of(std::string_view text, int piece) {
+    const std::size_t from = static_cast<std::size_t>(piece) * order_text_width;
+    return from < text.size() ? text.substr(from, order_text_width) : std::string_view{};
+}
+
+using KitPart = KitComponent;
+
+bool kit_header_rows() { return session().status.uses_kit_description.get() != 0; }
+bool part_texts() { return has(session().status.article_texts.get(), ArticleTextFlags::ExtraDescription); }
+bool fixed_kit_prices() { return session().status.fixes_kit_prices.get() == 1; }
+
+std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
+
+/// One row for each component, the text rows of their extended descriptions where the company adds them, and the
+/// two header rows.
+int rows_of_kit(const std::vector<KitPart>& parts) {
+    int rows = static_cast<int>(parts.size());
+    if (part_texts())
+        for (const KitPart& part : parts)
+            if (part.article)
+                rows += count_order_text_rows(extended_text(*part.article).size());
+    return rows + (kit_header_rows() ? 2 : 0);
+}
+
+/// Whether the component's price in the kit is -1 in the currency of the prices: it takes its article's price.
+bool takes_article_price(const AmountPair& price) {
+    return half_of(price, session().status.reference_currency.get()) == Amount::from_units(-1, 0);
+}
+
+void write_header_rows(SupplierOrderWindowState& state, int row, const DBMGRecord& kit) {
+    make_supplier_order_text_row(state, row, kit.description.view());
+    order_row_entry(*state.archive, row).shown.raca = kit_header_code;
+    make_supplier_order_text_row(state, row + 1, kit_parts_rule);
+    order_row_entry(*state.archive, row + 1).shown.raca = kit_parts_code;
+}
+
+/// A component on its row: filled from its article, so many as the kits ask, at the kit's price where it gives one.
+void write_component(SupplierOrderWindowState& state, int row, const KitPart& part, const Quantity& kits) {
+    const CompanyRules& rules = company_rules();
+    const DBMGRecord& article = *part.article;
+    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
+    clear_order_row_entry(entry);
+    fill_supplier_order_row_from_article(state, article, entry);
+    Quantity quantity = part.row.quantity;
+    mul_quantity(rules, kits, quantity);
+    entry.shown.raqt = quantity;
+    entry.shown.raqv = quantity;
+    if (!takes_article_price(part.row.price)) {
+        const int list = fixed_kit_prices() ? 0 : shown_order_head(state).price_list.get();
+        entry.shown.rapu = supplier_price_list_price(state, list, part.id, part.row.price);
+        if (state.discount_class <= 0 || fixed_kit_prices())
+            entry.shown.rasc = part.row.discount;
+        else
+            take_supplier_class_price(state, entry);
+    }
+    fill_supplier_order_entry_from_article(state, article, part.id, row);
+}
+
+int write_part_texts(SupplierOrderWindowState& state, int row, const DBMGRecord& article) {
+    const std::string_view text = extended_text(article);
+    int written = 0;
+    for (std::size_t at = 0; at < text.size(); at += order_text_width)
+        make_supplier_order_text_row(state, row + written++, text.substr(at, order_text_width));
+    return written;
+}
+
+/// The store's row of a page's row.
+int store_row(const SupplierOrderWindowState& state, int page_row) {
+    return state.archive->window.current_page * supplier_order_page_rows + page_row;
+}
+
+} // namespace
+
+SupplierOrderRowDialogs& supplier_order_row_dialogs(SupplierOrderWindowState& state) {
+    return window_state<SupplierOrderRowDialogs>(*state.archive);
+}
+
+std::vector<std::uint8_t> supplier_order_rows_in_use(const SupplierOrderWindowState& state) {
+    const int count = order_row_count(*state.archive);
+    std::vector<std::uint8_t> used(static_cast<std::size_t>(count), 0);
+    for (int n = 0; n < count; ++n)
+        used[static_cast<std::size_t>(n)] = order_row_entry(*state.archive, n).is_blank() ? 0 : 1;
+    return used;
+}
+
+void shift_supplier_order_rows(SupplierOrderWindowState& state, int first, int end, int by) {
+    if (by <= 0 || end <= first || !ensure_order_rows(state, end + by))
+        return;
+    ArchiveDesc& archive = *state.archive;
+    for (int n = end - 1; n >= first; --n)
+        order_row_entry(archive, n + by) = order_row_entry(archive, n);
+    for (int n = first; n < std::min(first + by, end + by); ++n)
+        clear_order_row_entry(order_row_entry(archive, n));
+}
+
+void make_supplier_order_text_row(SupplierOrderWindowState& state, int row, std::string_view text) {
+    if (!ensure_order_rows(state, row + 1))
+        return;
+    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
+    clear_order_row_entry(entry);
+    entry.shown.raca = order_text_row_code;
+    entry.shown.rade = Text<40>(text);
+    entry.description = entry.shown.rade;
+    entry.article_id = -1;
+    entry.flags = OrderEntryFlags::InUse;
+}
+
+void reload_supplier_order_rows_page(SupplierOrderWindowState& state) {
+    if (const OpenRecordWindow open = open_record_window(*state.archive); open.dialog) {
+        load_rows_page(*state.archive, open.window, *open.dialog, false);
+        show_rows_page_label(*state.archive, open.window, *open.dialog);
+    }
+}
+
+bool insert_supplier_order_description_rows(SupplierOrderWindowState& state, std::string_view text) {
+    if (!state.archive)
+        return true;
+    const int lines = count_order_text_rows(text.size());
+    const int current = current_store_row(state);
+    if (!make_room(state, room_for_text_rows(supplier_order_rows_in_use(state), current, lines)))
+        return false;
+    for (int line = 0; line < lines; ++line)
+        make_supplier_order_text_row(state, current + 1 + line, piece_of(text, line));
+    return true;
+}
+
+void open_supplier_order_description_window(SupplierOrderWindowState& state) {
+    ArchiveDesc& archive = *state.archive;
+    if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
+        store_rows_page(archive, *open.dialog);
+    const bool several = has(WMGetModifiers(), ModifierKeys::Control);
+    SubDialogState& shared = sub_dialogs(archive);
+    shared.rows.fill(Text<description_width>());
+    shared.row_flags.fill(static_cast<PrintOn>(window_row_flags));
+    const int first = current_store_row(state);
+    SupplierOrderRowDialogs& dialogs = supplier_order_row_dialogs(state);
+    dialogs.description_row = first;
+    dialogs.description_rows_taken = 1;
+    if (!ensure_order_rows(state, first + 1))
+        return;
+    const SupplierOrderRowEntry& current = order_row_entry(archive, first);
+    shared.rows[0] = current.shown.rade;
+    shared.row_flags[0] = static_cast<PrintOn>(current.row_flags.get() & window_row_flags);
+    for (int line = 1; several && line < most_taken_lines && first + line < order_row_count(archive); ++line) {
+        const SupplierOrderRowEntry& next = order_row_entry(archive, first + line);
+        if (!next.is_text())
+            break;
+        shared.rows[static_cast<std::size_t>(line)] = next.shown.rade;
+        dialogs.description_rows_taken = line + 1;
+    }
+    (void)open_sub_dialog(archive, several ? SubDialog::DescriptionText : SubDialog::DescriptionRows);
+}
+
+ErrorCode insert_supplier_order_description_lines(SupplierOrderWindowState& state) {
+    if (!state.archive)
+        return ok;
+    ArchiveDesc& archive = *state.archive;
+    const SubDialogState& shared = sub_dialogs(archive);
+    SupplierOrderRowDialogs& dialogs = supplier_order_row_dialogs(state);
+    int lines = 0;
+    while (lines < description_rows && !shared.rows[static_cast<std::size_t>(lines)].is_blank())
+        ++lines;
+    const int taken = std::clamp(dialogs.description_rows_taken, 1, description_rows);
+    const int current = dialogs.description_row >= 0 ? dialogs.description_row : current_store_row(state);
+    if (!make_room(state, room_for_description_lines(supplier_order_rows_in_use(state), current, taken, lines)))
+        return ER_NO_MEMORY;
+    if (!ensure_order_rows(state, current + std::max(lines, taken)))
+        return ER_NO_MEMORY;
+    for (int line = 0; line < lines; ++line) {
+        const int row = current + line;
+        const Text<40>& text = shared.rows[static_cast<std::size_t>(line)];
+        const std::int32_t flags =
+            static_cast<std::int32_t>(shared.row_flags[static_cast<std::size_t>(line)]) & window_row_flags;
+        SupplierOrderRowEntry& entry = order_row_entry(archive, row);
+        if (line < taken && !entry.is_blank()) {
+            // A row that the dialog took keeps its code: an article row only changes its description.
+            entry.shown.rade = text;
+            entry.description = text;
+            entry.row_flags = flags;
+            continue;
+        }
+        make_supplier_order_text_row(state, row, text.view());
+        order_row_entry(archive, row).row_flags = flags;
+    }
+    // The rows of the old group that no line took are blanked where they stand; an article row loses only its
+    // description.
+    for (int row = current + lines; row < current + taken; ++row) {
+        SupplierOrderRowEntry& entry = order_row_entry(archive, row);
+        if (entry.is_article()) {
+            entry.shown.rade = Text<40>();
+            entry.description = Text<40>();
+        } else {
+            clear_order_row_entry(entry);
+        }
+    }
+    dialogs.description_row = -1;
+    reload_supplier_order_rows_page(state);
+    return ok;
+}
+
+ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState& state) {
+    if (!state.archive)
+        return ok;
+    ArchiveDesc& archive = *state.archive;
+    (void)QRMUpdate_Local_Systatus(session().status);
+    const int page_row = std::clamp(state.current_row, 0, supplier_order_page_rows - 1);
+    const int row = store_row(state, page_row);
+    if (row >= order_row_count(archive))
+        return ok;
+    const Warehouse warehouse = supplier_order_warehouse(state);
+    DBMGRecord kit;
+    const RecordId kit_id =
+        db::value_or_reported(db::find(kit, warehouse, ArticleKey::by_code, order_row_entry(archive, row).shown.raca));
+    if (kit_id <= 0)
+        return ok;
+    const ErrorOr<std::vector<KitPart>> read = read_kit_components(kit_id, warehouse);
+    if (read.failed()) {
+        // The database shows a failure of its engine itself; the row keeps the kit for the user to try again.
+        if (!is_engine_failure(read.error()))
+            report_error(read.error());
+        return read.error();
+    }
+    const std::vector<KitPart>& parts = read.value();
+    if (parts.empty()) {
+        (void)show_message_box(TXFormat(message_text(msg::kit_without_components), kit.code.trimmed()), 1,
+                               ButtonSet::Error);
+        return ok;
+    }
+
+    // The room is counted on the page as it stands: a kit that does not fit changes nothing, its code included.
+    const int page_start = row - page_row;
+    std::vector<std::uint8_t> page = supplier_order_rows_in_use(state);
+    page.erase(page.begin(), page.begin() + page_start);
+    page.resize(supplier_order_page_rows, 0);
+    const std::optional<RowShift> room = room_for_kit_rows(page, page_row, rows_of_kit(parts));
+    if (!room)
+        return msg::rows_not_changed;
+    if (room->by > 0)
+        shift_supplier_order_rows(state, page_start + room->first, page_start + room->end, room->by);
+    clear_order_row_entry(order_row_entry(archive, row));
+
+    int next = row;
+    if (kit_header_rows()) {
+        write_header_rows(state, next, kit);
+        next += 2;
+    }
+    const Quantity kits = sub_dialogs(archive).result_quantity;
+    for (const KitPart& part : parts) {
+        const int target = next++;
+        // A component that the articles lack leaves its row blank.
+        if (!part.article)
+            continue;
+        write_component(state, target, part, kits);
+        if (part_texts())
+            next += write_part_texts(state, next, *part.article);
+    }
+    sub_dialogs(archive).result_quantity = Quantity{};
+    reload_supplier_order_rows_page(state);
+    refresh_supplier_order_row_detail(state, row);
+    (void)refresh_supplier_order_totals(state);
+    return ok;
+}
 
 void cancel_supplier_order_kit_row(SupplierOrderWindowState& state) {
     if (!state.archive)
         return;
-    clear_order_row_entry(order_row_entry(*state.archive, current_store_row(state)));
-    redraw_order_rows(state);
+    const int row = current_store_row(state);
+    if (row >= order_row_count(*state.archive))
+        return;
+    clear_order_row_entry(order_row_entry(*state.archive, row));
+    show_order_row(state, row);
+    show_supplier_order_row_detail(state, row);
+    (void)refresh_supplier_order_totals(state);
 }

@@ -229,3 +229,6 @@ void start_supplier_order_head(SupplierOrderWindowState& state, bool duplicate);
 /// The type of an order: its record, the number it would get, its suffix and warehouse causal. Fails when the code
 /// names no type of the orders to suppliers.
 ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const Text<2>& type);
+/// Draws the next number of the order's type: the lock is held only while the number is taken and written to the
+/// type. 0 when none was drawn; the user has been told why.
+std::int32_t draw_order_number(SupplierOrderWindowState& state, DayNumber date);

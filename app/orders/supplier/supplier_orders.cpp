@@ -104,6 +104,8 @@ void show_first_head_page(SupplierOrderWindowState& state) {
     show_head_page(state, 1);
 }
 
+} // namespace
+
 /// Draws the type's next number: the lock is held only while the number is taken and written to the type, so that
 /// no other workstation gets it. 0 when none was drawn; the user has been told why.
 std::int32_t draw_order_number(SupplierOrderWindowState& state, DayNumber date) {
@@ -125,6 +127,8 @@ std::int32_t draw_order_number(SupplierOrderWindowState& state, DayNumber date) 
     unlock_tbtd_numbering(numbering, number, date);
     return number;
 }
+
+namespace {
 
 /// "Conferma": the order takes its type's next number and is saved confirmed. A number drawn for a save that failed
 /// is kept for the next try.

@@ -25,9 +25,6 @@
 
 namespace {
 
-/// A kit has at most this many components; further rows are not read.
-constexpr std::size_t most_kit_parts = 100;
-
 const Text<16> kit_header_code("#Articolo in Kit");
 const Text<16> kit_parts_code("#Composto da:   ");
 const Text<16> kit_article_missing_code("#Articolo N/D   ");
@@ -52,32 +49,7 @@ KitSettings kit_settings() {
 /// Either header takes two rows, and both are counted in the room the kit needs.
 bool writes_header_rows(const KitSettings& settings) { return settings.header_rows || settings.as_one_article; }
 
-/// A component row of the kit with its article, when the articles have it.
-struct KitPart {
-    DBMXRow row{};
-    std::optional<DBMGRecord> article;
-    RecordId id = 0;
-};
-
-ErrorOr<std::vector<KitPart>> read_kit_parts(RecordId kit_id, Warehouse warehouse) {
-    std::vector<DBMXRow> rows;
-    TRY(db::read_rows(rows, kit_id));
-    if (rows.size() > most_kit_parts)
-        rows.resize(most_kit_parts);
-    std::vector<KitPart> parts;
-    parts.reserve(rows.size());
-    for (const DBMXRow& row : rows) {
-        KitPart part{.row = row};
-        DBMGRecord article;
-        const RecordId id = TRY_VALUE(db::find(article, warehouse, ArticleKey::by_code, row.article));
-        if (id > 0) {
-            part.article = article;
-            part.id = id;
-        }
-        parts.push_back(std::move(part));
-    }
-    return parts;
-}
+using KitPart = KitComponent;
 
 std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
 
@@ -218,7 +190,7 @@ bool check_kit_room(DocumentWindowState& state, int row, int needed) {
 }
 
 int count_kit_rows(RecordId kit_id, Warehouse warehouse) {
-    const std::vector<KitPart> parts = db::value_or_reported(read_kit_parts(kit_id, warehouse));
+    const std::vector<KitPart> parts = db::value_or_reported(read_kit_components(kit_id, warehouse));
     return rows_of_parts(parts, kit_settings());
 }
 
@@ -234,7 +206,7 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
         db::value_or_reported(db::find(kit, warehouse, ArticleKey::by_code, document_row(archive, row).shown.rica));
     if (kit_id <= 0)
         return ok;
-    const ErrorOr<std::vector<KitPart>> read = read_kit_parts(kit_id, warehouse);
+    const ErrorOr<std::vector<KitPart>> read = read_kit_components(kit_id, warehouse);
     if (read.failed()) {
         // The database shows a failure of its engine itself; the row keeps the kit for the user to try again.
         if (!is_engine_failure(read.error()))

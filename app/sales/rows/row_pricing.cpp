@@ -41,18 +41,15 @@ std::optional<Amount> currency_rate(const Text<2>& code) {
 /// is told, and the row leaves the agreement.
 void take_agreement_price(DocumentRowEntry& entry, const Text<16>& agreement) {
     entry.agreement = agreement;
-    DBACRecord head;
-    const RecordId id =
-        agreement.is_blank() ? 0 : db::value_or_reported(db::find(head, AgreementKey::by_code, agreement));
-    if (id == 0)
+    const AgreementRowFound found = find_agreement_row(agreement, entry.shown.rica);
+    if (!found.agreement_found)
         return;
-    DBRQRow row;
-    if (db::value_or_reported(
-            db::find(row, AgreementRowKey::by_article, entry.shown.rica, Int32(static_cast<std::int32_t>(id)))) == 0) {
+    if (!found.row) {
         (void)show_message_box(program_text("CAON"_cc), 1, ButtonSet::Continue);
         entry.agreement = Text<16>();
         return;
     }
+    const DBRQRow& row = *found.row;
     entry.shown.ripu = row.sale_price;
     entry.shown.risc = row.sale_discount;
     if (is_amount_pair_nonzero(row.purchase_price))

@@ -16,6 +16,7 @@
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/shell/event_loop.h"
+#include "records/rules/article_prices.h"
 #include "records/warehouse/dbac.h"
 #include "resources/database/messages.h"
 #include "resources/declared_archives.h"
@@ -297,17 +298,9 @@ void fill_agreement_row(AgreementRowsRow& row, const DBMGRecord& article, Propos
     row.rqaf = article.alternative_code;
     row.rqde = article.description;
     (void)DNFromLong(quantity_decimals, 1, row.rqqt);
-    const int active = article.active_supplier.get();
-    const ArticleSupplier& supplier = article.suppliers[active >= 1 && active <= 3 ? active - 1 : 0];
-    const bool from_list = mode == ProposedPurchasePrice::ListPrice ||
-                           (mode != ProposedPurchasePrice::PurchasePrice && !supplier.discount.is_blank());
-    if (from_list) {
-        row.rqpa = article.list_price;
-        row.rqsa = supplier.discount;
-    } else {
-        row.rqpa = supplier.price;
-        row.rqsa = DiscountText();
-    }
+    const ProposedPurchase purchase = proposed_purchase_price(article, mode);
+    row.rqpa = purchase.price;
+    row.rqsa = purchase.discount;
     row.rqpv = article.sale_price;
     row.rqsv = article.promotional_discount;
 }
