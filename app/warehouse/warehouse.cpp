@@ -5,6 +5,7 @@
 #include "app/warehouse/discounts/class_search.h"
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/prints/movement_list.h"
+#include "app/warehouse/reports/stock_reports.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -13,6 +14,7 @@ void register_warehouse(ProgramRegistry& registry) {
     // The archives' handlers, which their declarations in resources/warehouse/ name.
     declared::register_warehouse_handlers(registry);
     register_warehouse_prints();
+    register_stock_reports();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {

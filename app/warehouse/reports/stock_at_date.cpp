@@ -24,3 +24,16 @@ ErrorCode post_article_rows_until_session(DBMGRecord& article, DayNumber day) {
     const Warehouse reference = TRY_VALUE(db::reference_warehouse());
     return post_article_rows_until(company_rules(), article, day, session().fiscal_year, warehouse_code(reference));
 }
+
+ErrorCode block_at(const CompanyRules& rules, DBMGRecord& article, DayNumber until, DayNumber take_over,
+                   FiscalYear year, const Text<2>& warehouse, ProgressiveBlock*& block) {
+    StockYear& stock = article.stock[year == FiscalYear::Previous ? 1 : 0];
+    if (!until.is_set()) {
+        block = &stock.latest;
+        return ok;
+    }
+    block = &stock.taken_over;
+    if (until > take_over)
+        TRY(post_article_rows_until(rules, article, until, year, warehouse));
+    return ok;
+}

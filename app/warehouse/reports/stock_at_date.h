@@ -18,3 +18,8 @@ ErrorCode post_article_rows_until(const CompanyRules& rules, DBMGRecord& article
 
 /// As post_article_rows_until, for the session's fiscal year and reference warehouse.
 ErrorCode post_article_rows_until_session(DBMGRecord& article, DayNumber day);
+
+/// The block that a report at the until-day reads: without one the running block of the year; with one the
+/// take-over's, to which the rows up to the day are added when it is later than the take-over day.
+ErrorCode block_at(const CompanyRules& rules, DBMGRecord& article, DayNumber until, DayNumber take_over,
+                   FiscalYear year, const Text<2>& warehouse, ProgressiveBlock*& block);
