@@ -6,6 +6,8 @@
 #include "app/warehouse/articles/article_hooks.h"
 #include "app/warehouse/reports/stock_cards.h"
 #include "app/warehouse/reports/stock_reports.h"
+#include "app/warehouse/reports/stock_situation.h"
+#include "app/warehouse/reports/warehouse_journal.h"
 #include "app/warehouse/reports/warehouse_lists.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -169,9 +171,89 @@ void register_warehouse_lists_window() {
     });
 }
 
+// ---- Stock situation ----
+
+void set_situation_defaults(DialogObject& dialog) {
+    StockSituationPrintData& data = dialog.data<StockSituationPrintData>();
+    data.kind = static_cast<std::uint8_t>(SituationKind::ByWarehouse);
+    data.order = static_cast<std::uint8_t>(ArticleOrder::ByDescription);
+    data.layout = 1;
+    data.warehouses = every_one;
+    data.deposits = every_one;
+}
+
+ErrorCode situation_fields(FieldCall& call) {
+    const auto* range = call.form<const StockSituationRangeForm>();
+    return range ? until_day_field(call, range->data) : ok;
+}
+
+StockSituationSelection situation_selection(DialogObject& dialog, const StockSituationRangeForm& range) {
+    const int kind = option_value(dialog, "TIPO"_cc);
+    return {
+        .kind = kind >= 1 && kind <= 3 ? static_cast<SituationKind>(kind) : SituationKind::ByWarehouse,
+        .order = article_order(option_value(dialog, "SORT"_cc)),
+        .from_code = range.dcod,
+        .to_code = range.acod,
+        .values = option_value(dialog, "STAN"_cc) == 2,
+        .warehouse = range.maga,
+        .deposit = range.depo,
+        .one_warehouse = option_value(dialog, "MAGA"_cc) != every_one,
+        .one_deposit = option_value(dialog, "DEPO"_cc) != every_one,
+        .with_zero = dialog.data<StockSituationPrintData>().with_zero.get() != 0,
+        .until = range.data,
+    };
+}
+
+void register_stock_situation_window() {
+    add_print_window({
+        .code = "SITD"_cc,
+        .member = members::sitd,
+        .window = windows::stock_situation_print,
+        .defaults = set_situation_defaults,
+        .form_fields = situation_fields,
+        .control_item = "TIPO"_cc,
+        .control_list = 11041,
+        .reactions = {{"MAGA"_cc, [](DialogObject& dialog) { switch_changed(dialog, "MAGA"_cc); }},
+                      {"DEPO"_cc, [](DialogObject& dialog) { switch_changed(dialog, "DEPO"_cc); }}},
+        .shown = cards_shown,
+        .report =
+            [](DialogObject& dialog, ByteView conditions) {
+                if (const auto* range = WMGetFormRecord<StockSituationRangeForm>(dialog, range_form))
+                    (void)print_stock_situation(situation_selection(dialog, *range), conditions);
+            },
+    });
+}
+
+// ---- Warehouse journal and inventory utility ----
+
+void register_journal_and_utility_windows() {
+    add_print_window({
+        .code = "GIOM"_cc,
+        .member = members::giom,
+        .window = windows::warehouse_journal_print,
+        .report =
+            [](DialogObject& dialog, ByteView) {
+                if (const auto* range = WMGetFormRecord<WarehouseJournalRangeForm>(dialog, range_form))
+                    (void)print_warehouse_journal({.from_day = range->ddat, .to_day = range->adat});
+            },
+    });
+    add_print_window({
+        .code = "UTIN"_cc,
+        .member = members::utin,
+        .window = windows::inventory_utility,
+        .defaults = [](DialogObject& dialog) { dialog.data<InventoryUtilityData>().kind = first_button; },
+        .control_item = "TIPO"_cc,
+        .control_list = 11101,
+        .report = [](DialogObject& dialog,
+                     ByteView) { (void)run_inventory_utility(option_value(dialog, "TIPO"_cc) == 2); },
+    });
+}
+
 } // namespace
 
 void register_stock_reports() {
+    register_journal_and_utility_windows();
+    register_stock_situation_window();
     register_stock_cards_window();
     register_warehouse_lists_window();
     set_article_card([](const Text<16>& article) -> ErrorCode {
