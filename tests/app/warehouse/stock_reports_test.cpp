@@ -307,6 +307,35 @@ TEST_F(StockReports, TheUtilityRunTwiceLeavesWhatItLeavesOnce) {
     EXPECT_TRUE(read_tab_separated(file("utilita.txt")).empty());
 }
 
+/// The article's card from its window: its own goods in the reference warehouse, from the take-over. The customer's
+/// card: every row of its movements in the year.
+TEST_F(StockReports, TheArticleAndTheCustomerCards) {
+    PrintOutcome outcome = PrintOutcome::Refused;
+    driver.call([&] { outcome = print_article_stock_card("VITE", file("articolo.txt").string()); });
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    Quantity closing;
+    for (const TabSeparatedLine& line : read_tab_separated(file("articolo.txt"))) {
+        ASSERT_EQ(line.size(), 13u);
+        must(DNAdd(ScaleRule::Larger, Rounding::Cut, number(line[8]), closing));
+        must(DNSubtract(ScaleRule::Larger, Rounding::Cut, number(line[9]), closing));
+        EXPECT_EQ(number(line[12]), closing) << "the running stock";
+    }
+    EXPECT_EQ(closing, own("01"));
+
+    RecordId sale = 0;
+    driver.call([&] {
+        sale = store("SC", MovementType::Unload, march(31), {"01", "01"}, {}, 2_dec, 9_dec);
+        must(db::modify<DBMVRecord>(sale, [](DBMVRecord& head) { head.party = "C99990"; }));
+        outcome = print_customer_movement_card("C99990", file("cliente.txt").string());
+    });
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    const std::vector<TabSeparatedLine> rows = read_tab_separated(file("cliente.txt"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(trimmed(rows[0][4]), "VITE");
+    EXPECT_EQ(trimmed(rows[0][5]), "Vite 4x20");
+    EXPECT_EQ(number(rows[0][9]), 18_dec);
+}
+
 TEST_F(StockReports, AWarehouseOrTitleNotInItsTableIsRefusedBeforeThePrint) {
     const struct {
         StockSituationSelection selection;
