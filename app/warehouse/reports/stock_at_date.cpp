@@ -14,10 +14,10 @@ ProgressiveBlock& taken_over_block(DBMGRecord& article, FiscalYear year) {
 }
 
 ErrorCode post_article_rows_until(const CompanyRules& rules, DBMGRecord& article, DayNumber day, FiscalYear year,
-                                  const Text<2>& warehouse) {
+                                  const Text<2>& warehouse, PostingLookups* lookups) {
     const ArticleMovements movements{
         .article = article.code, .year = year, .first_day = DayNumber(0), .last_day = day, .warehouse = warehouse};
-    return _agg_mg(rules, movements, taken_over_block(article, year));
+    return _agg_mg(rules, movements, taken_over_block(article, year), lookups);
 }
 
 ErrorCode post_article_rows_until_session(DBMGRecord& article, DayNumber day) {
@@ -26,7 +26,7 @@ ErrorCode post_article_rows_until_session(DBMGRecord& article, DayNumber day) {
 }
 
 ErrorCode block_at(const CompanyRules& rules, DBMGRecord& article, DayNumber until, DayNumber take_over,
-                   FiscalYear year, const Text<2>& warehouse, ProgressiveBlock*& block) {
+                   FiscalYear year, const Text<2>& warehouse, ProgressiveBlock*& block, PostingLookups* lookups) {
     StockYear& stock = article.stock[year == FiscalYear::Previous ? 1 : 0];
     if (!until.is_set()) {
         block = &stock.latest;
@@ -34,6 +34,6 @@ ErrorCode block_at(const CompanyRules& rules, DBMGRecord& article, DayNumber unt
     }
     block = &stock.taken_over;
     if (until > take_over)
-        TRY(post_article_rows_until(rules, article, until, year, warehouse));
+        TRY(post_article_rows_until(rules, article, until, year, warehouse, lookups));
     return ok;
 }

@@ -108,6 +108,7 @@ private:
     DayNumber take_over_;
     DepositClasses classes_;
     std::vector<Text<2>> warehouses_;
+    PostingLookups lookups_;
     int title_ = 0;
     bands::sima::Fosm by_warehouse_total_{};
     bands::side::Fost titles_total_{};
@@ -207,7 +208,7 @@ bool StockSituation::read_warehouse(RecordId id, const Text<2>& warehouse, DBMGR
                                     ProgressiveBlock*& block) {
     if (db::read(article, id, warehouse_from_code(warehouse.view())).failed())
         return false;
-    return block_at(rules_, article, selection_.until, take_over_, year_, warehouse, block).succeeded();
+    return block_at(rules_, article, selection_.until, take_over_, year_, warehouse, block, &lookups_).succeeded();
 }
 
 StateQuantities StockSituation::states(const ProgressiveBlock& block) const {

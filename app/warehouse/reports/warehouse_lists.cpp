@@ -101,6 +101,7 @@ struct ListRun {
     DayNumber day; ///< of the list
     DepositClasses classes;
     Text<2> warehouse;
+    PostingLookups lookups;
 };
 
 ErrorCode start_run(const WarehouseListSelection& selection, ListRun& run) {
@@ -278,8 +279,8 @@ ErrorCode WarehouseList::print_articles(ReportPrint& print) {
             continue;
         DBMGRecord article = *found;
         ProgressiveBlock* block = nullptr;
-        const ErrorCode read =
-            block_at(run_.rules, article, selection_.until, run_.take_over, run_.year, run_.warehouse, block);
+        const ErrorCode read = block_at(run_.rules, article, selection_.until, run_.take_over, run_.year,
+                                        run_.warehouse, block, &run_.lookups);
         if (read.failed()) {
             (void)walk.status();
             return read;
