@@ -9,6 +9,7 @@
 #include "app/warehouse/reports/stock_at_date.h"
 #include "app/warehouse/reports/stock_reports.h"
 #include "database/database.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "records/core/tbma.h"
 #include "records/ledger/dbcf.h"
@@ -251,6 +252,12 @@ DayNumber stock_take_over_day() {
     const SessionArea& area = session();
     return area.fiscal_year == FiscalYear::Previous ? area.status.stock_taken_over_previous_year
                                                     : area.status.stock_taken_over;
+}
+
+DayNumber stock_list_day(const SystemStatus& status, FiscalYear year) {
+    const DayNumber last =
+        year == FiscalYear::Previous ? status.last_movement_date_previous_year : status.last_movement_date;
+    return last.is_set() ? last : DTToday();
 }
 
 bool StockCardSelection::is_full() const {

@@ -2,6 +2,7 @@
 // journal and the inventory utility; and the cards that the article's and the customer's windows print.
 #include "app/ledger/accounts/account_reports.h"
 #include "app/print/print_windows.h"
+#include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/article_hooks.h"
 #include "app/warehouse/reports/stock_cards.h"
@@ -94,8 +95,20 @@ void register_stock_cards_window() {
         .shown = cards_shown,
         .report =
             [](DialogObject& dialog, ByteView conditions) {
-                if (const auto* range = WMGetFormRecord<StockCardRangeForm>(dialog, range_form))
-                    (void)print_stock_cards(card_selection(dialog, *range), conditions);
+                const auto* range = WMGetFormRecord<StockCardRangeForm>(dialog, range_form);
+                if (!range)
+                    return;
+                const StockCardSelection selection = card_selection(dialog, *range);
+                // A place that is not there would print empty cards: the form keeps it for the user to correct.
+                if (const ErrorCode refused = check_chosen_places(
+                        option_value(dialog, "MAGA"_cc) != every_one, selection.warehouse,
+                        selection.goods == CardGoods::Both && option_value(dialog, "DEPO"_cc) != every_one,
+                        selection.deposit);
+                    refused.failed()) {
+                    (void)show_message_by_code(refused);
+                    return;
+                }
+                (void)print_stock_cards(selection, conditions);
             },
     });
 }

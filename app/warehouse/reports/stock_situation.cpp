@@ -389,23 +389,27 @@ ErrorCode known_code(Key key, const Text<2>& code, ErrorCode missing) {
 
 } // namespace
 
-ErrorCode check_situation_choice(const StockSituationSelection& selection) {
-    if (selection.kind == SituationKind::ByWarehouse)
-        return ok;
-    if (selection.one_warehouse) {
-        if (selection.warehouse.is_blank())
+ErrorCode check_chosen_places(bool one_warehouse, const Text<2>& warehouse, bool one_deposit, const Text<2>& deposit) {
+    if (one_warehouse) {
+        if (warehouse.is_blank())
             return msg::warehouse_code_missing;
-        TRY(known_code(WarehouseKey::by_code, selection.warehouse, msg::warehouse_missing));
+        TRY(known_code(WarehouseKey::by_code, warehouse, msg::warehouse_missing));
     }
-    if (selection.one_deposit) {
-        if (selection.deposit.is_blank())
+    if (one_deposit) {
+        if (deposit.is_blank())
             return msg::deposit_title_code_missing;
-        TRY(known_code(DepositTitleKey::by_code, selection.deposit, msg::deposit_title_unknown));
+        TRY(known_code(DepositTitleKey::by_code, deposit, msg::deposit_title_unknown));
         // A code of the table that is no title of goods cannot be read.
-        if (!decode_two_char_number(selection.deposit))
+        if (!decode_two_char_number(deposit))
             return msg::deposit_title_unknown;
     }
     return ok;
+}
+
+ErrorCode check_situation_choice(const StockSituationSelection& selection) {
+    if (selection.kind == SituationKind::ByWarehouse)
+        return ok;
+    return check_chosen_places(selection.one_warehouse, selection.warehouse, selection.one_deposit, selection.deposit);
 }
 
 PrintOutcome print_stock_situation(const StockSituationSelection& selection, ByteView conditions,

@@ -114,8 +114,7 @@ ErrorCode start_run(const WarehouseListSelection& selection, ListRun& run) {
     if (selection.until.is_set())
         run.day = std::max(selection.until, run.take_over);
     else
-        run.day = run.year == FiscalYear::Previous ? area.status.last_movement_date_previous_year
-                                                   : area.status.last_movement_date;
+        run.day = stock_list_day(area.status, run.year);
     run.warehouse = warehouse_code(TRY_VALUE(db::reference_warehouse()));
     return ok;
 }
