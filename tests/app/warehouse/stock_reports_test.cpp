@@ -13,6 +13,8 @@
 #include "database/database.h"
 #include "database/request.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/files/file_spec.h"
+#include "framework/runtime/files/folders.h"
 #include "records/core/tbma.h"
 #include "records/warehouse/dbin.h"
 #include "records/warehouse/dbmg.h"
@@ -334,6 +336,34 @@ TEST_F(StockReports, TheArticleAndTheCustomerCards) {
     EXPECT_EQ(trimmed(rows[0][4]), "VITE");
     EXPECT_EQ(trimmed(rows[0][5]), "Vite 4x20");
     EXPECT_EQ(number(rows[0][9]), 18_dec);
+}
+
+/// The stock list whose from-code begins with "#INFOSCAN" writes the inventory file into the program's folder.
+TEST_F(StockReports, TheStockListWritesTheInventoryFile) {
+    std::string folder;
+    PrintOutcome outcome = PrintOutcome::Refused;
+    driver.call([&] {
+        must(db::modify<DBMGRecord>(must(db::find_id(ArticleKey::by_code, Text<16>("VITE"))),
+                                    [](DBMGRecord& article) { article.sale_price.second = 12_dec; }));
+        must(native_path(program_folder(), folder));
+        WarehouseListSelection selection{.kind = ArticleListKind::Stock};
+        selection.range.from_code = "#INFOSCAN";
+        outcome = print_warehouse_list(selection, {}, file("giacenze.txt").string());
+    });
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with("InfoscanINV.txt"))
+            written.push_back(entry.path());
+    ASSERT_EQ(written.size(), 1u);
+    std::ifstream in(written[0], std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(content.size(), 2 * 122u);
+    EXPECT_EQ(content.substr(0, 3), "SGB");
+    EXPECT_EQ(content.substr(120, 2), "\r\n");
+    EXPECT_EQ(content.substr(122, 5), "2VITE");
+    EXPECT_EQ(content.substr(122 + 106, 6), "001200");
+    EXPECT_EQ(content.substr(242, 2), "\r\n");
 }
 
 TEST_F(StockReports, AWarehouseOrTitleNotInItsTableIsRefusedBeforeThePrint) {
