@@ -338,6 +338,49 @@ TEST_F(StockReports, TheArticleAndTheCustomerCards) {
     EXPECT_EQ(number(rows[0][9]), 18_dec);
 }
 
+/// The journal lists every row in date order, a transfer with its quantity loaded and unloaded; a row whose article is
+/// gone shows its code with no description; a reversed range lists nothing.
+TEST_F(StockReports, TheJournalShowsEveryRowAndBothSidesOfATransfer) {
+    PrintOutcome outcome = PrintOutcome::Refused;
+    driver.call([&] {
+        DBMVRecord head{};
+        head.date = march(31);
+        head.causal = "CF";
+        head.type = MovementType::Load;
+        head.entry_warehouse = "01";
+        const RecordId id = must(db::append(head));
+        DBRMRow row{};
+        row.head.master = id;
+        row.article = "GONE";
+        row.date = head.date;
+        row.fiscal_quantity = 1_dec;
+        must(db::append(row));
+        outcome = print_warehouse_journal({}, file("giornale.txt").string());
+    });
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    const std::vector<TabSeparatedLine> lines = read_tab_separated(file("giornale.txt"));
+    ASSERT_EQ(lines.size(), 61u);
+    int transfers = 0;
+    for (TabSeparatedLine line : lines) {
+        // The file leaves out the empty cells at a line's end.
+        line.resize(12);
+        const bool gone = trimmed(line[7]) == "GONE";
+        EXPECT_EQ(trimmed(line[8]), gone ? "" : "Vite 4x20");
+        const std::string causal = trimmed(line[2]);
+        if (causal == "ID" || causal == "TM") {
+            ++transfers;
+            EXPECT_EQ(number(line[10]), number(line[11]));
+        } else {
+            EXPECT_TRUE(number(line[causal == "SC" ? 10 : 11]).is_zero()) << causal;
+        }
+    }
+    EXPECT_GT(transfers, 0);
+    EXPECT_EQ(trimmed(lines.back()[7]), "GONE");
+    driver.call([&] { outcome = print_warehouse_journal({march(20), march(10)}, file("giornale.txt").string()); });
+    ASSERT_EQ(outcome, PrintOutcome::Completed);
+    EXPECT_TRUE(read_tab_separated(file("giornale.txt")).empty());
+}
+
 /// The stock list whose from-code begins with "#INFOSCAN" writes the inventory file into the program's folder.
 TEST_F(StockReports, TheStockListWritesTheInventoryFile) {
     std::string folder;
