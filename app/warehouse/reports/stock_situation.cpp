@@ -89,8 +89,34 @@ private:
     AmountPair average(const ProgressiveBlock& block) const {
         return compute_average_cost(rules_, block, AverageCostOptions::WithOpeningStock);
     }
+    /// The situation by warehouse shows every warehouse; the others the chosen one, when one is.
     bool counts(const Text<2>& warehouse) const {
-        return !selection_.one_warehouse || warehouse == selection_.warehouse;
+        return selection_.kind == SituationKind::ByWarehouse || !selection_.one_warehouse ||
+               warehouse == selection_.warehouse;
+    }
+    /// Hands each warehouse of the situation whose figures can be read to `take`, until it answers false.
+    template <class Take>
+    void each_warehouse(RecordId id, Take take) {
+        for (const Text<2>& warehouse : warehouses_) {
+            DBMGRecord stock;
+            ProgressiveBlock* block = nullptr;
+            if (counts(warehouse) && read_warehouse(id, warehouse, stock, block) && !take(warehouse, *block))
+                return;
+        }
+    }
+    StateValues valued(const StateQuantities& quantities, const AmountPair& cost) const {
+        StateValues values;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = calc_pair_times_quantity(rules_, quantities[i], cost);
+        return values;
+    }
+    template <class Band>
+    void add_states(Band& total, const StateValues& values) const {
+        StateValues sums{total.own_available,   total.own_committed,   total.own_at_third_parties,   total.own_total,
+                         total.third_available, total.third_committed, total.third_at_third_parties, total.third_total};
+        for (std::size_t i = 0; i < values.size(); ++i)
+            add_amount_pair(rules_, values[i], sums[i]);
+        put_states(total, sums);
     }
 
     ErrorCode by_warehouse(ReportPrint& print, const DBMGRecord& article, RecordId id);
@@ -219,43 +245,28 @@ StateQuantities StockSituation::states(const ProgressiveBlock& block) const {
 
 ErrorCode StockSituation::by_warehouse(ReportPrint& print, const DBMGRecord& article, RecordId id) {
     bool heading = false;
-    for (const Text<2>& warehouse : warehouses_) {
-        DBMGRecord stock;
-        ProgressiveBlock* block = nullptr;
-        if (!read_warehouse(id, warehouse, stock, block))
-            continue;
-        const StateQuantities quantities = states(*block);
+    bool printed = true;
+    each_warehouse(id, [&](const Text<2>& warehouse, const ProgressiveBlock& block) {
+        const StateQuantities quantities = states(block);
         // Goods of third parties alone make no line.
         if (quantities[3].is_zero() && !selection_.with_zero)
-            continue;
-        if (!heading) {
-            if (!print.band("ROSM"_cc, ConstRecordDescriptor(article)))
-                return ER_PRINT_CANCELLED;
-            heading = true;
-        }
+            return true;
+        if (!heading && !print.band("ROSM"_cc, ConstRecordDescriptor(article)))
+            return printed = false;
+        heading = true;
         bands::sima::R2sm line{.warehouse = warehouse};
         put_states(line, quantities);
         if (!print.band("R2SM"_cc, ConstRecordDescriptor(line)))
-            return ER_PRINT_CANCELLED;
+            return printed = false;
         if (!selection_.values)
-            continue;
-        const AmountPair cost = average(*block);
-        StateValues values;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            values[i] = calc_pair_times_quantity(rules_, quantities[i], cost);
-        }
-        bands::sima::Rvsm valued{};
-        put_states(valued, values);
-        bands::sima::Fosm& total = by_warehouse_total_;
-        StateValues sums{total.own_available,   total.own_committed,   total.own_at_third_parties,   total.own_total,
-                         total.third_available, total.third_committed, total.third_at_third_parties, total.third_total};
-        for (std::size_t i = 0; i < values.size(); ++i)
-            add_amount_pair(rules_, values[i], sums[i]);
-        put_states(total, sums);
-        if (!print.band("RVSM"_cc, ConstRecordDescriptor(valued)))
-            return ER_PRINT_CANCELLED;
-    }
-    return ok;
+            return true;
+        const StateValues values = valued(quantities, average(block));
+        bands::sima::Rvsm valued_line{};
+        put_states(valued_line, values);
+        add_states(by_warehouse_total_, values);
+        return printed = print.band("RVSM"_cc, ConstRecordDescriptor(valued_line));
+    });
+    return printed ? ok : ER_PRINT_CANCELLED;
 }
 
 ErrorCode StockSituation::by_all_titles(ReportPrint& print, const DBMGRecord& article, RecordId id) {
@@ -263,17 +274,11 @@ ErrorCode StockSituation::by_all_titles(ReportPrint& print, const DBMGRecord& ar
     bands::side::Rosv values{.code = article.code, .description = article.description};
     bool read = false;
     bool any = false;
-    for (const Text<2>& warehouse : warehouses_) {
-        if (!counts(warehouse))
-            continue;
-        DBMGRecord stock;
-        ProgressiveBlock* block = nullptr;
-        if (!read_warehouse(id, warehouse, stock, block))
-            continue;
+    each_warehouse(id, [&](const Text<2>&, const ProgressiveBlock& block) {
         read = true;
-        const AmountPair cost = average(*block);
+        const AmountPair cost = average(block);
         for (int title = 0; title < deposit_title_count; ++title) {
-            const Quantity& quantity = block->in_deposit[title];
+            const Quantity& quantity = block.in_deposit[title];
             add_quantity(rules_, quantity, title_of(quantities, title));
             any = any || !title_of(quantities, title).is_zero();
             if (selection_.values) {
@@ -282,7 +287,8 @@ ErrorCode StockSituation::by_all_titles(ReportPrint& print, const DBMGRecord& ar
                 add_amount_pair(rules_, value, title_of(titles_total_, title));
             }
         }
-    }
+        return true;
+    });
     if (!read || (!any && !selection_.with_zero))
         return ok;
     const bool printed = selection_.values ? print.band("ROSV"_cc, ConstRecordDescriptor(values))
@@ -294,24 +300,19 @@ ErrorCode StockSituation::by_one_title(ReportPrint& print, const DBMGRecord& art
     bands::s1dv::Rodv line{};
     FVCopyMatchingFields(ConstRecordDescriptor(article), RecordDescriptor(line));
     bool contributed = false;
-    for (const Text<2>& warehouse : warehouses_) {
-        if (!counts(warehouse))
-            continue;
-        DBMGRecord stock;
-        ProgressiveBlock* block = nullptr;
-        if (!read_warehouse(id, warehouse, stock, block))
-            continue;
-        const Quantity& quantity = block->in_deposit[title_];
+    each_warehouse(id, [&](const Text<2>&, const ProgressiveBlock& block) {
+        const Quantity& quantity = block.in_deposit[title_];
         if (quantity.is_zero() && !selection_.with_zero)
-            continue;
+            return true;
         contributed = true;
         add_quantity(rules_, quantity, line.quantity);
         if (selection_.values) {
-            const AmountPair value = calc_pair_times_quantity(rules_, quantity, average(*block));
+            const AmountPair value = calc_pair_times_quantity(rules_, quantity, average(block));
             add_amount_pair(rules_, value, line.value);
             add_amount_pair(rules_, value, one_title_total_);
         }
-    }
+        return true;
+    });
     if (!contributed)
         return ok;
     const bool printed = selection_.values ? print.band("RODV"_cc, ConstRecordDescriptor(line))
@@ -322,21 +323,16 @@ ErrorCode StockSituation::by_one_title(ReportPrint& print, const DBMGRecord& art
 ErrorCode StockSituation::availability(ReportPrint& print, const DBMGRecord& article, RecordId id) {
     StateQuantities quantities{};
     StateValues values{};
-    for (const Text<2>& warehouse : warehouses_) {
-        if (!counts(warehouse))
-            continue;
-        DBMGRecord stock;
-        ProgressiveBlock* block = nullptr;
-        if (!read_warehouse(id, warehouse, stock, block))
-            continue;
+    each_warehouse(id, [&](const Text<2>&, const ProgressiveBlock& block) {
         // Each warehouse's quantities at its own average cost.
-        const StateQuantities own = states(*block);
-        const AmountPair cost = average(*block);
+        const StateQuantities own = states(block);
+        const StateValues own_values = valued(own, average(block));
         for (std::size_t i = 0; i < own.size(); ++i) {
             add_quantity(rules_, own[i], quantities[i]);
-            add_amount_pair(rules_, calc_pair_times_quantity(rules_, own[i], cost), values[i]);
+            add_amount_pair(rules_, own_values[i], values[i]);
         }
-    }
+        return true;
+    });
     if (quantities[3].is_zero() && !selection_.with_zero)
         return ok;
     // The article's three lines stay together on a page.
@@ -346,16 +342,11 @@ ErrorCode StockSituation::availability(ReportPrint& print, const DBMGRecord& art
         return ER_PRINT_CANCELLED;
     bands::dide::Rodd line{};
     put_states(line, quantities);
-    bands::dide::Rod2 valued{};
-    put_states(valued, values);
-    bands::dide::Fodd& total = availability_total_;
-    StateValues sums{total.own_available,   total.own_committed,   total.own_at_third_parties,   total.own_total,
-                     total.third_available, total.third_committed, total.third_at_third_parties, total.third_total};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        add_amount_pair(rules_, values[i], sums[i]);
-    put_states(total, sums);
+    bands::dide::Rod2 valued_line{};
+    put_states(valued_line, values);
+    add_states(availability_total_, values);
     if (!print.band("ROD1"_cc, ConstRecordDescriptor(article)) || !print.band("RODD"_cc, ConstRecordDescriptor(line)) ||
-        !print.band("ROD2"_cc, ConstRecordDescriptor(valued)))
+        !print.band("ROD2"_cc, ConstRecordDescriptor(valued_line)))
         return ER_PRINT_CANCELLED;
     return ok;
 }
@@ -363,17 +354,12 @@ ErrorCode StockSituation::availability(ReportPrint& print, const DBMGRecord& art
 ErrorCode StockSituation::title_availability(ReportPrint& print, const DBMGRecord& article, RecordId id) {
     bands::did1::R1dd line{};
     FVCopyMatchingFields(ConstRecordDescriptor(article), RecordDescriptor(line));
-    for (const Text<2>& warehouse : warehouses_) {
-        if (!counts(warehouse))
-            continue;
-        DBMGRecord stock;
-        ProgressiveBlock* block = nullptr;
-        if (!read_warehouse(id, warehouse, stock, block))
-            continue;
-        const Quantity& quantity = block->in_deposit[title_];
+    each_warehouse(id, [&](const Text<2>&, const ProgressiveBlock& block) {
+        const Quantity& quantity = block.in_deposit[title_];
         add_quantity(rules_, quantity, line.quantity);
-        add_amount_pair(rules_, calc_pair_times_quantity(rules_, quantity, average(*block)), line.value);
-    }
+        add_amount_pair(rules_, calc_pair_times_quantity(rules_, quantity, average(block)), line.value);
+        return true;
+    });
     if (line.quantity.is_zero() && !selection_.with_zero)
         return ok;
     add_amount_pair(rules_, line.value, one_title_total_);
