@@ -167,9 +167,8 @@ PrintOutcome StockSituation::run(const std::string& tab_separated_file) {
         return PrintOutcome::Failed;
     }
     const SessionArea& area = session();
-    const DayNumber day = selection_.until.is_set()       ? std::max(selection_.until, take_over_)
-                          : year_ == FiscalYear::Previous ? area.status.last_movement_date_previous_year
-                                                          : area.status.last_movement_date;
+    const DayNumber day =
+        selection_.until.is_set() ? std::max(selection_.until, take_over_) : stock_list_day(area.status, year_);
     print.header(ConstRecordDescriptor(bands::sima::Hdsm{.day = day, .selection = selection_text(selection_)}));
     const ErrorCode printed = print_articles(print);
     if (printed.failed() && printed != ER_PRINT_CANCELLED) {
