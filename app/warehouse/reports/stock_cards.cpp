@@ -11,6 +11,7 @@
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/fields/field_path.h"
 #include "records/core/tbma.h"
 #include "records/ledger/dbcf.h"
 #include "records/record_filter.h"
@@ -241,6 +242,15 @@ bool has_archives() {
     return false;
 }
 
+/// A card printed from a window shows its values in the currency that the archive's window shows them in.
+void follow_archive_currency(FourCharCode archive) {
+    const ArchiveDesc* desc = find_archive_desc(archive);
+    const bool second = desc != nullptr && has(desc->flags, ArchiveFlags::SecondCurrency);
+    PrintState& state = print_state();
+    state.flags = second ? state.flags | PrintFlag::SecondCurrency : state.flags & ~PrintFlag::SecondCurrency;
+    FVSetIndexVariable(IndexVariable::E, second ? 2 : 1);
+}
+
 ErrorCode refreshed_status() {
     SessionArea& area = session();
     return QRMUpdate_Local_Systatus(area.status);
@@ -349,6 +359,7 @@ PrintOutcome print_article_stock_card(const Text<16>& article, const std::string
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
+    follow_archive_currency(DBMGRecord::archive_code);
     const ErrorCode printed = card.print_articles(print, &article);
     if (printed.failed() && printed != ER_PRINT_CANCELLED) {
         report_error(printed, "SCFF"_cc);
@@ -367,6 +378,7 @@ PrintOutcome print_customer_movement_card(std::string_view code, const std::stri
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
+    follow_archive_currency(DBCFRecord::archive_code);
     DBCFRecord card{};
     const ErrorOr<RecordId> found = db::find(card, PartyKey::by_code, party);
     if (found.failed()) {
