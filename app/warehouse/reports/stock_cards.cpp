@@ -1,5 +1,6 @@
 #include "app/warehouse/reports/stock_cards.h"
 
+#include "app/archives/archive_windows.h"
 #include "app/print/print_front.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/dictionary.h"
@@ -242,10 +243,13 @@ bool has_archives() {
     return false;
 }
 
-/// A card printed from a window shows its values in the currency that the archive's window shows them in.
+/// A card printed from the archive's window shows its values in the currency that the window shows them in; printed
+/// without it, in the selected year's.
 void follow_archive_currency(FourCharCode archive) {
     const ArchiveDesc* desc = find_archive_desc(archive);
-    const bool second = desc != nullptr && has(desc->flags, ArchiveFlags::SecondCurrency);
+    const bool second = desc != nullptr && archive_windows().active_archive == archive
+                            ? has(desc->flags, ArchiveFlags::SecondCurrency)
+                            : get_selected_year_currency(company_rules()) == AccountCurrency::Euro;
     PrintState& state = print_state();
     state.flags = second ? state.flags | PrintFlag::SecondCurrency : state.flags & ~PrintFlag::SecondCurrency;
     FVSetIndexVariable(IndexVariable::E, second ? 2 : 1);
