@@ -22,12 +22,24 @@ ErrorCode kind_of_causal(const Text<4>& code, CausalKinds* kinds, int& kind) {
     return ok;
 }
 
-} // namespace
+/// A movement kept from an earlier row, or read and kept.
+ErrorCode movement_of(const DBRMRow& row, PostingLookups& lookups, const DBMVRecord*& head) {
+    constexpr std::size_t kept_at_most = 100'000;
+    const RecordId id = row.head.master;
+    if (const auto known = lookups.movements.find(id); known != lookups.movements.end()) {
+        head = &known->second;
+        return ok;
+    }
+    if (lookups.movements.size() >= kept_at_most)
+        lookups.movements.clear();
+    DBMVRecord read;
+    TRY(db::read(read, id));
+    head = &lookups.movements.emplace(id, read).first->second;
+    return ok;
+}
 
-ErrorCode add_dbmv_to_progressives(const CompanyRules& rules, const DBRMRow& row, ProgressiveBlock& block,
-                                   const Text<2>& warehouse, StockTotal* extra, CausalKinds* kinds) {
-    DBMVRecord head;
-    TRY(db::read(head, row.head.master));
+ErrorCode post_row_of(const CompanyRules& rules, const DBMVRecord& head, const DBRMRow& row, ProgressiveBlock& block,
+                      const Text<2>& warehouse, StockTotal* extra, CausalKinds* kinds) {
     if (!concerns_warehouse(head, warehouse))
         return ok;
     int kind = 0;
@@ -38,15 +50,29 @@ ErrorCode add_dbmv_to_progressives(const CompanyRules& rules, const DBRMRow& row
     return ok;
 }
 
-ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block) {
+} // namespace
+
+ErrorCode add_dbmv_to_progressives(const CompanyRules& rules, const DBRMRow& row, ProgressiveBlock& block,
+                                   const Text<2>& warehouse, StockTotal* extra, CausalKinds* kinds) {
+    DBMVRecord head;
+    TRY(db::read(head, row.head.master));
+    return post_row_of(rules, head, row, block, warehouse, extra, kinds);
+}
+
+ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block,
+                  PostingLookups* lookups) {
     using Key = StockMovementRowKey;
     const Stored<FiscalYear> year = movements.year;
     db::Scan<DBRMRow> rows(Key::by_article, db::KeyRange{Key::by_article(movements.article, year, movements.first_day),
                                                          Key::by_article(movements.article, year, movements.last_day)});
-    CausalKinds kinds;
+    PostingLookups own_lookups;
+    PostingLookups& known = lookups ? *lookups : own_lookups;
     while (const DBRMRow* row = rows.next()) {
         SHRunTimerTasksNow();
-        const ErrorCode posted = add_dbmv_to_progressives(rules, *row, block, movements.warehouse, nullptr, &kinds);
+        const DBMVRecord* head = nullptr;
+        ErrorCode posted = movement_of(*row, known, head);
+        if (posted.succeeded())
+            posted = post_row_of(rules, *head, *row, block, movements.warehouse, nullptr, &known.kinds);
         if (posted.failed() && posted != ER_NO_KEY)
             return posted;
     }

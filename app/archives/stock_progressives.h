@@ -1,9 +1,11 @@
 // An article's stock totals rebuilt from its stored movements, for the stock verification and the stock reports.
 #pragma once
 
+#include "database/types.h"
 #include "records/rules/stock.h"
 
 #include <map>
+#include <unordered_map>
 
 /// The kinds of the causals met so far, so that a long scan reads each causal once.
 using CausalKinds = std::map<Text<4>, int>;
@@ -21,6 +23,14 @@ struct ArticleMovements {
     Text<2> warehouse;
 };
 
+/// What a report over many articles keeps of what their rows name: the kinds of the causals and the movements met,
+/// so that each is read once. The movements kept are dropped now and then, to bound the memory.
+struct PostingLookups {
+    CausalKinds kinds;
+    std::unordered_map<RecordId, DBMVRecord> movements;
+};
+
 /// Posts into the block every row of the article and year from the first day to the last. A row whose movement is
 /// missing is left out, and any other failure ends the scan and is answered.
-ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block);
+ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block,
+                  PostingLookups* lookups = nullptr);

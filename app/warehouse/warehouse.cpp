@@ -7,6 +7,7 @@
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/prints/article_label_hooks.h"
 #include "app/warehouse/prints/movement_list.h"
+#include "app/warehouse/reports/stock_reports.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -17,6 +18,7 @@ void register_warehouse(ProgramRegistry& registry) {
     register_warehouse_prints();
     register_inventory_windows();
     register_article_labels();
+    register_stock_reports();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {

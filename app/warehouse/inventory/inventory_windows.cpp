@@ -16,6 +16,7 @@
 #include "records/rules/codes.h"
 #include "records/tables/tbde.h"
 #include "resources/warehouse/inventory.h"
+#include "resources/warehouse/stock_reports.h"
 
 #include <memory>
 
@@ -81,11 +82,11 @@ void adjustments_changed(DialogObject& dialog) {
 /// A title chosen must be in the table of deposit titles.
 ErrorCode check_deposit_title(const Text<2>& code) {
     if (!decode_two_char_number(code))
-        return msg::inventory_deposit_title_unknown;
+        return msg::deposit_title_unknown;
     const ErrorOr<bool> found = db::exists(DepositTitleKey::by_code, code);
     if (found.failed())
         return found.error();
-    return found.value() ? ok : msg::inventory_deposit_title_unknown;
+    return found.value() ? ok : msg::deposit_title_unknown;
 }
 
 ErrorCode inventory_range_fields(FieldCall& call) {

@@ -346,6 +346,8 @@ TEST_F(CustomerWindow, APrintButtonLightsOnceItsPrintIsInstalled) {
     ASSERT_GT(id, 0);
     const auto show_stored = [&] { driver.call([&] { run_record_command(*archive, RecordCommand::ShowRecord, id); }); };
 
+    // The warehouse installs the movement card: taken away, the button is dimmed.
+    driver.call([] { set_movement_card_print({}); });
     show_stored();
     EXPECT_FALSE(window.is_enabled("Scheda"));
     std::vector<std::string> printed;
