@@ -18,10 +18,12 @@
 #include "records/rules/codes.h"
 #include "records/rules/stock.h"
 #include "records/warehouse/dbin.h"
+#include "records/warehouse/dbmg.h"
 #include "resources/warehouse/inventory.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -163,6 +165,9 @@ bool FinalStockReport::print_article(ReportPrint& print, const DBINRecord& recor
     const bool layered = selection_.method == FinalStockMethod::Lifo || selection_.method == FinalStockMethod::Fifo;
     const bool single = valuation.layers.size() == 1;
     const Quantity& final_stock = valuation.layers.back().stock;
+    // The later years' lines carry the article, so that each line of the tab-separated output names it.
+    const std::optional<DBMGRecord> article =
+        layered && !single ? db::find_coded(ArticleKey::by_code, record.code) : std::nullopt;
     for (std::size_t n = layered ? 0 : valuation.layers.size() - 1; n < valuation.layers.size(); ++n) {
         const ValuationLayer& layer = valuation.layers[n];
         const InventoryYear& year = record.years[static_cast<std::size_t>(layer.index)];
@@ -186,14 +191,17 @@ bool FinalStockReport::print_article(ReportPrint& print, const DBINRecord& recor
             continue;
         }
         bands::lirf::Ror2 line{};
+        if (article)
+            FVCopyMatchingFields(ConstRecordDescriptor(*article), RecordDescriptor(line));
+        line.code = record.code;
+        line.description = record.description;
         line.year = year_number;
         line.loaded = year.loaded;
         line.unloaded = year.unloaded;
         line.stock = layer.stock;
         line.unit_value = unit_value;
         line.value = layer.value;
-        if (n + 1 == valuation.layers.size())
-            line.final_stock = final_stock;
+        line.final_stock = final_stock;
         if (!print.band("ROR2"_cc, line))
             return false;
     }

@@ -119,6 +119,17 @@ TEST_F(FinalStockProgram, LayersGiveTheLifoValueOfTheValuedYear) {
     };
     EXPECT_TRUE(holds("1.240,00")) << "100 at 10, 50 more at 12, then 30 of those sold";
     EXPECT_TRUE(holds("1.600,00")) << "the second year's layer";
+    // Each later year's line carries the valued year's stock, as the first line does for a single year.
+    const auto cells = [](const TabSeparatedLine& line) {
+        std::string joined;
+        for (const std::string& cell : line)
+            joined += "|" + std::string(cell.substr(std::min(cell.find_first_not_of(' '), cell.size())));
+        return joined + "|";
+    };
+    const auto layer = std::ranges::find_if(
+        lines, [&](const TabSeparatedLine& line) { return cells(line).find("|1.600,00") != std::string::npos; });
+    ASSERT_NE(layer, lines.end());
+    EXPECT_NE(cells(*layer).find("|120,00|"), std::string::npos) << "not the layer's 150: " << cells(*layer);
 }
 
 TEST_F(FinalStockProgram, ATotalBelowTheLifoOneIsMarked) {
