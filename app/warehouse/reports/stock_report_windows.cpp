@@ -231,8 +231,15 @@ void register_stock_situation_window() {
         .shown = cards_shown,
         .report =
             [](DialogObject& dialog, ByteView conditions) {
-                if (const auto* range = WMGetFormRecord<StockSituationRangeForm>(dialog, range_form))
-                    (void)print_stock_situation(situation_selection(dialog, *range), conditions);
+                auto* range = WMGetFormRecord<StockSituationRangeForm>(dialog, range_form);
+                if (!range)
+                    return;
+                StockSituationSelection selection = situation_selection(dialog, *range);
+                selection.clear_until = [&dialog, range] {
+                    range->data = DayNumber();
+                    WMItemOp(dialog, range_form, WMFORM_MSG_UPDATE_FIELD, 0);
+                };
+                (void)print_stock_situation(selection, conditions);
             },
     });
 }

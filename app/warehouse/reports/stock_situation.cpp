@@ -166,6 +166,10 @@ PrintOutcome StockSituation::run(const std::string& tab_separated_file) {
         report_error(started, bands_.report);
         return PrintOutcome::Failed;
     }
+    // The taken-over stock is what such a day shows: the situations by title take the day out of the window.
+    if (selection_.kind != SituationKind::ByWarehouse && selection_.until.is_set() && selection_.until <= take_over_ &&
+        selection_.clear_until)
+        selection_.clear_until();
     const SessionArea& area = session();
     const DayNumber day =
         selection_.until.is_set() ? std::max(selection_.until, take_over_) : stock_list_day(area.status, year_);

@@ -6,6 +6,7 @@
 #include "app/warehouse/reports/article_walk.h"
 #include "framework/runtime/bytes.h"
 
+#include <functional>
 #include <string>
 
 enum class SituationKind { ByWarehouse = 1, ByDepositTitle, Availability };
@@ -23,6 +24,9 @@ struct StockSituationSelection {
     bool one_deposit = false;
     bool with_zero = false;
     DayNumber until;
+    /// Empties the window's until-day, which the situations by title do once the print has started with a day not
+    /// later than the take-over; none leaves it.
+    std::function<void()> clear_until;
 };
 
 /// The refusal of a warehouse or title that the kind asks for alone and that is blank or not in its table; ok

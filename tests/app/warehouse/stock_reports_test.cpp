@@ -11,10 +11,12 @@
 #include "app/warehouse/reports/warehouse_journal.h"
 #include "app/warehouse/reports/warehouse_lists.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "database/request.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/files/file_spec.h"
 #include "framework/runtime/files/folders.h"
+#include "records/core/syst.h"
 #include "records/core/tbma.h"
 #include "records/warehouse/dbin.h"
 #include "records/warehouse/dbmg.h"
@@ -429,6 +431,31 @@ TEST_F(StockReports, AWarehouseOrTitleNotInItsTableIsRefusedBeforeThePrint) {
         ErrorCode refusal = ok;
         driver.call([&] { refusal = check_situation_choice(c.selection); });
         EXPECT_EQ(refusal, c.refusal);
+    }
+}
+
+TEST_F(StockReports, TheTitleSituationsEmptyAnUntilDayNotAfterTheTakeOver) {
+    driver.call([&] {
+        must(db::modify<SystemStatus>(db::current_company(),
+                                      [&](SystemStatus& status) { status.stock_taken_over = march(10); }));
+        must(QRMUpdate_Local_Systatus(session().status));
+    });
+    const struct {
+        SituationKind kind;
+        int until;
+        bool emptied;
+    } cases[] = {
+        {SituationKind::ByWarehouse, 5, false},
+        {SituationKind::ByDepositTitle, 5, true},
+        {SituationKind::Availability, 10, true},
+        {SituationKind::Availability, 11, false},
+    };
+    for (const auto& c : cases) {
+        bool emptied = false;
+        StockSituationSelection selection{.kind = c.kind, .until = march(c.until)};
+        selection.clear_until = [&] { emptied = true; };
+        situation(selection);
+        EXPECT_EQ(emptied, c.emptied) << "kind " << static_cast<int>(c.kind) << ", day " << c.until;
     }
 }
 
