@@ -24,7 +24,8 @@ struct RangeSumLayout {
     std::vector<FieldBytes> amounts;
     FieldBytes flags;          ///< an unsigned integer of up to 4 bytes; none when its size is 0
     std::uint32_t skipped = 0; ///< records whose flags have any of these bits are left out
-    FieldBytes last;           ///< copied from the last record added, in the order of the key
+    FieldBytes last;           ///< copied from the last record added, in the order of the key; with no amounts, of
+                               ///< the last record that the flags leave in
 };
 
 struct RangeSumBytes {

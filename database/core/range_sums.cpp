@@ -82,10 +82,13 @@ public:
     void add(int filing, const std::uint8_t* record) {
         if (layout_.flags.size > 0 && (flags_in(record, layout_.flags) & layout_.skipped) != 0)
             return;
-        if (filing < 0 || static_cast<std::size_t>(filing) >= totals_.size())
-            return;
-        totals_[filing].add(record + layout_.amounts[filing].offset);
-        ++sums_.counts[filing];
+        // A sum of no amounts asks for the last record alone.
+        if (!totals_.empty()) {
+            if (filing < 0 || static_cast<std::size_t>(filing) >= totals_.size())
+                return;
+            totals_[filing].add(record + layout_.amounts[filing].offset);
+            ++sums_.counts[filing];
+        }
         // The engine's bytes last only as long as its row.
         const std::uint8_t* last = record + layout_.last.offset;
         sums_.last.assign(last, last + layout_.last.size);

@@ -112,6 +112,11 @@ TEST_P(RangeSums, AddWhatAScanOfTheSameRangeMeets) {
     EXPECT_GT(whole.counts[1], 0);
     EXPECT_EQ(whole.last, day(22, 3));
     EXPECT_EQ(whole.largest_scale, 2);
+    // Without amounts the sum gives the last record alone.
+    db::RangeTotals<DayNumber> latest;
+    must(db::sum_range(JournalRowKey::by_account, of_account(cash, none, day(20, 3)),
+                       db::RangeSum<DBRNRow, EntryRowFlags, DayNumber>{.last = &DBRNRow::date}, latest));
+    EXPECT_EQ(latest.last, day(17, 3));
 }
 
 TEST_P(RangeSums, SeeTheTransactionsOwnWritesAndAddEveryScaleExactly) {
