@@ -10,6 +10,7 @@
 #include "app/warehouse/reports/stock_at_date.h"
 #include "app/warehouse/reports/stock_reports.h"
 #include "database/database.h"
+#include "database/sums.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_path.h"
@@ -268,10 +269,39 @@ DayNumber stock_take_over_day() {
                                                     : area.status.stock_taken_over;
 }
 
+namespace {
+
+/// The day of the year's latest stock movement; none without one, or when the movements cannot be read.
+DayNumber latest_movement_day(FiscalYear year) {
+    db::RangeSum<DBMVRecord, MovementFlags, DayNumber> sum{.last = &DBMVRecord::date};
+    db::KeyRange range;
+    if (year == FiscalYear::Previous) {
+        // The previous year's movements are dated in it, before every movement of the current year.
+        const DayNumber end = company_rules().previous_year.last;
+        if (!end.is_set())
+            return {};
+        range = {StockMovementKey::by_date(), StockMovementKey::by_date(end)};
+    } else {
+        sum.flags = &DBMVRecord::flags;
+        sum.skipped = MovementFlags::PreviousYear;
+        range = {StockMovementKey::by_date(), StockMovementKey::by_date()};
+    }
+    db::RangeTotals<DayNumber> totals;
+    if (db::sum_range(StockMovementKey::by_date, range, sum, totals).failed())
+        return {};
+    return totals.last;
+}
+
+} // namespace
+
 DayNumber stock_list_day(const SystemStatus& status, FiscalYear year) {
     const DayNumber last =
         year == FiscalYear::Previous ? status.last_movement_date_previous_year : status.last_movement_date;
-    return last.is_set() ? last : DTToday();
+    if (last.is_set())
+        return last;
+    // A status that has not kept the day leaves it to the movements themselves.
+    const DayNumber latest = latest_movement_day(year);
+    return latest.is_set() ? latest : DTToday();
 }
 
 bool StockCardSelection::is_full() const {

@@ -10,8 +10,8 @@
 /// and the cards of the article's and of the customer's windows.
 void register_stock_reports();
 
-/// The day that a report of the stock as it stands is dated: the last movement of the year, today while the status
-/// holds none.
+/// The day that a report of the stock as it stands is dated: the last movement of the year, as the status holds it or,
+/// while it holds none, as the movements show; today when the year has none.
 DayNumber stock_list_day(const SystemStatus& status, FiscalYear year);
 
 /// The day of the last take-over of the stock in the selected fiscal year, as the session's status holds it.

@@ -7,6 +7,7 @@
 #include "app/shell/database_opening.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/reports/stock_cards.h"
+#include "app/warehouse/reports/stock_reports.h"
 #include "app/warehouse/reports/stock_situation.h"
 #include "app/warehouse/reports/warehouse_journal.h"
 #include "app/warehouse/reports/warehouse_lists.h"
@@ -432,6 +433,29 @@ TEST_F(StockReports, AWarehouseOrTitleNotInItsTableIsRefusedBeforeThePrint) {
         driver.call([&] { refusal = check_situation_choice(c.selection); });
         EXPECT_EQ(refusal, c.refusal);
     }
+}
+
+TEST_F(StockReports, AListIsDatedAtTheYearsLastMovement) {
+    driver.call([&] {
+        const DayNumber end = company_rules().previous_year.last;
+        if (end.is_set()) {
+            db::Request<DBMVRecord> movement;
+            movement.record.causal = Text<4>("CF");
+            movement.record.type = MovementType::Load;
+            movement.record.date = end;
+            movement.record.entry_warehouse = "01";
+            movement.record.entry_deposit = "01";
+            movement.record.flags = MovementFlags::PreviousYear;
+            must(movement.insert());
+        }
+        SystemStatus status = session().status;
+        status.last_movement_date = status.last_movement_date_previous_year = DayNumber();
+        EXPECT_EQ(stock_list_day(status, FiscalYear::Current), march(30)) << "not today, nor the previous year's";
+        EXPECT_EQ(stock_list_day(status, FiscalYear::Previous), end.is_set() ? end : DTToday());
+        // What the status holds comes first.
+        status.last_movement_date = march(31);
+        EXPECT_EQ(stock_list_day(status, FiscalYear::Current), march(31));
+    });
 }
 
 TEST_F(StockReports, TheTitleSituationsEmptyAnUntilDayNotAfterTheTakeOver) {
