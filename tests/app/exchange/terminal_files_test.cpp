@@ -26,6 +26,21 @@ TEST(TerminalFiles, TheFoldersAreFoundWhateverTheirCaseAndAnyMissingOneStops) {
     EXPECT_EQ(std::filesystem::path(path).parent_path(), home() / "bht" / "dati_in");
 }
 
+TEST(TerminalFiles, TheDocumentsFindTheirDataFolderWhateverItsCase) {
+    DocumentTerminalFolders folders;
+    EXPECT_EQ(check_document_terminal_folders(folders, false), msg::terminal_documents_folder_missing);
+    std::filesystem::create_directories(home() / "Bht" / "DATI_IN");
+    EXPECT_EQ(check_document_terminal_folders(folders, false), msg::terminal_programs_folder_missing)
+        << "the first missing one, and DATI_IN is not DATI";
+    std::filesystem::create_directories(home() / "Bht" / "pgm");
+    EXPECT_EQ(check_document_terminal_folders(folders, false), msg::terminal_data_folder_missing);
+    std::filesystem::create_directories(home() / "Bht" / "dati");
+    ASSERT_EQ(check_document_terminal_folders(folders, false), ok);
+    std::string path;
+    ASSERT_EQ(native_path(folders.data.with_name("RIGHE.DAT"), path), ok);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), home() / "Bht" / "dati");
+}
+
 TEST(TerminalFiles, OnlyARunnableBatchFileIsStarted) {
     std::filesystem::create_directories(home() / "BHT" / "PGM");
     std::filesystem::create_directories(home() / "BHT" / "DATI_IN");
