@@ -424,10 +424,12 @@ void receive_document_from_handheld(DocumentWindowState& state) {
         return;
     }
     (void)take_terminal_reply(state, reply, true);
-    (void)show_message_box(program_text("BHOK"_cc), 0, ButtonSet::Information);
+    state.archive->flags = state.archive->flags | ArchiveFlags::ChangedBySubDialog;
+    // The rows and totals are drawn before the message, which the user reads over them.
     redraw_doc_rows(state);
     refresh_doc_totals_and_payment(state);
-    state.archive->flags = state.archive->flags | ArchiveFlags::ChangedBySubDialog;
+    refresh_row_figures(state, current_store_row(state));
+    (void)show_message_box(program_text("BHOK"_cc), 0, ButtonSet::Information);
 }
 
 void register_document_terminal() {
