@@ -4,6 +4,7 @@
 #include "app/sales/printing/batch_printing.h"
 #include "app/sales/printing/parcel_label_hooks.h"
 #include "app/sales/printing/sales_print_forms.h"
+#include "app/sales/terminal/document_terminal.h"
 #include "app/sales/utilities/sales_utilities.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/sales/declared_handlers.h"
@@ -17,6 +18,7 @@ void register_sales(ProgramRegistry& registry) {
     register_batch_printing();
     register_definitive_print();
     register_parcel_labels();
+    register_document_terminal();
 }
 
 void add_sales_procedures(ProcedureTable& procedures) { add_sales_utilities_procedures(procedures); }
