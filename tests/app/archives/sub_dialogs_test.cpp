@@ -262,7 +262,7 @@ TEST_F(SubDialogs, ADialogLeftOpenWhenTheDescriptorsGoTellsNobody) {
 
 TEST_F(SubDialogs, TheDocumentWindowsTakeTheirTwoCaptionsFromTheTexts) {
     driver.call([] { load_document_window_texts(); });
-    EXPECT_EQ(document_window_texts().description_caption, "Righe descrittive");
+    EXPECT_EQ(document_window_texts().description_caption, "Descrizione");
     EXPECT_FALSE(document_window_texts().list_caption.empty());
 }
 
