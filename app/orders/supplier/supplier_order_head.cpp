@@ -73,6 +73,7 @@ void show_company_addresses(FormView& head) {
     show(head, "AQFO"_cc, company.town);
     show(head, "AQFC"_cc, company.postcode);
     show(head, "AQFP"_cc, company.province);
+    show(head, "AQPX"_cc, company.vat_number);
     if (company.destination_name.is_blank()) {
         show(head, "AQRD"_cc, company.name);
         show(head, "AQID"_cc, company.address);
@@ -221,10 +222,15 @@ ErrorCode party_chosen(FormView& head, FourCharCode field, const AddressFields& 
         for (const FourCharCode blank :
              {fields.name, fields.name_2, fields.address, fields.town, fields.postcode, fields.province})
             (void)FMSetFieldAndUpdate(head, blank, nullptr);
+        if (field == "AQFF"_cc)
+            (void)FMSetFieldAndUpdate(head, "AQPX"_cc, nullptr);
         return ok;
     }
-    if (const std::optional<DBCFRecord> party = find_party(code))
+    if (const std::optional<DBCFRecord> party = find_party(code)) {
         show_party_address(head, fields, *party);
+        if (field == "AQFF"_cc)
+            show(head, "AQPX"_cc, party->vat_number);
+    }
     return ok;
 }
 
@@ -395,4 +401,19 @@ FieldProc supplier_order_head_field_proc(SupplierOrderWindowState& state) {
             return ok;
         return head_field(supplier_order_state(*archive), call);
     };
+}
+
+void show_invoicing_vat_number(const SupplierOrderWindowState& state) {
+    FormView* head = order_head_form(state);
+    if (!head)
+        return;
+    const Text<6> code = shown<Text<6>>(*head, "AQFF"_cc);
+    if (!code.is_blank()) {
+        const std::optional<DBCFRecord> party = find_party(code);
+        show(*head, "AQPX"_cc, party ? party->vat_number : Text<12>());
+        return;
+    }
+    const TBUTRecord& company = session().company;
+    const bool company_invoiced = shown<Text<40>>(*head, "AQFY"_cc) == company.name;
+    show(*head, "AQPX"_cc, company_invoiced ? company.vat_number : Text<12>());
 }

@@ -147,6 +147,9 @@ bool ensure_order_rows(SupplierOrderWindowState& state, int rows);
 FormView* order_head_form(const SupplierOrderWindowState& state);
 FormView* order_rows_form(const SupplierOrderWindowState& state);
 FormView* order_detail_form(const SupplierOrderWindowState& state);
+/// The VAT number beside the party to invoice, which the order does not keep: that party's, or the company's when the
+/// company itself is invoiced.
+void show_invoicing_vat_number(const SupplierOrderWindowState& state);
 /// The head as the head page shows it, or as the record holds it while the window is closed.
 DBAQRecord shown_order_head(const SupplierOrderWindowState& state);
 

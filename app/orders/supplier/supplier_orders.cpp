@@ -263,6 +263,7 @@ public:
     ErrorCode load(ArchiveDesc& archive) override {
         SupplierOrderWindowState& state = supplier_order_state(archive);
         load_supplier_order(state, false, false);
+        show_invoicing_vat_number(state);
         light_loaded_buttons(state);
         protect_number_fields(state, state.confirmed);
         show_first_head_page(state);
@@ -273,6 +274,7 @@ public:
         SupplierOrderWindowState& state = supplier_order_state(archive);
         // With Ctrl held the copy takes only what is still to receive.
         load_supplier_order(state, true, has(WMGetModifiers(), ModifierKeys::Control));
+        show_invoicing_vat_number(state);
         protect_number_fields(state, false);
         light_buttons(archive, print_button);
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
