@@ -207,3 +207,6 @@ ErrorCode customer_invoice_records(const InvoiceFileHead& head, std::span<const 
 
 /// "Tramelco_PZR_Fatture_125.txt".
 std::string customer_invoice_file_name(std::int32_t number);
+
+/// The location numbers as the program's configuration keeps them: blank where none is set.
+LocationNumbers installation_location_numbers();
