@@ -103,12 +103,16 @@ protected:
     }
 
     /// Presses the button on the class and gives the text of the box it answers, with the box closed.
-    std::string press(RecordId id, const char* button) {
+    std::string press(RecordId id, const char* button, const std::string& shot = {}) {
         DialogDriver window = open_table("DBCS"_cc, RecordCommand::ShowRecord, id);
         window.press("xbut", button);
         std::string said;
         if (driver.alert()) {
             said = driver.alert()->text;
+            if (!shot.empty()) {
+                std::filesystem::create_directories(build_path("screenshots"));
+                driver.screenshot(build_path("screenshots/" + shot + ".png").string());
+            }
             driver.answer(driver.alert()->buttons.front());
         }
         driver.close(window.window());
@@ -178,7 +182,7 @@ TEST_F(PartnerFiles, TheInventoryReportListsTheClassAtItsNetPricesUnderTheNextNu
 TEST_F(PartnerFiles, AClassThatNamesNoArticleOrNoCustomerLeavesNoFileAndUsesUpItsNumber) {
     set_locations("8000000000017", "8000000000024", "8000000000031");
     const RecordId deleted = add_class({{"A001", 1_dec}, {"Z999", 1_dec}});
-    const std::string said = press(deleted, "Exp INVRPT");
+    const std::string said = press(deleted, "Exp INVRPT", "partner-file-missing-article");
     EXPECT_THAT(said, HasSubstr("riga 2"));
     EXPECT_THAT(said, HasSubstr("Z999"));
     const RecordId group = add_class({{"A001", 1_dec}}, DiscountClassType::OfGroup);
@@ -199,7 +203,7 @@ TEST_F(PartnerFiles, TheProductMasterFollowsTheCustomersConfigurationAndNumbersI
     // The first line of a customer decides; the file may end its lines with LF alone.
     write_file(home() / "anprod-config.txt", "# cliente\tprezzi a zero\tcompagno\nC00001\tn\tS\nC00001\tS\tn\n");
     const RecordId id = add_class({{"A001", 12.5_dec}, {"B001", 8_dec}});
-    EXPECT_EQ(press(id, "Exp ANPROD"), "Generato il file ANPROD0000001.txt");
+    EXPECT_EQ(press(id, "Exp ANPROD", "partner-file-written"), "Generato il file ANPROD0000001.txt");
     std::vector<std::string> file = records("ANPROD0000001.txt");
     ASSERT_EQ(lengths(file), (std::vector<std::size_t>{174, 219, 630, 630}));
     EXPECT_EQ(file[0].substr(56, 37), "8000000000048" + std::string(22, ' ') + "14");
