@@ -2,6 +2,7 @@
 
 #include "app/sales/documents/definitive.h"
 #include "app/sales/printing/batch_printing.h"
+#include "app/sales/printing/customer_invoice_file.h"
 #include "app/sales/printing/parcel_label_hooks.h"
 #include "app/sales/printing/sales_print_forms.h"
 #include "app/sales/terminal/document_terminal.h"
@@ -19,6 +20,7 @@ void register_sales(ProgramRegistry& registry) {
     register_definitive_print();
     register_parcel_labels();
     register_document_terminal();
+    register_customer_invoice_file();
 }
 
 void add_sales_procedures(ProcedureTable& procedures) { add_sales_utilities_procedures(procedures); }

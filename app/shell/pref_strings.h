@@ -27,4 +27,9 @@ inline constexpr FourCharCode distributor_supplier = "fvzs"_cc;
 /// courier file of the documents list write.
 inline constexpr FourCharCode courier_account = "vacm"_cc;
 inline constexpr FourCharCode courier_depot = "vlnp"_cc;
+/// The GLN location numbers (13 digits) of the firm, and of the partner that receives its inventory reports and of
+/// the buyer they name; blank until set, and an export that needs one is refused while it is blank.
+inline constexpr FourCharCode sender_location = "glns"_cc;
+inline constexpr FourCharCode receiver_location = "glnr"_cc;
+inline constexpr FourCharCode buyer_location = "glnb"_cc;
 } // namespace pref_string

@@ -41,6 +41,7 @@ constexpr FourCharCode printer_form = "FM02"_cc;
 constexpr FourCharCode tuning_form = "FM03"_cc;
 constexpr FourCharCode register_form = "FM06"_cc;
 constexpr FourCharCode courier_form = "FM04"_cc;
+constexpr FourCharCode locations_form = "FM05"_cc;
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
@@ -62,6 +63,9 @@ struct ProgramConfigState {
     std::string font_name;
     std::string courier_account;
     std::string courier_depot;
+    std::string sender_location;
+    std::string receiver_location;
+    std::string buyer_location;
 };
 
 ProgramConfigData& data_of(DialogObject& dialog) { return dialog.data<ProgramConfigData>(); }
@@ -169,6 +173,9 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::label_font, state.font_name);
         (void)get_pref_string(file, pref_string::courier_account, state.courier_account);
         (void)get_pref_string(file, pref_string::courier_depot, state.courier_depot);
+        (void)get_pref_string(file, pref_string::sender_location, state.sender_location);
+        (void)get_pref_string(file, pref_string::receiver_location, state.receiver_location);
+        (void)get_pref_string(file, pref_string::buyer_location, state.buyer_location);
         (void)RFCloseFile(file);
     }
     data.path = path.empty() ? std::string_view(data_disk) : std::string_view(path);
@@ -312,6 +319,12 @@ void set_program_config(const DialogEvent& event) {
         courier->vlnp = Text<3>(state.courier_depot);
         show_form(dialog, courier_form);
     }
+    if (auto* locations = WMGetFormRecord<PartnerLocationsForm>(dialog, locations_form)) {
+        locations->glns = Text<13>(state.sender_location);
+        locations->glnr = Text<13>(state.receiver_location);
+        locations->glnb = Text<13>(state.buyer_location);
+        show_form(dialog, locations_form);
+    }
     show_register_model(dialog);
 }
 
@@ -429,6 +442,8 @@ struct PrefStrings {
     std::string font_name;
     std::string courier_account;
     std::string courier_depot;
+    /// Stored even when blank: a location number that the user clears is cleared.
+    std::array<std::pair<FourCharCode, std::string>, 3> locations;
 };
 
 PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state) {
@@ -495,6 +510,10 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
         strings.courier_account = std::string(courier->vacm.trimmed());
         strings.courier_depot = std::string(courier->vlnp.trimmed());
     }
+    if (const auto* locations = WMGetFormRecord<PartnerLocationsForm>(dialog, locations_form))
+        strings.locations = {{{pref_string::sender_location, std::string(locations->glns.trimmed())},
+                              {pref_string::receiver_location, std::string(locations->glnr.trimmed())},
+                              {pref_string::buyer_location, std::string(locations->glnb.trimmed())}}};
     validate_program_prefs(prefs);
     return strings;
 }
@@ -518,6 +537,9 @@ ErrorCode write_program_config(const ProgramPrefs& prefs, const PrefStrings& str
     };
     for (const auto& [name, text] : texts)
         if (!text.empty())
+            TRY(put_pref_string(file, name, text));
+    for (const auto& [name, text] : strings.locations)
+        if (name != FourCharCode::None)
             TRY(put_pref_string(file, name, text));
     hand_client_conf();
     return RFCloseFile(file);

@@ -3,6 +3,7 @@
 #include "app/warehouse/articles/active_list.h"
 #include "app/warehouse/articles/active_supplier.h"
 #include "app/warehouse/discounts/class_search.h"
+#include "app/warehouse/flatfiles/partner_files.h"
 #include "app/warehouse/inventory/inventory_windows.h"
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/prints/article_label_hooks.h"
@@ -19,6 +20,7 @@ void register_warehouse(ProgramRegistry& registry) {
     register_inventory_windows();
     register_article_labels();
     register_stock_reports();
+    register_partner_files();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {

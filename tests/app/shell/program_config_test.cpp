@@ -210,6 +210,21 @@ TEST_F(ProgramConfig, EveryPageStoresWhatItShowsAndTheFileKeepsIt) {
     EXPECT_EQ(FormDriver(driver, again, "FM03").text("IP02"), "168");
 }
 
+TEST_F(ProgramConfig, TheLocationNumbersOfThePartnersFilesAreKeptAndABlankOneIsCleared) {
+    store_string("glnr"_cc, "8000000000024");
+    DialogDriver window = open();
+    page(window, "Magazzino");
+    FormDriver locations(driver, window, "FM05");
+    EXPECT_EQ(locations.text("GLNR"), "8000000000024");
+    locations.enter("GLNS", "8000000000017");
+    locations.enter("GLNR", "");
+    shoot(window, 8);
+    window.press("Configura");
+    EXPECT_THAT(reported, testing::IsEmpty());
+    EXPECT_EQ(stored_string("glns"_cc), "8000000000017");
+    EXPECT_EQ(stored_string("glnr"_cc), "") << "unlike the other texts, a cleared number is cleared";
+}
+
 TEST_F(ProgramConfig, TheDataDiskStoresNoPathAndAChosenFolderDoes) {
     DialogDriver window = open();
     EXPECT_EQ(window.text("PATH"), "disco dei dati");

@@ -210,6 +210,13 @@ TEST_F(DiscountClassWindow, ADiscountFromTheTableIsWrittenOutAndExcludesANetPric
 TEST_F(DiscountClassWindow, TheExportsAreDimmedUntilTheirPackageIsThereAndThenGetTheClassAsShown) {
     RecordId id = 0;
     driver.call([&] { id = add_class({"A001", "B001"}); });
+    // The program installs both exports; without them the buttons are dimmed.
+    driver.call([&] {
+        program_registry().amend([&] {
+            set_inventory_report_export({});
+            set_product_master_export({});
+        });
+    });
     DialogDriver window = open_class(RecordCommand::ShowRecord, id);
     EXPECT_FALSE(window.is_enabled("Exp INVRPT"));
     EXPECT_FALSE(window.is_enabled("Exp ANPROD"));
