@@ -22,6 +22,7 @@
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
 #include "records/tables/tbpg.h"
+#include "records/tables/tbtc.h"
 #include "records/warehouse/dbmg.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ struct OrderSources {
     std::optional<DBBZRecord> company_bank;
     std::optional<DBBARecord> company_branch;
     std::optional<TBPGRecord> term;
+    std::optional<TBTCRecord> delivery_term;
 };
 
 OrderSources read_sources(const DBAQRecord& head) {
@@ -59,6 +61,7 @@ OrderSources read_sources(const DBAQRecord& head) {
     if (sources.company_bank)
         sources.company_branch = db::find_coded<DBBARecord>(BankKey::by_code, sources.company_bank->branch);
     sources.term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+    sources.delivery_term = db::find_coded<TBTCRecord>(DeliveryTermKey::by_code, head.delivery_term);
     DBCFRecord supplier{};
     const ErrorOr<RecordId> found = db::find(supplier, PartyKey::by_code, head.supplier);
     if (found.succeeded() && found.value() > 0)
@@ -94,7 +97,7 @@ constexpr ValueCaption value_captions[] = {
     {"LBFO"_cc, "AQLB"_cc, "BADE"_cc}, {"LABI"_cc, "AQLA"_cc, "BAAB"_cc}, {"LCAB"_cc, "AQLC"_cc, "BACA"_cc},
     {"LBAZ"_cc, "AQLN"_cc, "BZDE"_cc}, {"LIBA"_cc, "AQLI"_cc, "IBAN"_cc}, {"LVET"_cc, "AQLV"_cc, "AQVT"_cc},
     {"LFPI"_cc, "AQLF"_cc, "UTPI"_cc}, {"LSPI"_cc, "AQLF"_cc, "AQPI"_cc}, {"LPAG"_cc, "AQLP"_cc, "CPDE"_cc},
-    {"LPOR"_cc, "AQLK"_cc, "AQPT"_cc}, {"LCON"_cc, "AQLE"_cc, "AQDC"_cc}, {"LRES"_cc, "AQLR"_cc, "AQTC"_cc},
+    {"LPOR"_cc, "AQLK"_cc, "AQPT"_cc}, {"LCON"_cc, "AQLE"_cc, "AQDC"_cc}, {"LRES"_cc, "AQLR"_cc, "TCDE"_cc},
     {"LVAL"_cc, "AQLU"_cc, "VADE"_cc}};
 
 void put_value_captions(RecordDescriptor band) {
@@ -118,6 +121,11 @@ void fill_page_band(RecordDescriptor band, const SupplierOrderToPrint& order, co
         FVCopyMatchingFields(*sources.supplier_bank, band);
     if (sources.term)
         FVCopyMatchingFields(*sources.term, band);
+    // The delivery term by its description; a code that its table lacks prints as it stands.
+    if (sources.delivery_term)
+        FVCopyMatchingFields(*sources.delivery_term, band);
+    else
+        put_text(band, "TCDE"_cc, head.delivery_term.trimmed());
     if (sources.company_bank && sources.company_branch)
         fill_company_bank_fields(band, *sources.company_bank, *sources.company_branch);
     prn_fill_firm_fields(band);
