@@ -22,6 +22,7 @@
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
 #include "records/tables/tbpg.h"
+#include "records/tables/tbtc.h"
 #include "records/warehouse/dbmg.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ struct OrderSources {
     std::optional<DBBZRecord> company_bank;
     std::optional<DBBARecord> company_branch;
     std::optional<TBPGRecord> term;
+    std::optional<TBTCRecord> delivery_term;
 };
 
 OrderSources read_sources(const DBAQRecord& head) {
@@ -59,6 +61,7 @@ OrderSources read_sources(const DBAQRecord& head) {
     if (sources.company_bank)
         sources.company_branch = db::find_coded<DBBARecord>(BankKey::by_code, sources.company_bank->branch);
     sources.term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+    sources.delivery_term = db::find_coded<TBTCRecord>(DeliveryTermKey::by_code, head.delivery_term);
     DBCFRecord supplier{};
     const ErrorOr<RecordId> found = db::find(supplier, PartyKey::by_code, head.supplier);
     if (found.succeeded() && found.value() > 0)
@@ -83,6 +86,27 @@ std::string town_line(std::string_view postcode, std::string_view town, std::str
 /// An address that the order names apart from the supplier's: printed under its title, or not at all.
 bool names_address(const Text<40>& name, const Text<40>& address) { return !name.is_blank() || !address.is_blank(); }
 
+/// The captions of the page that stand beside a value (the VAT numbers, the terms, the banks, the carrier): a value
+/// left blank prints without its caption.
+struct ValueCaption {
+    FourCharCode caption;
+    FourCharCode text;
+    FourCharCode value;
+};
+constexpr ValueCaption value_captions[] = {
+    {"LBFO"_cc, "AQLB"_cc, "BADE"_cc}, {"LABI"_cc, "AQLA"_cc, "BAAB"_cc}, {"LCAB"_cc, "AQLC"_cc, "BACA"_cc},
+    {"LBAZ"_cc, "AQLN"_cc, "BZDE"_cc}, {"LIBA"_cc, "AQLI"_cc, "IBAN"_cc}, {"LVET"_cc, "AQLV"_cc, "AQVT"_cc},
+    {"LFPI"_cc, "AQLF"_cc, "UTPI"_cc}, {"LSPI"_cc, "AQLF"_cc, "AQPI"_cc}, {"LPAG"_cc, "AQLP"_cc, "CPDE"_cc},
+    {"LPOR"_cc, "AQLK"_cc, "AQPT"_cc}, {"LCON"_cc, "AQLE"_cc, "AQDC"_cc}, {"LRES"_cc, "AQLR"_cc, "TCDE"_cc},
+    {"LVAL"_cc, "AQLU"_cc, "VADE"_cc}};
+
+void put_value_captions(RecordDescriptor band) {
+    for (const ValueCaption& each : value_captions) {
+        const bool has_value = !value_by_code<Text<60>>(band, each.value).is_blank();
+        put_text(band, each.caption, has_value ? program_text(each.text) : std::string());
+    }
+}
+
 /// What the header and the footer share: the fields of the order and of the records it names, then its own values.
 void fill_page_band(RecordDescriptor band, const SupplierOrderToPrint& order, const OrderSources& sources, int copy,
                     int copies) {
@@ -97,6 +121,11 @@ void fill_page_band(RecordDescriptor band, const SupplierOrderToPrint& order, co
         FVCopyMatchingFields(*sources.supplier_bank, band);
     if (sources.term)
         FVCopyMatchingFields(*sources.term, band);
+    // The delivery term by its description; a code that its table lacks prints as it stands.
+    if (sources.delivery_term)
+        FVCopyMatchingFields(*sources.delivery_term, band);
+    else
+        put_text(band, "TCDE"_cc, head.delivery_term.trimmed());
     if (sources.company_bank && sources.company_branch)
         fill_company_bank_fields(band, *sources.company_bank, *sources.company_branch);
     prn_fill_firm_fields(band);
@@ -125,6 +154,7 @@ void fill_page_band(RecordDescriptor band, const SupplierOrderToPrint& order, co
     put_text(band, "TRDE"_cc, by == TransportBy::Recipient ? "X " : "");
     set_value_by_code(band, "NCOP"_cc, static_cast<std::int16_t>(copy));
     set_value_by_code(band, "TCOP"_cc, static_cast<std::int16_t>(copies));
+    put_value_captions(band);
 }
 
 /// The currency of the amounts: an order in a foreign currency holds its values in that currency.

@@ -172,6 +172,21 @@ void take_alternative_code(SupplierOrderWindowState& state) {
     type_chosen_alternative(*rows, *chosen);
 }
 
+/// "Annulla" among the alternatives keeps the article that the typed code found first: its row is filled as if its
+/// code had been typed, and nothing is offered again.
+void keep_found_article(SupplierOrderWindowState& state) {
+    const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
+    FormView* rows = order_rows_form(state);
+    const int row = current_store_row(state);
+    if (!chosen || !rows || row >= order_row_count(*state.archive))
+        return;
+    const Text<16> found = order_row_entry(*state.archive, row).shown.raca;
+    if (found.is_blank() || !go_to_row_code(*rows, supplier_order_row_fields, supplier_order_rows_fields::raca))
+        return;
+    state.alternative_put = true;
+    type_chosen_alternative(*rows, ChosenAlternative{.code = found});
+}
+
 void open_alternative_codes(SupplierOrderWindowState& state) {
     state.alternative_chosen = offer_alternative_codes(*state.archive, state.alternative_typed);
 }
@@ -370,7 +385,7 @@ public:
                 cancel_supplier_order_kit_row(state);
                 redraw_order_rows(state);
                 return ok;
-            case "COAL"_cc: state.alternative_chosen.reset(); return ok;
+            case "COAL"_cc: keep_found_article(state); return ok;
             default: return ok;
         }
     }

@@ -143,8 +143,8 @@ TEST_F(SupplierOrderPrinting, AnOrderShowsItsSupplierTermsRowsAndTotals) {
              "Ferramenta Rossi Srl", "25121 Brescia (BS)", "ORDINE A FORNITORE", "Numero 17 del 15/03/2026",
              "Viterie Lombarde Spa", "Via Milano 4", "24100 Bergamo (BG)", "Consegnare a", "Magazzino di Ospitaletto",
              "Porto Franco destino", "Destinatario X",
-             "VITI8 Viti da legno 8 mm PZ 10,000 12,50 10 112,50 22 10/04/2026",
-             "CHIODI Chiodi zincati PZ 4,000 5,00 20,00 10 10/04/2026", "ROSETTE Rosette piane",
+             "VITI8 Viti da legno 8 mm PZ 10,00 12,50 10 112,50 22 10/04/2026",
+             "CHIODI Chiodi zincati PZ 4,00 5,00 20,00 10 10/04/2026", "ROSETTE Rosette piane",
              // The transport goes on the 22% line, the larger one: 122,50 at 22% and 20,00 at 10%.
              "Totale imponibile 142,50", "Totale IVA 28,95", "Totale ordine EUR 171,45", "Consegna al mattino"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
@@ -194,8 +194,8 @@ TEST_F(SupplierOrderPrinting, EqualRowsPrintAsOneWhenTheCompanyJoinsThem) {
         EXPECT_EQ(groups[1].row.article, "CHIODI");
     });
     const std::string text = text_of_pages(printed(order(), rows, "unite"));
-    EXPECT_NE(text.find("VITI8 Viti da legno 8 mm PZ 15,000 12,50 10 168,75 22"), std::string::npos) << text;
-    EXPECT_NE(text.find("VITI8 Viti da legno 8 mm PZ 2,000 12,50 25,00 22"), std::string::npos) << text;
+    EXPECT_NE(text.find("VITI8 Viti da legno 8 mm PZ 15,00 12,50 10 168,75 22"), std::string::npos) << text;
+    EXPECT_NE(text.find("VITI8 Viti da legno 8 mm PZ 2,00 12,50 25,00 22"), std::string::npos) << text;
 }
 
 } // namespace
