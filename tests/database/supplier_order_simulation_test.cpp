@@ -377,7 +377,14 @@ private:
     }
 
     Step order_removal(Random& random) {
-        const RecordId id = any_of(random, model_.orders);
+        RecordId id = any_of(random, model_.orders);
+        // Half the time an order that a load names, whose deletion is refused: a walk whose killed writers happened to
+        // leave no load on a removed order would otherwise never see the refusal.
+        if (!model_.loads.empty() && random.one_in(2)) {
+            const std::vector<ModelLink>& links = model_.loads.at(any_of(random, model_.loads));
+            if (!links.empty() && model_.orders.contains(links.front().order))
+                id = links.front().order;
+        }
         return {
             "a deletion of the order " + std::to_string(id),
             [id] { return db::remove<DBAQRecord>(id); },
