@@ -161,7 +161,8 @@ ErrorCode alternative_codes_window_proc(const DialogEvent& event) {
 }
 
 /// The choice that the rows of the other windows ask for: opened only when the code stands for two articles or more.
-bool offer_alternatives(ArchiveDesc& opener, const Text<16>& code, std::shared_ptr<ChosenAlternative> chosen) {
+bool open_alternative_codes_window(ArchiveDesc& opener, const Text<16>& code,
+                                   std::shared_ptr<ChosenAlternative> chosen) {
     ErrorOr<std::vector<DBMGRecord>> found = collect_alternative_code_articles(code);
     if (found.failed()) {
         report_error(found.error(), DBMGRecord::archive_code);
@@ -198,7 +199,7 @@ ErrorOr<std::vector<DBMGRecord>> collect_alternative_code_articles(const Text<16
     return found.take();
 }
 
-void register_alternative_codes() { set_alternative_codes_choice(offer_alternatives); }
+void register_alternative_codes() { set_alternative_codes_choice(open_alternative_codes_window); }
 
 void add_alternative_codes_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(67, "alternative_codes_window_proc", alternative_codes_window_proc);

@@ -108,7 +108,7 @@ ErrorCode agreement_typed(SupplierOrderWindowState& state, FieldCall& call, int 
     return answer;
 }
 
-ErrorCode detail_proc(SupplierOrderWindowState& state, FieldCall& call) {
+ErrorCode handle_supplier_order_row_detail_field(SupplierOrderWindowState& state, FieldCall& call) {
     if (!state.archive || call.n <= 0)
         return ok;
     const int row = current_store_row(state);
@@ -134,7 +134,7 @@ ErrorCode detail_proc(SupplierOrderWindowState& state, FieldCall& call) {
 
 FieldProc supplier_order_detail_field_proc(SupplierOrderWindowState& state) {
     SupplierOrderWindowState* shared = &state;
-    return [shared](FieldCall& call) { return detail_proc(*shared, call); };
+    return [shared](FieldCall& call) { return handle_supplier_order_row_detail_field(*shared, call); };
 }
 
 void compute_supplier_order_row_availability(SupplierOrderWindowState& state, int row) {

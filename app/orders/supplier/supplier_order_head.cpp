@@ -91,7 +91,7 @@ void show_company_addresses(FormView& head) {
 }
 
 /// The warehouse causal's warehouses and deposit titles, when the causal exists.
-void apply_warehouse_causal(FormView& head, const Text<4>& code) {
+void apply_supplier_order_warehouse_causal(FormView& head, const Text<4>& code) {
     const std::optional<TBCMRecord> causal = db::find_coded<TBCMRecord>(StockCausalKey::by_code, code);
     if (!causal)
         return;
@@ -110,7 +110,7 @@ void take_global_discount(SupplierOrderWindowState& state, const DiscountText& d
 }
 
 /// The payment term into the state; a term with a discount fills an empty global discount.
-void apply_payment_term(SupplierOrderWindowState& state, FormView& head, const Text<8>& code) {
+void apply_supplier_order_payment_term(SupplierOrderWindowState& state, FormView& head, const Text<8>& code) {
     state.payment_term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, code);
     if (!state.payment_term || state.payment_term->discount.is_blank() ||
         !shown<DiscountText>(head, "AQCS"_cc).is_blank())
@@ -119,7 +119,7 @@ void apply_payment_term(SupplierOrderWindowState& state, FormView& head, const T
     take_global_discount(state, state.payment_term->discount);
 }
 
-bool order_has_rows(const SupplierOrderWindowState& state) {
+bool supplier_order_has_rows(const SupplierOrderWindowState& state) {
     const int count = order_row_count(*state.archive);
     for (int row = 0; row < count; ++row)
         if (order_row_entry(*state.archive, row).in_use())
@@ -163,8 +163,9 @@ void apply_supplier_discount_class(SupplierOrderWindowState& state, const DBCFRe
     const bool changed = found >= 0 ? found != state.applied_discount_class : state.applied_discount_class >= 0;
     if (!changed)
         return;
-    const bool agreed = !order_has_rows(state) || show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes) == 0;
-    if (agreed && order_has_rows(state))
+    const bool agreed =
+        !supplier_order_has_rows(state) || show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes) == 0;
+    if (agreed && supplier_order_has_rows(state))
         reprice_rows(state, supplier.code, found >= 0);
     state.applied_discount_class = found;
 }
@@ -208,7 +209,7 @@ ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
     sum_supplier_order_charges(state);
     // The supplier's discount reaches the rows' net prices as well as the totals.
     take_global_discount(state, global);
-    apply_payment_term(state, head, supplier.payment_term);
+    apply_supplier_order_payment_term(state, head, supplier.payment_term);
     apply_supplier_discount_class(state, supplier);
     (void)refresh_supplier_order_totals(state);
     if (has(session().status.sales_checks.get(), SalesCheckFlags::TaxCodes))
@@ -268,7 +269,7 @@ ErrorCode mark_committed(SupplierOrderWindowState& state, FormView& head, FourCh
 
 /// "=" and a carrier's code in a carrier's text: the carrier's name in its place, once the carrier may take the
 /// transport.
-ErrorCode carrier_committed(SupplierOrderWindowState& state, FormView& head, FourCharCode field) {
+ErrorCode handle_supplier_order_carrier_text(SupplierOrderWindowState& state, FormView& head, FourCharCode field) {
     const Text<50> typed = shown<Text<50>>(head, field);
     if (typed[0] == '=') {
         const Text<2> code(typed.view().substr(1, 2));
@@ -305,7 +306,7 @@ void fill_page(SupplierOrderWindowState& state) {
     sum_supplier_order_charges(state);
 }
 
-ErrorCode head_field(SupplierOrderWindowState& state, FieldCall& call) {
+ErrorCode handle_supplier_order_head_field(SupplierOrderWindowState& state, FieldCall& call) {
     FormView& head = call.view;
     if (const std::optional<ErrorCode> common = record_page_event(call, orders))
         return *common;
@@ -320,13 +321,13 @@ ErrorCode head_field(SupplierOrderWindowState& state, FieldCall& call) {
         case "AQCF"_cc: return supplier_chosen(state, head);
         case "AQFF"_cc: return party_chosen(head, "AQFF"_cc, invoicing_address);
         case "AQKD"_cc: return party_chosen(head, "AQKD"_cc, delivery_address);
-        case "AQPG"_cc: apply_payment_term(state, head, shown<Text<8>>(head, "AQPG"_cc)); return ok;
+        case "AQPG"_cc: apply_supplier_order_payment_term(state, head, shown<Text<8>>(head, "AQPG"_cc)); return ok;
         case "AQCS"_cc: return discount_committed(state, head);
-        case "AQCA"_cc: apply_warehouse_causal(head, shown<Text<4>>(head, "AQCA"_cc)); return ok;
+        case "AQCA"_cc: apply_supplier_order_warehouse_causal(head, shown<Text<4>>(head, "AQCA"_cc)); return ok;
         case "AQMI"_cc: return mark_committed(state, head, "AQMI"_cc, TransportBy::Sender);
         case "AQDD"_cc: return mark_committed(state, head, "AQDD"_cc, TransportBy::Recipient);
-        case "AQVT"_cc: return carrier_committed(state, head, "AQVT"_cc);
-        case "AQV2"_cc: return carrier_committed(state, head, "AQV2"_cc);
+        case "AQVT"_cc: return handle_supplier_order_carrier_text(state, head, "AQVT"_cc);
+        case "AQV2"_cc: return handle_supplier_order_carrier_text(state, head, "AQV2"_cc);
         case "AQTC"_cc:
             if (state.dialog)
                 (void)show_delivery_terms(shown<Text<4>>(head, "AQTC"_cc), *state.dialog, "FM01"_cc, "AQPT"_cc);
@@ -360,7 +361,7 @@ ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const T
     show(*head, "AQNP"_cc, Int32(next_document_number(*type, shared ? &*shared : nullptr, year)));
     show(*head, "AQSU"_cc, type->suffix);
     show(*head, "AQCA"_cc, type->stock_causal);
-    apply_warehouse_causal(*head, type->stock_causal);
+    apply_supplier_order_warehouse_causal(*head, type->stock_causal);
     return ok;
 }
 
@@ -399,7 +400,7 @@ FieldProc supplier_order_head_field_proc(SupplierOrderWindowState& state) {
     return [archive](FieldCall& call) -> ErrorCode {
         if (!archive)
             return ok;
-        return head_field(supplier_order_state(*archive), call);
+        return handle_supplier_order_head_field(supplier_order_state(*archive), call);
     };
 }
 

@@ -62,7 +62,7 @@ std::string_view extended_text(const DBMGRecord& article) { return article.long_
 
 /// One row for each component, the text rows of their extended descriptions where the company adds them, and the
 /// two header rows.
-int rows_of_kit(const std::vector<KitPart>& parts) {
+int count_supplier_kit_rows(const std::vector<KitPart>& parts) {
     int rows = static_cast<int>(parts.size());
     if (part_texts())
         for (const KitPart& part : parts)
@@ -96,13 +96,13 @@ void write_component(SupplierOrderWindowState& state, int row, const KitPart& pa
     entry.shown.raqv = quantity;
     if (!takes_article_price(part.row.price)) {
         const int list = fixed_kit_prices() ? 0 : shown_order_head(state).price_list.get();
-        entry.shown.rapu = supplier_price_list_price(state, list, part.id, part.row.price);
+        entry.shown.rapu = convert_supplier_price_list_price(state, list, part.id, part.row.price);
         if (state.discount_class <= 0 || fixed_kit_prices())
             entry.shown.rasc = part.row.discount;
         else
             take_supplier_class_price(state, entry);
     }
-    fill_supplier_order_entry_from_article(state, article, part.id, row);
+    fill_supplier_order_row_entry_from_article(state, article, part.id, row);
 }
 
 int write_part_texts(SupplierOrderWindowState& state, int row, const DBMGRecord& article) {
@@ -154,7 +154,7 @@ void make_supplier_order_text_row(SupplierOrderWindowState& state, int row, std:
     entry.flags = OrderEntryFlags::InUse;
 }
 
-void reload_supplier_order_rows_page(SupplierOrderWindowState& state) {
+void redraw_supplier_order_rows_page(SupplierOrderWindowState& state) {
     if (const OpenRecordWindow open = open_record_window(*state.archive); open.dialog) {
         load_rows_page(*state.archive, open.window, *open.dialog, false);
         show_rows_page_label(*state.archive, open.window, *open.dialog);
@@ -243,7 +243,7 @@ ErrorCode insert_supplier_order_description_lines(SupplierOrderWindowState& stat
         }
     }
     dialogs.description_row = -1;
-    reload_supplier_order_rows_page(state);
+    redraw_supplier_order_rows_page(state);
     return ok;
 }
 
@@ -281,7 +281,7 @@ ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState& state) {
     std::vector<std::uint8_t> page = supplier_order_rows_in_use(state);
     page.erase(page.begin(), page.begin() + page_start);
     page.resize(supplier_order_page_rows, 0);
-    const std::optional<RowShift> room = room_for_kit_rows(page, page_row, rows_of_kit(parts));
+    const std::optional<RowShift> room = room_for_kit_rows(page, page_row, count_supplier_kit_rows(parts));
     if (!room)
         return msg::rows_not_changed;
     if (room->by > 0)
@@ -304,7 +304,7 @@ ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState& state) {
             next += write_part_texts(state, next, *part.article);
     }
     sub_dialogs(archive).result_quantity = Quantity{};
-    reload_supplier_order_rows_page(state);
+    redraw_supplier_order_rows_page(state);
     refresh_supplier_order_row_detail(state, row);
     (void)refresh_supplier_order_totals(state);
     return ok;

@@ -18,14 +18,14 @@ void fill_supplier_order_row_from_article(SupplierOrderWindowState& state, const
                                           SupplierOrderRowEntry& entry);
 /// The price in the order's currency by the order's price list (`list` 0: none) for the article, else `price`; a
 /// rate of zero leaves it as it is, and says so once.
-AmountPair supplier_price_list_price(SupplierOrderWindowState& state, int list, RecordId article_id,
-                                     const AmountPair& price);
+AmountPair convert_supplier_price_list_price(SupplierOrderWindowState& state, int list, RecordId article_id,
+                                             const AmountPair& price);
 /// The supplier's discount class on the row: its net price, or its discount.
 void take_supplier_class_price(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry);
 /// The rest of the row's entry (a row of the store) from its article: its stored description, VAT code and rate, the
 /// supplier's code of the article, the increase, the amounts, the stock figures and the minimum order; in use.
-void fill_supplier_order_entry_from_article(SupplierOrderWindowState& state, const DBMGRecord& article,
-                                            RecordId article_id, int row);
+void fill_supplier_order_row_entry_from_article(SupplierOrderWindowState& state, const DBMGRecord& article,
+                                                RecordId article_id, int row);
 
 /// The row's availability: the stock, what is available after the customers' orders, what is on order after this
 /// order as edited, and the stock to come.
@@ -43,7 +43,7 @@ void shift_supplier_order_rows(SupplierOrderWindowState& state, int first, int e
 /// Whether each row of the store is in use, as the edits of the rows take it.
 std::vector<std::uint8_t> supplier_order_rows_in_use(const SupplierOrderWindowState& state);
 /// The rows page shown again from the store, and the page label.
-void reload_supplier_order_rows_page(SupplierOrderWindowState& state);
+void redraw_supplier_order_rows_page(SupplierOrderWindowState& state);
 
 /// The checks of the whole order before a save: the database's check of the order as it would be stored, then rows
 /// without quantity or price (warnings), no rows; where the company confirms orders as they are accepted, the number.

@@ -147,7 +147,7 @@ void add_to_earlier_row(SupplierOrderWindowState& state, FieldCall& call, int ro
     }
     SupplierOrderRowEntry& target = order_row_entry(*state.archive, earlier);
     add_order_quantity(target, order_quantity_of(article));
-    fill_supplier_order_entry_from_article(state, article, id, earlier);
+    fill_supplier_order_row_entry_from_article(state, article, id, earlier);
     show_order_row(state, earlier);
     FMSetFieldReply(call.view, 0);
 }
@@ -160,7 +160,7 @@ void new_article_row(SupplierOrderWindowState& state, FieldCall& call, int row, 
     SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
     if (repeats_articles())
         add_order_quantity(entry, order_quantity_of(article));
-    fill_supplier_order_entry_from_article(state, article, id, row);
+    fill_supplier_order_row_entry_from_article(state, article, id, row);
     if (repeats_articles())
         FMSetFieldReply(call.view, supplier_order_row_fields);
 }
@@ -232,14 +232,14 @@ ErrorCode article_typed(SupplierOrderWindowState& state, FieldCall& call, int pa
         new_article_row(state, call, row, article, id);
     }
     // The article's texts may have moved the rows below, onto a page of their own.
-    reload_supplier_order_rows_page(state);
+    redraw_supplier_order_rows_page(state);
     if (current_store_row(state) == row)
         show_supplier_order_row_detail(state, row);
     return ok;
 }
 
 /// Below the article's minimum reorder the user may take the minimum ("Sì") or keep what was typed.
-void check_minimum_quantity(SupplierOrderRowEntry& entry) {
+void check_supplier_order_row_minimum_quantity(SupplierOrderRowEntry& entry) {
     if (entry.minimum_quantity.is_zero() || DNCompare(entry.shown.raqt, entry.minimum_quantity) >= 0)
         return;
     if (show_message_box(program_text("INLR"_cc), 1, ButtonSet::NoYes) == 0)
@@ -252,7 +252,7 @@ ErrorCode figure_typed(SupplierOrderWindowState& state, FourCharCode field, int 
     if (field == "RAQT"_cc && !entry.shown.raqt.is_zero()) {
         if (entry.is_text())
             return msg::text_row_quantity;
-        check_minimum_quantity(entry);
+        check_supplier_order_row_minimum_quantity(entry);
     }
     if (field == "RAQT"_cc) {
         entry.ordered = entry.shown.raqt;
@@ -298,7 +298,7 @@ ErrorCode delivery_typed(SupplierOrderWindowState& state, int row) {
 }
 
 /// The caret entered a row's field: what it may change there, and the row becomes the current one.
-void row_entered(SupplierOrderWindowState& state, FieldCall& call, int field) {
+void handle_supplier_order_row_field_entry(SupplierOrderWindowState& state, FieldCall& call, int field) {
     (void)FMSetReadOnly(call.view, 0);
     const int page_row = std::max(field - 1, 0) / supplier_order_row_fields;
     const int column = std::max(field - 1, 0) % supplier_order_row_fields;
@@ -325,11 +325,11 @@ void row_entered(SupplierOrderWindowState& state, FieldCall& call, int field) {
     refresh_supplier_order_row_detail(state, row);
 }
 
-ErrorCode rows_proc(SupplierOrderWindowState& state, FieldCall& call) {
+ErrorCode handle_supplier_order_row_field(SupplierOrderWindowState& state, FieldCall& call) {
     if (!state.archive)
         return ok;
     switch (call.n) {
-        case field_event::entered: row_entered(state, call, call.selection[0]); return ok;
+        case field_event::entered: handle_supplier_order_row_field_entry(state, call, call.selection[0]); return ok;
         case field_event::reformatted:
             if (FormView* detail = order_detail_form(state))
                 show(*detail, "RIGA"_cc, Int32(1));
@@ -420,7 +420,7 @@ void number_at_save(SupplierOrderWindowState& state) {
 
 FieldProc supplier_order_rows_field_proc(SupplierOrderWindowState& state) {
     SupplierOrderWindowState* shared = &state;
-    return [shared](FieldCall& call) { return rows_proc(*shared, call); };
+    return [shared](FieldCall& call) { return handle_supplier_order_row_field(*shared, call); };
 }
 
 ErrorCode check_supplier_order_before_save(SupplierOrderWindowState& state) {
@@ -451,8 +451,8 @@ Warehouse supplier_order_warehouse(const SupplierOrderWindowState& state) {
     return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
 }
 
-AmountPair supplier_price_list_price(SupplierOrderWindowState& state, int list, RecordId article_id,
-                                     const AmountPair& price) {
+AmountPair convert_supplier_price_list_price(SupplierOrderWindowState& state, int list, RecordId article_id,
+                                             const AmountPair& price) {
     std::optional<ListedPrice> listed;
     DBLPRecord row;
     if (list != 0 &&
@@ -493,7 +493,8 @@ void fill_supplier_order_row_from_article(SupplierOrderWindowState& state, const
     if (DayRange{article.promotional_cost_start, article.promotional_cost_end}.contains(state.today))
         shown.rapu = article.promotional_cost;
     else
-        shown.rapu = supplier_price_list_price(state, head.price_list.get(), article.head.number.get(), shown.rapu);
+        shown.rapu =
+            convert_supplier_price_list_price(state, head.price_list.get(), article.head.number.get(), shown.rapu);
     if (state.discount_class > 0)
         take_supplier_class_price(state, entry);
     take_agreement_price(entry, head.agreement);
@@ -503,8 +504,8 @@ void fill_supplier_order_row_from_article(SupplierOrderWindowState& state, const
     shown.raqv = Quantity{};
 }
 
-void fill_supplier_order_entry_from_article(SupplierOrderWindowState& state, const DBMGRecord& article,
-                                            RecordId article_id, int row) {
+void fill_supplier_order_row_entry_from_article(SupplierOrderWindowState& state, const DBMGRecord& article,
+                                                RecordId article_id, int row) {
     SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
     entry.description = article.description;
     entry.counter_account = article.sales_account;
