@@ -10,6 +10,7 @@
 #include "app/fiscal/settlement/registers_settlement.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_print.h"
+#include "app/fiscal/telematic/comm_subject.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
 #include "app/fiscal/vat_models/vat_models.h"
 #include "app/fiscal/vat_year/vat_year.h"
@@ -36,4 +37,7 @@ void register_fiscal(ProgramRegistry& registry) {
     });
 }
 
-void add_fiscal_procedures(ProcedureTable& procedures) { add_registers_procedures(procedures); }
+void add_fiscal_procedures(ProcedureTable& procedures) {
+    add_registers_procedures(procedures);
+    add_comm_subject_procedures(procedures);
+}
