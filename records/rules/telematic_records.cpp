@@ -1,5 +1,6 @@
 #include "records/rules/telematic_records.h"
 
+#include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/text.h"
 #include "resources/fiscal/telematic.h"
 
@@ -253,4 +254,12 @@ std::vector<std::string> nsp_slot_records(std::span<const NSPSlot> slots, std::s
         records.push_back(std::move(record));
     }
     return records;
+}
+
+ErrorCode write_telematic_file(const FileSpec& target, std::span<const std::string> records) {
+    AtomicFile file;
+    TRY(file.open(target));
+    for (const std::string& record : records)
+        TRY(FAWriteExact(file.file(), record));
+    return file.commit();
 }
