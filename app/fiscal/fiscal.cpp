@@ -16,9 +16,11 @@
 #include "app/fiscal/vat_models/vat_models.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "framework/runtime/program_registry.h"
+#include "resources/fiscal/declared_handlers.h"
 
 void register_fiscal(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
+    declared::register_fiscal_handlers(registry);
     register_archive_lists();
     register_account_ledgers();
     register_cost_centre_balance();
