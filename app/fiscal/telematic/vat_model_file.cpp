@@ -24,8 +24,6 @@ namespace {
 
 constexpr FourCharCode report_code = "GFDP"_cc;
 constexpr FourCharCode form_item = "FM01"_cc;
-/// The tag under which a file that could not be written is reported.
-constexpr FourCharCode file_tag = "filc"_cc;
 
 VatModelFileKind kind_of(const VatModelFileData& data) {
     return data.kind.get() == 2 ? VatModelFileKind::Declaration : VatModelFileKind::Communication;
@@ -80,6 +78,16 @@ void tell_fault(ErrorCode built, const TelematicFault& fault) {
         (void)show_message_by_code(built);
 }
 
+/// The data are the taxpayer's own until the user says an intermediary sends them.
+ErrorCode range_fields(FieldCall& call) {
+    VatModelFileForm* shown = call.form<VatModelFileForm>();
+    if (shown && call.n == field_event::reformatted && shown->tfor.get() == 0) {
+        shown->tfor = 1;
+        (void)call.view.update_field("TFOR"_cc);
+    }
+    return ok;
+}
+
 } // namespace
 
 void generate_vat_model_file(const VatModelFileData& data, const VatModelFileForm& form) {
@@ -111,8 +119,8 @@ void generate_vat_model_file(const VatModelFileData& data, const VatModelFileFor
     FileReply reply;
     if (!GXPutFile(reply, types, program_text("TLNF"_cc), kind == VatModelFileKind::Declaration ? "DichIVA" : "ComIVA"))
         return;
-    if (const ErrorCode written = write_telematic_file(reply.spec, records); written.failed())
-        report_error(written, file_tag);
+    if (write_telematic_file(reply.spec, records).failed())
+        (void)show_message_by_code(msg::telematic_file_not_written);
 }
 
 void register_vat_model_file() {
@@ -121,6 +129,7 @@ void register_vat_model_file() {
         .member = members::gfdp,
         .window = windows::vat_model_file,
         .defaults = [](DialogObject& dialog) { dialog.data<VatModelFileData>().kind = 1; },
+        .form_fields = range_fields,
         .report =
             [](DialogObject& dialog, ByteView) {
                 if (const auto* form = WMGetFormRecord<VatModelFileForm>(dialog, form_item))

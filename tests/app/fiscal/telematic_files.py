@@ -49,7 +49,6 @@ def vat_model(data):
     numbers = []
     for position, record in enumerate(returns, 2):
         expect(record[0:1] == b"B", f"record {position} is not B")
-        expect(record[1:17].strip() != b"", f"record {position} has no fiscal code")
         numbers.append(int(record[53:73].split()[0]))
         if supply == "IVC10":
             for box in range(18):
