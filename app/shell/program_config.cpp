@@ -41,6 +41,7 @@ constexpr FourCharCode printer_form = "FM02"_cc;
 constexpr FourCharCode tuning_form = "FM03"_cc;
 constexpr FourCharCode register_form = "FM06"_cc;
 constexpr FourCharCode courier_form = "FM04"_cc;
+constexpr FourCharCode producer_form = "FM05"_cc;
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
@@ -62,6 +63,7 @@ struct ProgramConfigState {
     std::string font_name;
     std::string courier_account;
     std::string courier_depot;
+    std::string software_producer;
 };
 
 ProgramConfigData& data_of(DialogObject& dialog) { return dialog.data<ProgramConfigData>(); }
@@ -169,6 +171,7 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::label_font, state.font_name);
         (void)get_pref_string(file, pref_string::courier_account, state.courier_account);
         (void)get_pref_string(file, pref_string::courier_depot, state.courier_depot);
+        (void)get_pref_string(file, pref_string::software_producer, state.software_producer);
         (void)RFCloseFile(file);
     }
     data.path = path.empty() ? std::string_view(data_disk) : std::string_view(path);
@@ -312,6 +315,10 @@ void set_program_config(const DialogEvent& event) {
         courier->vlnp = Text<3>(state.courier_depot);
         show_form(dialog, courier_form);
     }
+    if (auto* producer = WMGetFormRecord<TelematicProducerForm>(dialog, producer_form)) {
+        producer->cfsw = Text<11>(state.software_producer);
+        show_form(dialog, producer_form);
+    }
     show_register_model(dialog);
 }
 
@@ -429,6 +436,7 @@ struct PrefStrings {
     std::string font_name;
     std::string courier_account;
     std::string courier_depot;
+    std::string software_producer;
 };
 
 PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state) {
@@ -495,6 +503,8 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
         strings.courier_account = std::string(courier->vacm.trimmed());
         strings.courier_depot = std::string(courier->vlnp.trimmed());
     }
+    if (const auto* producer = WMGetFormRecord<TelematicProducerForm>(dialog, producer_form))
+        strings.software_producer = std::string(producer->cfsw.trimmed());
     validate_program_prefs(prefs);
     return strings;
 }
@@ -515,6 +525,7 @@ ErrorCode write_program_config(const ProgramPrefs& prefs, const PrefStrings& str
         {pref_string::label_font, strings.font_name},
         {pref_string::courier_account, strings.courier_account},
         {pref_string::courier_depot, strings.courier_depot},
+        {pref_string::software_producer, strings.software_producer},
     };
     for (const auto& [name, text] : texts)
         if (!text.empty())

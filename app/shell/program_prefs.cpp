@@ -110,14 +110,7 @@ ProgramPrefs default_program_prefs() {
     prefs.cash_register_port = 2;
     prefs.reserved_176 = 8;
     prefs.point_of_sale_flags = 21;
-    prefs.software_producer.fill('0');
     return prefs;
-}
-
-std::string software_producer_code(const ProgramPrefs& prefs) {
-    const std::string code(prefs.software_producer.begin(), prefs.software_producer.end());
-    // A file written before the setting holds zero bytes there.
-    return code.find_first_of(std::string_view("\0 ", 2)) == std::string::npos ? code : std::string(11, '0');
 }
 
 void validate_program_prefs(ProgramPrefs& prefs) {

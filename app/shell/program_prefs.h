@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 
 class ResFile;
 
@@ -94,10 +93,7 @@ struct ProgramPrefs {
     Int16 window_options;
     std::array<char, 120> cash_register_connection{};
     UInt32 point_of_sale_flags;
-    /// The fiscal code of the software's producer, which the telematic fiscal files carry; see
-    /// software_producer_code.
-    std::array<char, 11> software_producer{};
-    std::array<std::uint8_t, 1087> reserved_339{};
+    std::array<std::uint8_t, 1098> reserved_328{};
     Int16 font_choice;
     UInt32 feature_flags;
 };
@@ -149,8 +145,6 @@ inline constexpr std::int16_t offers_alternative_codes = 0x1;
 } // namespace document_option
 
 ProgramPrefs default_program_prefs();
-/// The software producer's fiscal code of the telematic files: eleven zeros while none is set.
-std::string software_producer_code(const ProgramPrefs& prefs);
 /// A value outside its range takes its default.
 void validate_program_prefs(ProgramPrefs& prefs);
 /// The block as stored: the current version whole; the first keeps its printers and options; any other gives the
