@@ -1,8 +1,6 @@
 #include "app/shell/pref_strings.h"
 
-#include "app/shell/program_prefs.h"
 #include "framework/runtime/resources/resource_file.h"
-#include "framework/runtime/text.h"
 
 #include <algorithm>
 
@@ -26,16 +24,4 @@ ErrorCode put_pref_string(ResFile& file, FourCharCode name, std::string_view tex
     ByteVector block(std::max(text.size() + 1, smallest_block), 0);
     std::ranges::copy(text, block.begin());
     return RFPutResource(file, string_type, name, block);
-}
-
-std::string software_producer_code() {
-    constexpr std::size_t code_length = 11;
-    std::string code;
-    ResFile file;
-    if (open_prefs_file(file).succeeded()) {
-        (void)get_pref_string(file, pref_string::software_producer, code);
-        (void)RFCloseFile(file);
-    }
-    const std::string_view given = without_padding(code);
-    return given.size() == code_length ? std::string(given) : std::string(code_length, '0');
 }

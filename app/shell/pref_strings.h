@@ -27,9 +27,4 @@ inline constexpr FourCharCode distributor_supplier = "fvzs"_cc;
 /// courier file of the documents list write.
 inline constexpr FourCharCode courier_account = "vacm"_cc;
 inline constexpr FourCharCode courier_depot = "vlnp"_cc;
-/// The fiscal code of the software's producer, 11 characters, which the telematic fiscal files carry.
-inline constexpr FourCharCode software_producer = "cfsw"_cc;
 } // namespace pref_string
-
-/// The software producer's fiscal code of the preferences file: eleven zeros while none of 11 characters is set.
-std::string software_producer_code();

@@ -63,7 +63,6 @@ struct ProgramConfigState {
     std::string font_name;
     std::string courier_account;
     std::string courier_depot;
-    std::string software_producer;
 };
 
 ProgramConfigData& data_of(DialogObject& dialog) { return dialog.data<ProgramConfigData>(); }
@@ -171,7 +170,6 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::label_font, state.font_name);
         (void)get_pref_string(file, pref_string::courier_account, state.courier_account);
         (void)get_pref_string(file, pref_string::courier_depot, state.courier_depot);
-        (void)get_pref_string(file, pref_string::software_producer, state.software_producer);
         (void)RFCloseFile(file);
     }
     data.path = path.empty() ? std::string_view(data_disk) : std::string_view(path);
@@ -316,7 +314,7 @@ void set_program_config(const DialogEvent& event) {
         show_form(dialog, courier_form);
     }
     if (auto* producer = WMGetFormRecord<TelematicProducerForm>(dialog, producer_form)) {
-        producer->cfsw = Text<11>(state.software_producer);
+        producer->cfsw = Text<11>(stored_text(prefs.software_producer_tax_code));
         show_form(dialog, producer_form);
     }
     show_register_model(dialog);
@@ -436,7 +434,6 @@ struct PrefStrings {
     std::string font_name;
     std::string courier_account;
     std::string courier_depot;
-    std::string software_producer;
 };
 
 PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state) {
@@ -504,7 +501,7 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
         strings.courier_depot = std::string(courier->vlnp.trimmed());
     }
     if (const auto* producer = WMGetFormRecord<TelematicProducerForm>(dialog, producer_form))
-        strings.software_producer = std::string(producer->cfsw.trimmed());
+        copy_text(prefs.software_producer_tax_code, producer->cfsw.trimmed());
     validate_program_prefs(prefs);
     return strings;
 }
@@ -525,7 +522,6 @@ ErrorCode write_program_config(const ProgramPrefs& prefs, const PrefStrings& str
         {pref_string::label_font, strings.font_name},
         {pref_string::courier_account, strings.courier_account},
         {pref_string::courier_depot, strings.courier_depot},
-        {pref_string::software_producer, strings.software_producer},
     };
     for (const auto& [name, text] : texts)
         if (!text.empty())

@@ -7,7 +7,7 @@
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
-#include "app/shell/pref_strings.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
@@ -105,7 +105,7 @@ void generate_vat_model_file(const VatModelFileData& data, const VatModelFileFor
     VatModelFileOptions options{.kind = kind,
                                 .by_intermediary = form.tfor.get() == 2,
                                 .supplier_tax_code = form.cfis,
-                                .producer = software_producer_code()};
+                                .producer = software_producer_tax_code(program_prefs())};
     std::vector<std::string> records;
     TelematicFault fault;
     if (const ErrorCode built = vat_model_file_records(options, session().company, models, records, fault);
