@@ -12,6 +12,7 @@
 #include "app/fiscal/settlement/settlement_print.h"
 #include "app/fiscal/telematic/comm_subject.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
+#include "app/fiscal/vat_list/vat_list.h"
 #include "app/fiscal/vat_models/vat_models.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "framework/runtime/program_registry.h"
@@ -28,6 +29,7 @@ void register_fiscal(ProgramRegistry& registry) {
     register_trial_balance();
     register_vat_settlement();
     register_vat_year();
+    register_vat_list();
     register_settlement_print();
     register_settlement_data_print();
     // The record window of the VAT returns prints a return as its kind asks.
