@@ -6,11 +6,15 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
+#include "framework/ui/windows/windows.h"
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpn.h"
 #include "records/rules/vat_list.h"
 #include "resources/resources.h"
+#include "tests/app/support/damaged_records.h"
+#include "tests/app/support/reported_errors.h"
 #include "tests/app/support/test_company.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/file_size_limit.h"
@@ -214,6 +218,37 @@ TEST_F(VatList, TheRebuildTakesTheVatRowsOfTheRangeAndRecordsItself) {
     EXPECT_EQ(status.vat_lists_updated, DTToday());
 }
 
+TEST_F(VatList, APartyThatCannotBeWrittenIsToldAndKeepsTheYearFromBeingRecorded) {
+    driver.call([&] {
+        QRMLogout();
+        // The write of a taxable of 680,00, which only C00004 has, fails in the engine, as a full disk would.
+        for (const char* event : {"INSERT", "UPDATE"})
+            run_sql_on_file(company.database.location.address,
+                            std::string("CREATE TRIGGER spoil_") + event + " BEFORE " + event +
+                                " ON facts WHEN instr(NEW.value, X'02A0090100000000') > 0 "
+                                "BEGIN SELECT RAISE(ABORT, 'spoilt'); END");
+        company.database.log_in();
+    });
+    std::vector<std::string> reported;
+    ErrorReporter previous;
+    driver.call([&] { previous = set_error_reporter(collecting_errors(reported)); });
+    VatListUpdateOutcome outcome;
+    driver.call([&] { outcome = update_cf_vat_list_totals({.year = 2008, .from = day(1, 1), .to = day(31, 12)}); });
+    DialogDriver(driver).press("Continua");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_NE(driver.alert()->text.find("i totali di 1 schede non sono stati scritti"), std::string::npos);
+    driver.answer("Correggi");
+    driver.call([&] { set_error_reporter(previous); });
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(outcome.not_written, 1);
+    // The others are written; the status keeps no year, so that no file is written from totals that are not whole.
+    EXPECT_EQ(totals_of("C00003"), (std::map<std::string, std::string>{{"0", "500,00"}, {"1", "110,00"}}));
+    EXPECT_TRUE(totals_of("C00004").empty());
+    SystemStatus status;
+    driver.call([&] { must(QRMUpdate_Local_Systatus(status)); });
+    EXPECT_EQ(status.vat_lists_year.get(), 0);
+}
+
 TEST_F(VatList, AYearOrARangeThatSelectsNothingIsRefusedBeforeTheRebuildStarts) {
     for (const VatListUpdate& update : {VatListUpdate{.year = 0, .from = day(1, 1), .to = day(31, 12)},
                                         VatListUpdate{.year = 2008, .from = day(1, 1)},
@@ -268,8 +303,10 @@ TEST_F(VatList, WhatKeepsTheFileFromBeingWrittenIsSaidAndAnOlderFileStaysWhole) 
 
     // A cancelled dialog leaves no file and no progress window.
     driver.call([] { (void)write_elenco_cf_file({}); });
-    DialogDriver(driver).press("Continua");
+    DialogDriver progress(driver);
+    progress.press("Continua");
     driver.cancel_file_dialog();
+    EXPECT_FALSE(WMWindowExists(progress.window()));
     EXPECT_EQ(read_file(path), "older file");
 
     // A write that fails half way.
