@@ -8,7 +8,6 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/windows/file_dialogs.h"
 #include "records/core/syst.h"
@@ -54,14 +53,7 @@ ErrorCode read_side(VatListPass& pass, int year, ProgressWindow& progress, int& 
 
 /// An older file of the name stays whole until the new one is complete: a failure leaves it as it was.
 ErrorCode write_records(const FileSpec& target, const std::vector<std::string>& records) {
-    AtomicFile output;
-    ErrorCode written = output.open(target);
-    if (written.succeeded()) {
-        for (const std::string& record : records)
-            if (FAWriteExact(output.file(), record).failed())
-                break; // the handle keeps the failure, which the commit gives
-        written = output.commit();
-    }
+    const ErrorCode written = write_telematic_file(target, records);
     if (written.failed())
         (void)show_message_by_code(msg::vat_list_file_not_written);
     return written;
