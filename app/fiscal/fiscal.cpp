@@ -13,6 +13,7 @@
 #include "app/fiscal/telematic/comm_subject.h"
 #include "app/fiscal/telematic/vat_model_file.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
+#include "app/fiscal/vat_list/vat_list.h"
 #include "app/fiscal/vat_models/vat_models.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "framework/runtime/program_registry.h"
@@ -31,6 +32,7 @@ void register_fiscal(ProgramRegistry& registry) {
     register_trial_balance();
     register_vat_settlement();
     register_vat_year();
+    register_vat_list();
     register_settlement_print();
     register_settlement_data_print();
     register_vat_model_file();

@@ -90,12 +90,12 @@ TEST_F(Program, EveryArchiveDeclaredWithWindowsHasItsHandler) {
 TEST_F(Program, ACommandThatTheUserMayNotRunIsRefused) {
     int runs = 0;
     driver.call([&] {
-        register_command("ALLE"_cc, [&runs](FourCharCode) { ++runs; });
+        register_command("LIDI"_cc, [&runs](FourCharCode) { ++runs; });
         register_command("PECE"_cc, [&runs](FourCharCode) { ++runs; });
         TBPURecord& user = session().user;
-        user.right_codes[0] = "ALLE"_cc;
+        user.right_codes[0] = "LIDI"_cc;
         user.right_masks[0] = UserRights(6);
-        run_command("ALLE"_cc);
+        run_command("LIDI"_cc);
     });
     EXPECT_THAT(driver.alert()->text, HasSubstr("non ha il permesso"));
     driver.answer("Correggi");
@@ -436,7 +436,7 @@ TEST_F(Program, AMenuCommandAndAnIdleJobWaitUntilTheTransactionEnds) {
     int commands = 0;
     int idle_jobs = 0;
     driver.call([&] {
-        register_command("ALLE"_cc, [&commands](FourCharCode) { ++commands; });
+        register_command("LIDI"_cc, [&commands](FourCharCode) { ++commands; });
         register_session_step(SessionStep::IdleJob, [&idle_jobs] {
             ++idle_jobs;
             return ErrorCode(ok);
@@ -466,7 +466,7 @@ TEST_F(Program, AMenuCommandAndAnIdleJobWaitUntilTheTransactionEnds) {
         ASSERT_OK(transaction.commit());
     });
     driver.pause_at_flush(2);
-    driver.menu("ALLE"_cc);
+    driver.menu("LIDI"_cc);
     driver.advance(std::chrono::seconds(1));
     EXPECT_EQ(inside, (std::pair{0, 0}));
     driver.advance(std::chrono::seconds(1));
