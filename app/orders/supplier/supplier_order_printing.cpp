@@ -17,6 +17,7 @@
 #include "app/shell/rights.h"
 #include "database/database.h"
 #include "database/record_lock.h"
+#include "framework/runtime/scoped_flag.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/rules/account_codes.h"
@@ -32,17 +33,6 @@ namespace {
 /// A second "Stampa" while one runs (from a box's wait, say) does nothing.
 struct OrderPrintState {
     bool busy = false;
-};
-
-class BusyMark {
-public:
-    explicit BusyMark(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyMark() { busy_ = false; }
-    BusyMark(const BusyMark&) = delete;
-    BusyMark& operator=(const BusyMark&) = delete;
-
-private:
-    bool& busy_;
 };
 
 /// What the window holds unsaved is saved through it, as its "Accetta" would. The stored order's id, 0 when there is
@@ -128,7 +118,7 @@ ErrorCode print_shown_order(ArchiveDesc& archive) {
     OrderPrintState& busy = window_state<OrderPrintState>(archive);
     if (busy.busy)
         return ok;
-    const BusyMark marked(busy.busy);
+    const ScopedFlag marked(busy.busy);
     SupplierOrderWindowState& state = supplier_order_state(archive);
     const RecordId id = save_shown_order(archive);
     if (id == 0)

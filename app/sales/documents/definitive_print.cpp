@@ -20,6 +20,7 @@
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/scoped_flag.h"
 #include "framework/runtime/text_format.h"
 #include "records/rules/account_codes.h"
 #include "resources/database/messages.h"
@@ -55,17 +56,6 @@ private:
 /// A second "Stampa" while one runs (from a box's wait, say) does nothing.
 struct DefinitivePrintState {
     bool busy = false;
-};
-
-class BusyMark {
-public:
-    explicit BusyMark(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyMark() { busy_ = false; }
-    BusyMark(const BusyMark&) = delete;
-    BusyMark& operator=(const BusyMark&) = delete;
-
-private:
-    bool& busy_;
 };
 
 bool is_definitive(const DBDFRecord& head) { return has(head.flags.get(), DocumentFlags::Definitive); }
@@ -208,7 +198,7 @@ ErrorCode print_definitively(ArchiveDesc& archive) {
     checked.flags = state.flags;
     TRY(check_document_posting_date(checked, state.kind()));
 
-    const BusyMark marked(busy.busy);
+    const ScopedFlag marked(busy.busy);
     const RecordId id = save_shown_document(archive);
     if (id == 0)
         return ok;
