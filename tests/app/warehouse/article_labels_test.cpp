@@ -213,13 +213,19 @@ TEST_F(ArticleLabels, AsManyLabelsAsTheWholeStockAndNoneBelowOne) {
         };
         store("CF", MovementType::Load, "TUBO-12", "3.70");
         store("SC", MovementType::Unload, "VITE4", "2");
+        // A record that never got its type is a standard article.
+        DBMGRecord nut{};
+        const RecordId id = must(db::find(nut, DBMGRecord::Key::by_code, Text<16>("DADO4")));
+        ASSERT_OK(db::modify<DBMGRecord>(id, [](DBMGRecord& stored) { stored.type = static_cast<ArticleType>(0); }));
+        store("CF", MovementType::Load, "DADO4", "2");
     });
     set_format(LabelSize::Small, 1, LabelBarcode::Ean13, ArticleCodeKind::Barcode);
     const LabelRunResult result = run({.as_many_as_stock = true}, "giacenza.txt", DiskKind::TabSeparated);
-    EXPECT_EQ(printed_codes("giacenza.txt"),
-              (std::vector<std::string>{"8012345670420", "8012345670420", "8012345670420"}))
-        << "3,70 gives three labels, -2,00 none, and an article without stock none either";
-    EXPECT_EQ(result.labels, 3);
+    EXPECT_EQ(
+        printed_codes("giacenza.txt"),
+        (std::vector<std::string>{"4006381333931", "4006381333931", "8012345670420", "8012345670420", "8012345670420"}))
+        << "2 of an article without a type give two labels, 3,70 three and -2,00 none";
+    EXPECT_EQ(result.labels, 5);
 }
 
 TEST_F(ArticleLabels, AMovementsRowsGiveTheirWholePiecesOfTheArticlesMarkedForLabels) {
