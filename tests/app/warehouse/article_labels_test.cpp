@@ -15,6 +15,7 @@
 #include "records/warehouse/dbmv.h"
 #include "tests/app/print/port_cable.h"
 #include "tests/app/support/disk_prints.h"
+#include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
@@ -348,6 +349,22 @@ TEST_F(LabelPrinterOnPort, AnOrdersFulfilmentPrintsOneLabelOnItsOwnTemplate) {
     });
     EXPECT_EQ(result.labels, 1);
     EXPECT_EQ(cable->received(), "^L\rVITE4 ordine 41 q.ta 7,50\rE\r");
+}
+
+TEST_F(LabelPrinterOnPort, AMovementsLabelsCarryItsHeadAsTheWindowShowsItBeforeItIsSaved) {
+    use_printer(LabelPrinterKind::Ez4);
+    write_file("home/moxal/ez4", "^L\r!<MGCD> !<MVCS>\rE\r");
+    DialogDriver window = open_table_record_window(driver, "DBMV"_cc, RecordCommand::New);
+    FormDriver head(driver, window);
+    head.enter("MVCS", "CF");
+    driver.key("Tab");
+    FormDriver rows(driver, window, "FM02");
+    rows.enter("RMCA", "TUBO-12", 1);
+    driver.key("Tab");
+    rows.enter("RMQT", "2", 1);
+    driver.key("Tab");
+    window.press("Etichette");
+    EXPECT_EQ(cable->received(), "^L\rTUBO-12 CF\rE\r^L\rTUBO-12 CF\rE\r");
 }
 
 TEST_F(LabelPrinterOnPort, AnAbsentPrinterIsNamedAndTheNextRunWorks) {
