@@ -9,14 +9,17 @@
 #include "app/warehouse/prints/article_labels.h"
 #include "app/warehouse/prints/label_print.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/ui/shell/event_loop.h"
 
 namespace {
 
 /// The rows as the window holds them, with the head it shows.
 void print_shown_movement_labels(ArchiveDesc& movements, bool shop_labels) {
-    // With Control held the button prints the shop's price labels, which are not these.
-    if (shop_labels)
+    // With Control held the button prints the shop's price labels, which are not these and not part of this edition.
+    if (shop_labels) {
+        SHBeep();
         return;
+    }
     const DBMVRecord* stored = movements.record_as<DBMVRecord>();
     DBMVRecord head = stored != nullptr ? *stored : DBMVRecord{};
     // The head as typed, saved or not, and of the type that the window shows.
