@@ -2,20 +2,33 @@
 // button "Etichette".
 #include "app/warehouse/prints/article_label_hooks.h"
 
+#include "app/archives/record_forms.h"
+#include "app/archives/record_window_access.h"
 #include "app/warehouse/movements/movement_hooks.h"
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/prints/article_labels.h"
 #include "app/warehouse/prints/label_print.h"
+#include "framework/runtime/fields/field_value.h"
+#include "framework/ui/shell/event_loop.h"
 
 namespace {
 
 /// The rows as the window holds them, with the head it shows.
 void print_shown_movement_labels(ArchiveDesc& movements, bool shop_labels) {
-    // With Control held the button prints the shop's price labels, which are not these.
-    if (shop_labels)
+    // With Control held the button prints the shop's price labels, which are not these and not part of this edition.
+    if (shop_labels) {
+        SHBeep();
         return;
-    const DBMVRecord* shown = movements.record_as<DBMVRecord>();
-    const DBMVRecord head = shown != nullptr ? *shown : DBMVRecord{};
+    }
+    const DBMVRecord* stored = movements.record_as<DBMVRecord>();
+    DBMVRecord head = stored != nullptr ? *stored : DBMVRecord{};
+    // The head as typed, saved or not, and of the type that the window shows.
+    if (DialogObject* dialog = open_record_window(movements).dialog) {
+        const RecordDescriptor page = page_image(*dialog, "FM01"_cc);
+        if (!page.record.empty())
+            FVCopyMatchingFields(page, RecordDescriptor(DBMVRecord::layout().fields, writable_bytes_of(head)));
+    }
+    head.type = movement_state(movements).type();
     std::vector<MovementLabelRow> rows;
     for (int row = 0; row < row_entry_count(movements); ++row) {
         const MovementRowEntry& entry = row_entry(movements, row);

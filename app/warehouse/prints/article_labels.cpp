@@ -327,7 +327,8 @@ bool ArticleRange::selects(const DBMGRecord& article) const {
 int ArticleRange::labels_of(const DBMGRecord& article) const {
     if (!selection_.as_many_as_stock)
         return selection_.count;
-    if (article.type.get() != ArticleType::Standard)
+    // A type that the record does not know counts as a standard article, whose stock is counted.
+    if (const ArticleType type = article.type.get(); type == ArticleType::Kit || type == ArticleType::Associated)
         return 1;
     const Quantity stock = compute_stock_quantity(company_rules(), article.stock[working_year()].latest);
     return static_cast<int>(std::clamp<std::int64_t>(DNToInteger(stock), -1, 1'000'000));

@@ -15,6 +15,7 @@
 #include "records/warehouse/dbmv.h"
 #include "tests/app/print/port_cable.h"
 #include "tests/app/support/disk_prints.h"
+#include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
@@ -213,13 +214,19 @@ TEST_F(ArticleLabels, AsManyLabelsAsTheWholeStockAndNoneBelowOne) {
         };
         store("CF", MovementType::Load, "TUBO-12", "3.70");
         store("SC", MovementType::Unload, "VITE4", "2");
+        // A record that never got its type is a standard article.
+        DBMGRecord nut{};
+        const RecordId id = must(db::find(nut, DBMGRecord::Key::by_code, Text<16>("DADO4")));
+        ASSERT_OK(db::modify<DBMGRecord>(id, [](DBMGRecord& stored) { stored.type = static_cast<ArticleType>(0); }));
+        store("CF", MovementType::Load, "DADO4", "2");
     });
     set_format(LabelSize::Small, 1, LabelBarcode::Ean13, ArticleCodeKind::Barcode);
     const LabelRunResult result = run({.as_many_as_stock = true}, "giacenza.txt", DiskKind::TabSeparated);
-    EXPECT_EQ(printed_codes("giacenza.txt"),
-              (std::vector<std::string>{"8012345670420", "8012345670420", "8012345670420"}))
-        << "3,70 gives three labels, -2,00 none, and an article without stock none either";
-    EXPECT_EQ(result.labels, 3);
+    EXPECT_EQ(
+        printed_codes("giacenza.txt"),
+        (std::vector<std::string>{"4006381333931", "4006381333931", "8012345670420", "8012345670420", "8012345670420"}))
+        << "2 of an article without a type give two labels, 3,70 three and -2,00 none";
+    EXPECT_EQ(result.labels, 5);
 }
 
 TEST_F(ArticleLabels, AMovementsRowsGiveTheirWholePiecesOfTheArticlesMarkedForLabels) {
@@ -342,6 +349,28 @@ TEST_F(LabelPrinterOnPort, AnOrdersFulfilmentPrintsOneLabelOnItsOwnTemplate) {
     });
     EXPECT_EQ(result.labels, 1);
     EXPECT_EQ(cable->received(), "^L\rVITE4 ordine 41 q.ta 7,50\rE\r");
+}
+
+TEST_F(LabelPrinterOnPort, AMovementsLabelsCarryItsHeadAsTheWindowShowsItBeforeItIsSaved) {
+    use_printer(LabelPrinterKind::Ez4);
+    write_file("home/moxal/ez4", "^L\r!<MGCD> !<MVCS>\rE\r");
+    DialogDriver window = open_table_record_window(driver, "DBMV"_cc, RecordCommand::New);
+    FormDriver head(driver, window);
+    head.enter("MVCS", "CF");
+    driver.key("Tab");
+    FormDriver rows(driver, window, "FM02");
+    rows.enter("RMCA", "TUBO-12", 1);
+    driver.key("Tab");
+    rows.enter("RMQT", "2", 1);
+    driver.key("Tab");
+    window.press("Etichette");
+    EXPECT_EQ(cable->received(), "^L\rTUBO-12 CF\rE\r^L\rTUBO-12 CF\rE\r");
+
+    // With Control the button asks for the shop's labels, which this edition has not got.
+    (void)driver.take_beeps();
+    driver.call([] { movement_hooks().labels(*find_archive_desc("DBMV"_cc), true); });
+    EXPECT_EQ(driver.take_beeps(), 1);
+    EXPECT_EQ(cable->received(), "");
 }
 
 TEST_F(LabelPrinterOnPort, AnAbsentPrinterIsNamedAndTheNextRunWorks) {
