@@ -60,7 +60,7 @@ ErrorCode add_dbmv_to_progressives(const CompanyRules& rules, const DBRMRow& row
 }
 
 ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block,
-                  PostingLookups* lookups) {
+                  PostingLookups* lookups, StockTotal* extra) {
     using Key = StockMovementRowKey;
     const Stored<FiscalYear> year = movements.year;
     db::Scan<DBRMRow> rows(Key::by_article, db::KeyRange{Key::by_article(movements.article, year, movements.first_day),
@@ -72,7 +72,7 @@ ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, 
         const DBMVRecord* head = nullptr;
         ErrorCode posted = movement_of(*row, known, head);
         if (posted.succeeded())
-            posted = post_row_of(rules, *head, *row, block, movements.warehouse, nullptr, &known.kinds);
+            posted = post_row_of(rules, *head, *row, block, movements.warehouse, extra, &known.kinds);
         if (posted.failed() && posted != ER_NO_KEY)
             return posted;
     }

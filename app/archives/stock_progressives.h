@@ -31,6 +31,7 @@ struct PostingLookups {
 };
 
 /// Posts into the block every row of the article and year from the first day to the last. A row whose movement is
-/// missing is left out, and any other failure ends the scan and is answered.
+/// missing is left out, and any other failure ends the scan and is answered. The extra total, when given, gathers
+/// the purchases of rows that name no agreement, as the postings keep them.
 ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block,
-                  PostingLookups* lookups = nullptr);
+                  PostingLookups* lookups = nullptr, StockTotal* extra = nullptr);
