@@ -21,9 +21,12 @@ namespace {
 
 constexpr FourCharCode window_code = "AZZM"_cc;
 
+constexpr std::uint32_t journal_start = 0x10000000;
+constexpr std::uint32_t journal_end = 0x20000000;
+
 /// Rewrites every record of the archive that `clear` changes, each in a transaction that reads it again.
 template <class Record, class Key, class Clear>
-ErrorCode reset_each(Warehouse warehouse, Key key, Clear clear, const std::function<void()>& step) {
+ErrorCode clear_each(Warehouse warehouse, Key key, Clear clear, const std::function<void()>& step) {
     std::vector<RecordId> ids;
     {
         db::Scan<Record> scan(warehouse, key);
@@ -37,6 +40,16 @@ ErrorCode reset_each(Warehouse warehouse, Key key, Clear clear, const std::funct
         TRY(db::modify<Record>(id, clear, warehouse));
     }
     return ok;
+}
+
+/// The same between the archive's start and end entries in the server's journal.
+template <class Record, class Key, class Clear>
+ErrorCode reset_each(Warehouse warehouse, Key key, Clear clear, const std::function<void()>& step) {
+    const auto archive = static_cast<std::int32_t>(Record::archive_code);
+    QRMAdd2Journal(window_code, journal_start, archive);
+    const ErrorCode done = clear_each<Record>(warehouse, key, clear, step);
+    QRMAdd2Journal(window_code, journal_end, archive, 0, done.failed() ? done.value() : 0);
+    return done;
 }
 
 /// The warehouse that the articles' reset clears, as the window and the closing message name it.

@@ -16,6 +16,10 @@
 namespace {
 
 constexpr FourCharCode report_code = "VERG"_cc;
+/// The phases of the run in the server's journal.
+constexpr std::uint32_t journal_start = 0x10000000;
+constexpr std::uint32_t journal_end = 0x20000000;
+constexpr std::uint32_t journal_definitive = 0x08000000;
 
 bool same(const StockTotal& a, const StockTotal& b) { return a.quantity == b.quantity && a.value == b.value; }
 
@@ -77,6 +81,8 @@ StockCheckResult StockCheck::run(const Text<16>* only) {
         {.report = report_code, .layout = "LIVG"_cc, .total = total, .tab_separated_file = tab_separated_file_});
     if (!print.started())
         return {.outcome = print.outcome()};
+    const std::uint32_t kind = definitive_ ? journal_definitive : 0;
+    QRMAdd2Journal(report_code, journal_start | kind, -1);
     print.header();
     ErrorCode checked = ok;
     for (const Text<2>& warehouse : warehouses) {
@@ -84,6 +90,8 @@ StockCheckResult StockCheck::run(const Text<16>* only) {
         if (checked.failed())
             break;
     }
+    QRMAdd2Journal(report_code, journal_end | kind, -1, different_,
+                   checked.failed() && checked != ER_PRINT_CANCELLED ? checked.value() : 0);
     if (checked.failed() && checked != ER_PRINT_CANCELLED) {
         report_error(checked, report_code);
         (void)print.finish_without_footer();

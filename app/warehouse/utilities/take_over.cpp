@@ -26,6 +26,8 @@ constexpr FourCharCode window_code = "RIPG"_cc;
 
 /// While set, the deletion of a movement removes it with its rows and posts nothing.
 constexpr std::uint16_t take_over_flag = 8;
+constexpr std::uint32_t journal_start = 0x10000000;
+constexpr std::uint32_t journal_end = 0x20000000;
 /// A link to an order row with this bit names a supplier order's row.
 constexpr std::int32_t supplier_order_bit = 0x40000000;
 
@@ -132,8 +134,7 @@ ErrorCode add_takeover_qty_to_order_rows(RecordId movement) {
     return ok;
 }
 
-ErrorCode run_stock_takeover(DayNumber day, const std::function<void()>& step) {
-    TRY(check_takeover_day(day));
+static ErrorCode take_over(DayNumber day, const std::function<void()>& step) {
     SessionArea& area = session();
     const FiscalYear year = area.fiscal_year;
     const CompanyRules rules = company_rules();
@@ -148,6 +149,14 @@ ErrorCode run_stock_takeover(DayNumber day, const std::function<void()>& step) {
     TRY(QRMWrite_Systatus(status));
     TRY(QRMClearCommonFlag(take_over_flag));
     return transaction.commit();
+}
+
+ErrorCode run_stock_takeover(DayNumber day, const std::function<void()>& step) {
+    TRY(check_takeover_day(day));
+    QRMAdd2Journal(window_code, journal_start, day.value());
+    const ErrorCode done = take_over(day, step);
+    QRMAdd2Journal(window_code, journal_end, day.value(), 0, done.failed() ? done.value() : 0);
+    return done;
 }
 
 void register_stock_takeover() {

@@ -8,10 +8,12 @@
 #include "app/warehouse/utilities/stock_check.h"
 #include "app/warehouse/utilities/take_over.h"
 #include "database/database.h"
+#include "database/posting/orders/order_state.h"
 #include "database/request.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
 #include "records/core/tbma.h"
+#include "records/orders/dbor.h"
 #include "records/warehouse/dbin.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
@@ -57,7 +59,8 @@ protected:
 
     DayNumber day(int month, int day) const { return *day_from_calendar({year_, month, day}); }
 
-    RecordId store(bool load, DayNumber date, std::string_view warehouse, std::string_view article, int quantity) {
+    RecordId store(bool load, DayNumber date, std::string_view warehouse, std::string_view article, int quantity,
+                   std::int32_t order = 0, int fiscal_quantity = 0) {
         RecordId id = 0;
         driver.call([&] {
             db::Request<DBMVRecord> movement;
@@ -70,7 +73,11 @@ protected:
             DBRMRow row{};
             row.article = Text<16>(article);
             row.quantity = row.fiscal_quantity = Quantity::from_units(quantity, 0);
+            if (fiscal_quantity != 0)
+                row.fiscal_quantity = Quantity::from_units(fiscal_quantity, 0);
             row.unit_value.second = row.fiscal_unit_value.second = Amount::from_units(250, 2);
+            row.order = order;
+            row.order_row = static_cast<std::int16_t>(order != 0 ? 1 : 0);
             movement.rows = {row};
             id = must(movement.insert());
         });
@@ -134,6 +141,29 @@ TEST_F(StockMaintenance, TheTakeOverFoldsTheMovementsUpToTheDayAndKeepsEveryStoc
         store(false, day(month, 20), month % 2 ? "02" : "01", "VITE", 3);
         store(true, day(month, 10), "01", "DADO", 4);
     }
+    // A customer's order whose row a sale before the day fulfilled in part.
+    std::int32_t order = 0;
+    driver.call([&] {
+        DBORRecord head{};
+        head.state = OrderStateFlags::Confirmed;
+        head.status = db::order_status_of(OrderStateFlags::Confirmed);
+        order = static_cast<std::int32_t>(must(db::append(head)));
+        DBRORow line{};
+        line.head.master = order;
+        line.head.number = 1;
+        line.article = "DADO";
+        line.quantity = line.fiscal_quantity = Quantity::from_units(10, 0);
+        line.flags = OrderRowFlags::Counted;
+        must(db::append(line));
+    });
+    store(false, day(4, 15), "01", "DADO", 2, order, 5);
+    const auto order_row = [&] {
+        DBRORow row;
+        driver.call([&] { must(db::required(db::find(row, CustomerOrderRowKey::by_master, order, std::int16_t{1}))); });
+        return row;
+    };
+    ASSERT_EQ(order_row().delivered, Quantity::from_units(2, 0));
+
     const DayNumber june = day(6, 30);
     const std::vector<DBMGRecord> before = articles();
     const int all = movements();
@@ -167,11 +197,15 @@ TEST_F(StockMaintenance, TheTakeOverFoldsTheMovementsUpToTheDayAndKeepsEveryStoc
     driver.call([&] { run = run_stock_takeover(june); });
     ASSERT_OK(run);
     EXPECT_EQ(movements(), 9); // July to September
+    // The order keeps what the sale delivered, as counted by the row's own quantity.
+    EXPECT_EQ(order_row().delivered, Quantity::from_units(2, 0));
+    EXPECT_EQ(order_row().delivered_elsewhere, Quantity::from_units(2, 0));
     const std::vector<DBMGRecord> after = articles();
     for (std::size_t n = 0; n < before.size(); ++n)
         EXPECT_TRUE(same_stock(after[n], before[n])) << n;
     // The taken-over totals hold the six months folded.
     EXPECT_EQ(article("DADO", "01").stock[0].taken_over.purchases.quantity, Quantity::from_units(24, 0));
+    EXPECT_EQ(article("DADO", "01").stock[0].taken_over.sales.quantity, Quantity::from_units(5, 0));
     EXPECT_EQ(stock_check_lines(), 0);
     driver.call([&] {
         SystemStatus status;
