@@ -189,6 +189,7 @@ bool keeps_stock(const DBMGRecord& article) {
 ErrorCode rebuild_article_stock(const CompanyRules& rules, const DBMGRecord& stored, const Text<2>& warehouse,
                                 DBMGRecord& rebuilt, PostingLookups* lookups) {
     rebuilt = stored;
+    std::array<YearPosting, 2> years;
     for (int year = 0; year < 2; ++year) {
         StockYear& stock = rebuilt.stock[year];
         stock.latest = stock.taken_over;
@@ -196,14 +197,9 @@ ErrorCode rebuild_article_stock(const CompanyRules& rules, const DBMGRecord& sto
         stock.latest.counted_in_deposit = stored.stock[year].latest.counted_in_deposit;
         StockTotal& extra = rebuilt.recalculation[year].purchases_without_agreement;
         extra = {};
-        const ArticleMovements movements{.article = stored.code,
-                                         .year = year == 0 ? FiscalYear::Current : FiscalYear::Previous,
-                                         .first_day = DayNumber(0),
-                                         .last_day = last_day_number,
-                                         .warehouse = warehouse};
-        TRY(_agg_mg(rules, movements, stock.latest, lookups, &extra));
+        years[year] = {.block = &stock.latest, .extra = &extra};
     }
-    return ok;
+    return _agg_mg_both_years(rules, stored.code, warehouse, years, lookups);
 }
 
 StockDifference compare_article_stock(const CompanyRules& rules, const DBMGRecord& stored, const DBMGRecord& rebuilt) {
