@@ -14,6 +14,7 @@
 #include "records/core/syst.h"
 #include "records/core/tbma.h"
 #include "records/orders/dbor.h"
+#include "records/sales/dbdf.h"
 #include "records/warehouse/dbin.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
@@ -211,6 +212,17 @@ TEST_F(StockMaintenance, TheTakeOverFoldsTheMovementsUpToTheDayAndKeepsEveryStoc
         SystemStatus status;
         must(QRMUpdate_Local_Systatus(status));
         EXPECT_EQ(status.stock_taken_over, june);
+    });
+}
+
+TEST_F(StockMaintenance, ATakeOverDayIsBeforeTheFirstFiscalDocument) {
+    close_cards(day(12, 31));
+    driver.call([&] {
+        DBDFRecord document{};
+        document.date = day(3, 1);
+        must(db::append(document));
+        EXPECT_OK(check_takeover_day(day(2, 28)));
+        EXPECT_EQ(check_takeover_day(day(3, 1)), msg::takeover_not_before_documents);
     });
 }
 
