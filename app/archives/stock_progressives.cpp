@@ -60,7 +60,7 @@ ErrorCode add_dbmv_to_progressives(const CompanyRules& rules, const DBRMRow& row
 }
 
 ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block,
-                  PostingLookups* lookups) {
+                  PostingLookups* lookups, StockTotal* extra) {
     using Key = StockMovementRowKey;
     const Stored<FiscalYear> year = movements.year;
     db::Scan<DBRMRow> rows(Key::by_article, db::KeyRange{Key::by_article(movements.article, year, movements.first_day),
@@ -72,7 +72,31 @@ ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, 
         const DBMVRecord* head = nullptr;
         ErrorCode posted = movement_of(*row, known, head);
         if (posted.succeeded())
-            posted = post_row_of(rules, *head, *row, block, movements.warehouse, nullptr, &known.kinds);
+            posted = post_row_of(rules, *head, *row, block, movements.warehouse, extra, &known.kinds);
+        if (posted.failed() && posted != ER_NO_KEY)
+            return posted;
+    }
+    return rows.status();
+}
+
+ErrorCode _agg_mg_both_years(const CompanyRules& rules, const Text<16>& article, const Text<2>& warehouse,
+                             const std::array<YearPosting, 2>& years, PostingLookups* lookups) {
+    using Key = StockMovementRowKey;
+    const Stored<FiscalYear> current = FiscalYear::Current;
+    const Stored<FiscalYear> previous = FiscalYear::Previous;
+    db::Scan<DBRMRow> rows(Key::by_article, db::KeyRange{Key::by_article(article, current, DayNumber(0)),
+                                                         Key::by_article(article, previous, last_day_number)});
+    PostingLookups own_lookups;
+    PostingLookups& known = lookups ? *lookups : own_lookups;
+    while (const DBRMRow* row = rows.next()) {
+        SHRunTimerTasksNow();
+        const YearPosting& year = years[row->year.get() == FiscalYear::Previous ? 1 : 0];
+        if (year.block == nullptr)
+            continue;
+        const DBMVRecord* head = nullptr;
+        ErrorCode posted = movement_of(*row, known, head);
+        if (posted.succeeded())
+            posted = post_row_of(rules, *head, *row, *year.block, warehouse, year.extra, &known.kinds);
         if (posted.failed() && posted != ER_NO_KEY)
             return posted;
     }

@@ -4,6 +4,7 @@
 #include "database/types.h"
 #include "records/rules/stock.h"
 
+#include <array>
 #include <map>
 #include <unordered_map>
 
@@ -31,6 +32,18 @@ struct PostingLookups {
 };
 
 /// Posts into the block every row of the article and year from the first day to the last. A row whose movement is
-/// missing is left out, and any other failure ends the scan and is answered.
+/// missing is left out, and any other failure ends the scan and is answered. The extra total, when given, gathers
+/// the purchases of rows that name no agreement, as the postings keep them.
 ErrorCode _agg_mg(const CompanyRules& rules, const ArticleMovements& movements, ProgressiveBlock& block,
-                  PostingLookups* lookups = nullptr);
+                  PostingLookups* lookups = nullptr, StockTotal* extra = nullptr);
+
+/// Where the rows of one year go, in a pass over both years.
+struct YearPosting {
+    ProgressiveBlock* block = nullptr;
+    StockTotal* extra = nullptr;
+};
+
+/// As _agg_mg over every row of the article in both years at once, each year's rows into its own block and extra
+/// total (index 0 the current year, 1 the previous one), in one pass.
+ErrorCode _agg_mg_both_years(const CompanyRules& rules, const Text<16>& article, const Text<2>& warehouse,
+                             const std::array<YearPosting, 2>& years, PostingLookups* lookups = nullptr);

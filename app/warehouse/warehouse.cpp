@@ -9,6 +9,10 @@
 #include "app/warehouse/prints/article_label_hooks.h"
 #include "app/warehouse/prints/movement_list.h"
 #include "app/warehouse/reports/stock_reports.h"
+#include "app/warehouse/utilities/resets.h"
+#include "app/warehouse/utilities/rotation.h"
+#include "app/warehouse/utilities/stock_check.h"
+#include "app/warehouse/utilities/take_over.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -21,6 +25,10 @@ void register_warehouse(ProgramRegistry& registry) {
     register_article_labels();
     register_stock_reports();
     register_partner_files();
+    register_stock_check();
+    register_stock_takeover();
+    register_warehouse_resets();
+    register_rotation_index();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {
