@@ -1,5 +1,5 @@
-// The shop's prints: the window of the receipts list.
+// The shop's prints: the windows of the receipts list and of the shop-window labels.
 #pragma once
 
-/// Installs the window "Stampa degli Scontrini".
+/// Installs the windows "Stampa degli Scontrini" and "Etichette per Vetrina".
 void register_shop_prints();
