@@ -1,6 +1,7 @@
 // The shop's print windows: the receipts of the tills, the full list or the takings of each day over a range of numbers
-// and days and one till or every one; and the shop-window labels of a range of articles.
+// and days and one till or every one; the shop-window labels of a range of articles; and the periodic statistics.
 #include "app/print/print_windows.h"
+#include "app/warehouse/shop/periodic_statistics.h"
 #include "app/warehouse/shop/receipts_list.h"
 #include "app/warehouse/shop/shop_labels.h"
 #include "app/warehouse/shop/shop_prints.h"
@@ -67,9 +68,45 @@ void print_chosen_labels(DialogObject& dialog, ByteView conditions) {
     (void)print_shop_labels(selection, conditions);
 }
 
+void set_statistics_defaults(DialogObject& dialog) {
+    PeriodicStatisticsPrintData& data = dialog.data<PeriodicStatisticsPrintData>();
+    data.type = static_cast<std::uint8_t>(PeriodStatsType::DateCategory);
+    data.kinds = default_stats_kinds;
+}
+
+void print_chosen_statistics(DialogObject& dialog, ByteView conditions) {
+    const auto* range = WMGetFormRecord<PeriodRangeForm>(dialog, range_form);
+    if (!range)
+        return;
+    const int type = option_value(dialog, "TIPO"_cc);
+    const PeriodStatsSelection selection{
+        .type = type >= 1 && type <= 9 ? static_cast<PeriodStatsType>(type) : PeriodStatsType::DateCategory,
+        .kinds = dialog.data<PeriodicStatisticsPrintData>().kinds.get(),
+        .from_day = range->ddat,
+        .to_day = range->adat,
+        .from_code = range->dcod,
+        .to_code = range->acod,
+        .from_category = range->dcat,
+        .to_category = range->acat,
+        .from_typology = range->dtip,
+        .to_typology = range->atip,
+    };
+    if (selection.type <= PeriodStatsType::TypologyDate)
+        (void)print_period_stats_by_date(selection, conditions);
+    else
+        (void)print_period_stats_by_group(selection, conditions);
+}
+
 } // namespace
 
 void register_shop_prints() {
+    add_print_window({
+        .code = "STPR"_cc,
+        .member = members::stpr,
+        .window = windows::periodic_statistics_print,
+        .defaults = set_statistics_defaults,
+        .report = print_chosen_statistics,
+    });
     add_print_window({
         .code = "ETPV"_cc,
         .member = members::etpv,
