@@ -213,13 +213,14 @@ private:
 
     ErrorCode collect(ReportPrint& print) {
         const bool by_date = selection_.from_day.is_set();
-        db::Scan<DBMVRecord> movements(StockMovementKey::by_number);
-        std::optional<db::Scan<DBMVRecord>> dated;
+        std::optional<db::Scan<DBMVRecord>> movements;
         if (by_date) {
-            dated.emplace(StockMovementKey::by_date);
-            dated->from(StockMovementKey::by_date(selection_.from_day));
+            movements.emplace(StockMovementKey::by_date);
+            movements->from(StockMovementKey::by_date(selection_.from_day));
+        } else {
+            movements.emplace(StockMovementKey::by_number);
         }
-        db::Scan<DBMVRecord>& scan = by_date ? *dated : movements;
+        db::Scan<DBMVRecord>& scan = *movements;
         std::int32_t counter = 0;
         while (const DBMVRecord* head = scan.next()) {
             print.progress(++counter);
@@ -239,16 +240,12 @@ private:
             std::vector<DBRMRow> rows;
             if (const ErrorCode read = db::read_rows(rows, scan.id()); read.failed()) {
                 (void)scan.status();
-                (void)movements.status();
                 return read;
             }
             for (const DBRMRow& row : rows)
                 take(*head, kind, row);
         }
-        const ErrorCode scanned = scan.status();
-        if (by_date)
-            TRY(movements.status());
-        TRY(scanned);
+        TRY(scan.status());
         return print.cancelled() ? ER_PRINT_CANCELLED : ok;
     }
 
