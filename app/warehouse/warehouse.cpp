@@ -9,6 +9,7 @@
 #include "app/warehouse/prints/article_label_hooks.h"
 #include "app/warehouse/prints/movement_list.h"
 #include "app/warehouse/reports/stock_reports.h"
+#include "app/warehouse/shop/shop_prints.h"
 #include "app/warehouse/utilities/resets.h"
 #include "app/warehouse/utilities/rotation.h"
 #include "app/warehouse/utilities/stock_check.h"
@@ -29,6 +30,7 @@ void register_warehouse(ProgramRegistry& registry) {
     register_stock_takeover();
     register_warehouse_resets();
     register_rotation_index();
+    register_shop_prints();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {

@@ -8,16 +8,19 @@
 #include "app/warehouse/movements/movement_state.h"
 #include "app/warehouse/prints/article_labels.h"
 #include "app/warehouse/prints/label_print.h"
+#include "app/warehouse/shop/shop_labels.h"
 #include "framework/runtime/fields/field_value.h"
-#include "framework/ui/shell/event_loop.h"
 
 namespace {
 
 /// The rows as the window holds them, with the head it shows.
 void print_shown_movement_labels(ArchiveDesc& movements, bool shop_labels) {
-    // With Control held the button prints the shop's price labels, which are not these and not part of this edition.
+    // With Control held the button prints the shop's price labels, one for each row with an article.
     if (shop_labels) {
-        SHBeep();
+        std::vector<Text<16>> articles;
+        for (int row = 0; row < row_entry_count(movements); ++row)
+            articles.push_back(row_entry(movements, row).shown.rmca);
+        (void)print_movement_shop_labels(articles);
         return;
     }
     const DBMVRecord* stored = movements.record_as<DBMVRecord>();

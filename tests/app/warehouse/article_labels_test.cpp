@@ -365,12 +365,7 @@ TEST_F(LabelPrinterOnPort, AMovementsLabelsCarryItsHeadAsTheWindowShowsItBeforeI
     driver.key("Tab");
     window.press("Etichette");
     EXPECT_EQ(cable->received(), "^L\rTUBO-12 CF\rE\r^L\rTUBO-12 CF\rE\r");
-
-    // With Control the button asks for the shop's labels, which this edition has not got.
-    (void)driver.take_beeps();
-    driver.call([] { movement_hooks().labels(*find_archive_desc("DBMV"_cc), true); });
-    EXPECT_EQ(driver.take_beeps(), 1);
-    EXPECT_EQ(cable->received(), "");
+    // With Control the button prints the shop's labels instead (tests/scenarios/warehouse/shop_labels.scenario).
 }
 
 TEST_F(LabelPrinterOnPort, AnAbsentPrinterIsNamedAndTheNextRunWorks) {

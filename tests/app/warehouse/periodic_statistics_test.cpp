@@ -1,0 +1,171 @@
+// The periodic statistics on the preset company: sales, a customer's return, goods of third parties, a purchase that
+// is not ticked and a row whose article is gone, summed by article, category and day; a group sold for 90,00 that is
+// listed at 100,00 and bought at 60,00 shows a discount of 10 and a markup of 50.
+#include "app/program.h"
+#include "app/warehouse/shop/periodic_statistics.h"
+#include "database/database.h"
+#include "framework/runtime/dates.h"
+#include "records/tables/tbcm.h"
+#include "records/tables/tbct.h"
+#include "records/warehouse/dbmg.h"
+#include "records/warehouse/dbmv.h"
+#include "tests/app/support/preset_start.h"
+#include "tests/app/support/tab_separated.h"
+#include "tests/database/support/test_database.h"
+#include "tests/driver/driver.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+using Lines = std::vector<std::vector<std::string>>;
+
+std::string trimmed(std::string cell) {
+    cell.erase(0, cell.find_first_not_of(' '));
+    cell.erase(cell.find_last_not_of(' ') + 1);
+    return cell;
+}
+
+AmountPair euros(std::int64_t cents) { return {Amount::from_units(cents, 2), Amount::from_units(cents, 2)}; }
+
+class PeriodicStatistics : public testing::Test {
+protected:
+    PeriodicStatistics() {
+        start_on_preset_archive(driver);
+        driver.call([this] {
+            causal("ZSC", StockCausalType::Sale);
+            causal("ZRC", StockCausalType::CustomerReturn);
+            causal("ZCF", StockCausalType::Purchase);
+            causal("ZST", StockCausalType::Sale, CausalGoods::ThirdParty);
+            TBCTRecord leather{};
+            leather.code = Text<6>("PEL");
+            leather.description = Text<40>("Pelletteria");
+            must(db::append(leather));
+            article("BORSA", "PEL", "01", 10000, 6000);
+            article("CINTA", "PEL", "02", 2000, 1000);
+            movement("ZSC", 10, {{"BORSA", 1, 9000}, {"CINTA", 2, 1500}});
+            movement("ZRC", 11, {{"BORSA", 1, 9000}});
+            movement("ZST", 10, {{"CINTA", 1, 2000}});
+            movement("ZCF", 11, {{"BORSA", 5, 6000}});
+            movement("ZSC", 12, {{"SPARITO", 1, 1000}});
+        });
+    }
+
+    struct Row {
+        const char* article;
+        int quantity;
+        std::int64_t cents;
+    };
+
+    static void causal(const char* code, StockCausalType type, CausalGoods goods = CausalGoods::Own) {
+        TBCMRecord record{};
+        record.code = Text<4>(code);
+        record.description = Text<40>(code);
+        record.type = type;
+        record.goods = goods;
+        must(db::append(record));
+    }
+
+    static void article(const char* code, const char* category, const char* typology, std::int64_t sale,
+                        std::int64_t purchase) {
+        DBMGRecord record{};
+        record.code = Text<16>(code);
+        record.description = Text<40>(std::string("Articolo ") + code);
+        record.category = Text<6>(category);
+        record.product_type = Text<2>(typology);
+        record.type = ArticleType::Standard;
+        record.sale_price = euros(sale);
+        record.active_supplier = 1;
+        record.suppliers[0].price = euros(purchase);
+        must(db::append(record));
+    }
+
+    void movement(const char* causal, int day, const std::vector<Row>& rows) {
+        DBMVRecord head{};
+        head.head.number = ++movements_;
+        head.causal = Text<4>(causal);
+        head.date = march(day);
+        const RecordId id = must(db::append(head));
+        std::int16_t number = 0;
+        for (const Row& row : rows) {
+            DBRMRow stored{};
+            stored.head = {.master = id, .number = ++number};
+            stored.article = Text<16>(row.article);
+            stored.date = head.date;
+            stored.quantity = Quantity::from_units(row.quantity, 0);
+            stored.unit_value = euros(row.cents);
+            must(db::append(stored));
+        }
+    }
+
+    DayNumber march(int day) const { return *day_from_calendar({2026, 3, day}); }
+
+    /// The printed lines' cells, trimmed: the groups' lines and, last, the total.
+    Lines printed(const PeriodStatsSelection& selection) {
+        const std::string file = sandbox_path("statistica.txt").string();
+        PrintOutcome outcome = PrintOutcome::Refused;
+        driver.call([&] {
+            outcome = selection.type <= PeriodStatsType::TypologyDate
+                          ? print_period_stats_by_date(selection, {}, file)
+                          : print_period_stats_by_group(selection, {}, file);
+        });
+        EXPECT_EQ(outcome, PrintOutcome::Completed);
+        Lines lines;
+        for (const TabSeparatedLine& line : read_tab_separated(file)) {
+            std::vector<std::string> cells;
+            for (const std::string& cell : line)
+                cells.push_back(trimmed(cell));
+            lines.push_back(cells);
+        }
+        return lines;
+    }
+
+    Driver driver{moxal_main_proc};
+    std::int32_t movements_ = 0;
+};
+
+TEST_F(PeriodicStatistics, DiscountAndMarkupOfEachArticleSold) {
+    // The sales of the 10th alone, those of third parties' goods with them; the purchase is not ticked.
+    const Lines expected = {
+        {"BORSA", "Articolo BORSA", "", "1,00", "90,00", "90,00", "100,00", "10,0000", "60,00", "50,0000"},
+        {"CINTA", "Articolo CINTA", "", "3,00", "16,67", "50,00", "60,00", "16,6666", "30,00", "66,6666"},
+        {"4,00", "35,00", "140,00", "160,00", "12,5000", "90,00", "55,5555"},
+    };
+    EXPECT_EQ(printed({.type = PeriodStatsType::Article, .from_day = march(10), .to_day = march(10)}), expected);
+}
+
+TEST_F(PeriodicStatistics, AReturnCountsAgainstItsGroupAndAGoneArticleHasNoPrices) {
+    constexpr std::uint32_t with_returns = default_stats_kinds | 1u << 7;
+    const std::string day10 = "10/03/2026", day11 = "11/03/2026", day12 = "12/03/2026";
+    const std::vector<std::string> total = {"4,00", "15,00", "60,00", "60,00", "0,0000", "30,00", "100,0000"};
+    const struct {
+        PeriodStatsType type;
+        Lines expected;
+    } cases[] = {
+        // The article that is gone has no category, and was sold at no list price: the whole of it is discount.
+        {PeriodStatsType::Category,
+         {{"", "Senza categoria", "", "1,00", "10,00", "10,00", "0,00", "100,0000", "0,00", "0,0000"},
+          {"PEL", "Pelletteria", "", "3,00", "16,67", "50,00", "60,00", "16,6666", "30,00", "66,6666"},
+          total}},
+        {PeriodStatsType::DateCategory,
+         {{"PEL", "Pelletteria", "", "4,00", "35,00", "140,00", "160,00", "12,5000", "90,00", "55,5555"},
+          {"PEL", "Pelletteria", "", "-1,00", "90,00", "-90,00", "-100,00", "10,0000", "-60,00", "50,0000"},
+          {"", "Senza categoria", "", "1,00", "10,00", "10,00", "0,00", "100,0000", "0,00", "0,0000"},
+          total}},
+        {PeriodStatsType::ArticleDate,
+         {{"", "Articolo BORSA", day10, "1,00", "90,00", "90,00", "100,00", "10,0000", "60,00", "50,0000"},
+          {"", "Articolo BORSA", day11, "-1,00", "90,00", "-90,00", "-100,00", "10,0000", "-60,00", "50,0000"},
+          {"", "Articolo CINTA", day10, "3,00", "16,67", "50,00", "60,00", "16,6666", "30,00", "66,6666"},
+          {"", "Articolo non in archivio", day12, "1,00", "10,00", "10,00", "0,00", "100,0000", "0,00", "0,0000"},
+          total}},
+        {PeriodStatsType::Typology,
+         {{"", "Senza tipologia", "", "1,00", "10,00", "10,00", "0,00", "100,0000", "0,00", "0,0000"},
+          {"01", "Tipologia non in tabella", "", "0,00", "0,00", "0,00", "0,00", "0,0000", "0,00", "0,0000"},
+          {"02", "Tipologia non in tabella", "", "3,00", "16,67", "50,00", "60,00", "16,6666", "30,00", "66,6666"},
+          total}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printed({.type = c.type, .kinds = with_returns}), c.expected) << static_cast<int>(c.type);
+}
+
+} // namespace
