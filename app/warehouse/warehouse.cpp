@@ -9,6 +9,7 @@
 #include "app/warehouse/prints/article_label_hooks.h"
 #include "app/warehouse/prints/movement_list.h"
 #include "app/warehouse/reports/stock_reports.h"
+#include "app/warehouse/utilities/prices.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
 
@@ -21,6 +22,7 @@ void register_warehouse(ProgramRegistry& registry) {
     register_article_labels();
     register_stock_reports();
     register_partner_files();
+    register_price_utilities();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {
