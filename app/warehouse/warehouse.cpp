@@ -9,6 +9,7 @@
 #include "app/warehouse/prints/article_label_hooks.h"
 #include "app/warehouse/prints/movement_list.h"
 #include "app/warehouse/reports/stock_reports.h"
+#include "app/warehouse/utilities/code_change.h"
 #include "app/warehouse/utilities/prices.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/warehouse/declared_handlers.h"
@@ -23,6 +24,7 @@ void register_warehouse(ProgramRegistry& registry) {
     register_stock_reports();
     register_partner_files();
     register_price_utilities();
+    register_code_change();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {
