@@ -224,6 +224,11 @@ PriceChangeOutcome PriceRun::run(const PriceChangeProgress& progress) {
         outcome_.failure = read;
         return outcome_;
     }
+    // Deleted since the window checked it: no row is made for a list that is not there.
+    if (change_.target == PriceListKind::Numbered && !heads_.target) {
+        outcome_.failure = msg::price_list_missing;
+        return outcome_;
+    }
     ArticleWalk walk({.from_code = change_.from_code, .to_code = change_.to_code});
     auto batch = std::make_unique<db::Transaction>();
     std::string last_in_batch;

@@ -241,7 +241,13 @@ TEST_F(PriceChangeRun, GeneratesAListWithItsMissingRowsConvertedOnlyFromAnotherC
 TEST_F(PriceChangeRun, AnUnknownListIsRefusedBeforeAnythingChanges) {
     PriceChange change = by_expression("10");
     change.target_list = 7;
-    driver.call([&] { EXPECT_EQ(check_price_lists(change), msg::price_list_missing); });
+    driver.call([&] {
+        EXPECT_EQ(check_price_lists(change), msg::price_list_missing);
+        // A run that was not checked first stops before it makes a row of the missing list.
+        const PriceChangeOutcome outcome = change_prices(rules, change);
+        EXPECT_EQ(outcome.failure, msg::price_list_missing);
+        EXPECT_EQ(db::count(DBLPRecord::archive_code).value(), 0);
+    });
     // The source list is asked for even when only varying.
     change.target_list = 5;
     change.source = PriceListKind::Numbered;
