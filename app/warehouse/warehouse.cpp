@@ -10,6 +10,8 @@
 #include "app/warehouse/prints/movement_list.h"
 #include "app/warehouse/reports/stock_reports.h"
 #include "app/warehouse/shop/shop_prints.h"
+#include "app/warehouse/utilities/code_change.h"
+#include "app/warehouse/utilities/prices.h"
 #include "app/warehouse/utilities/resets.h"
 #include "app/warehouse/utilities/rotation.h"
 #include "app/warehouse/utilities/stock_check.h"
@@ -31,6 +33,8 @@ void register_warehouse(ProgramRegistry& registry) {
     register_warehouse_resets();
     register_rotation_index();
     register_shop_prints();
+    register_price_utilities();
+    register_code_change();
 }
 
 void add_warehouse_procedures(ProcedureTable& procedures) {
