@@ -113,6 +113,12 @@ ProgramPrefs default_program_prefs() {
     return prefs;
 }
 
+std::string software_producer_tax_code(const ProgramPrefs& prefs) {
+    std::string code(prefs.software_producer_tax_code.data(), prefs.software_producer_tax_code.size());
+    const bool unset = code.find_first_not_of(std::string_view("\0 ", 2)) == std::string::npos;
+    return unset ? std::string(prefs.software_producer_tax_code.size(), '0') : code;
+}
+
 void validate_program_prefs(ProgramPrefs& prefs) {
     for (const auto& range : short_ranges)
         if (!range.holds(prefs))

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 class ResFile;
 
@@ -93,7 +94,10 @@ struct ProgramPrefs {
     Int16 window_options;
     std::array<char, 120> cash_register_connection{};
     UInt32 point_of_sale_flags;
-    std::array<std::uint8_t, 1098> reserved_328{};
+    /// The fiscal code of the producer of the software that the telematic files name; zeros or blanks stand for
+    /// eleven zeros.
+    std::array<char, 11> software_producer_tax_code{};
+    std::array<std::uint8_t, 1087> reserved_339{};
     Int16 font_choice;
     UInt32 feature_flags;
 };
@@ -145,6 +149,8 @@ inline constexpr std::int16_t offers_alternative_codes = 0x1;
 } // namespace document_option
 
 ProgramPrefs default_program_prefs();
+/// The producer's fiscal code of the preferences, eleven characters: eleven zeros unless one is set.
+std::string software_producer_tax_code(const ProgramPrefs& prefs);
 /// A value outside its range takes its default.
 void validate_program_prefs(ProgramPrefs& prefs);
 /// The block as stored: the current version whole; the first keeps its printers and options; any other gives the

@@ -1,0 +1,322 @@
+// The update of the VAT-relevant operations: an operation for each VAT entry of the journal, or for each till receipt
+// of at least 3,600.00, of the registration dates chosen, with a log of what could not be made.
+#include "app/archives/business_tables.h"
+#include "app/fiscal/relevant_operations/relevant_operations.h"
+#include "app/print/print_front.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "database/qrm.h"
+#include "database/scan.h"
+#include "framework/runtime/text_format.h"
+#include "records/ledger/dbpn.h"
+#include "records/sales/dbsn.h"
+#include "records/tables/tbai.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr FourCharCode report_code = "AOIR"_cc;
+constexpr FourCharCode layout_code = "LIIR"_cc;
+constexpr FourCharCode log_band = "ROIR"_cc;
+constexpr std::uint32_t journal_start = 0x10000000;
+constexpr std::uint32_t journal_end = 0x20000000;
+
+/// Receipts below this total are not communicated.
+constexpr std::int64_t receipt_threshold_units = 3600;
+
+std::string error_text(ErrorCode code) {
+    std::string text = message_text(code);
+    return text.empty() ? TXFormat(program_text("ILEU"_cc), static_cast<int>(code.value())) : text;
+}
+
+/// The counterparts and VAT codes of the run, each read once.
+class Lookups {
+public:
+    ErrorOr<const DBCFRecord*> party(const Text<6>& code) {
+        const auto [place, added] = parties_.try_emplace(std::string(code.view()));
+        if (added && !code.is_blank()) {
+            DBCFRecord record;
+            if (TRY_VALUE(db::find(record, PartyKey::by_code, code)) != 0)
+                place->second = record;
+        }
+        return place->second ? &*place->second : nullptr;
+    }
+
+    /// None for a code that the table does not have.
+    ErrorOr<std::optional<VatListKind>> reference(const Text<4>& code) {
+        const auto [place, added] = references_.try_emplace(std::string(code.view()));
+        if (added) {
+            TBAIRecord record;
+            if (TRY_VALUE(db::find(record, VatCodeKey::by_code, code)) != 0)
+                place->second = record.list_kind.get();
+        }
+        return place->second;
+    }
+
+private:
+    std::map<std::string, std::optional<DBCFRecord>> parties_;
+    std::map<std::string, std::optional<VatListKind>> references_;
+};
+
+class Update {
+public:
+    Update(const RelevantOperationsRequest& request, ReportPrint& print)
+        : request_(request), form_(request.form), print_(print),
+          self_invoice_causal_(session().fixed_data.self_invoice_causal) {
+        run_.communication_kind = form_.iltc.get();
+        run_.year = form_.anno.get();
+        run_.period = form_.ilpe;
+    }
+
+    /// Stops at the end, at a cancel, or when the log can no longer print.
+    ErrorCode delete_old_records();
+    ErrorCode from_receipts();
+    ErrorCode from_journal();
+    void print_summary();
+    int errors() const { return errors_; }
+
+private:
+    bool past_the_end(DayNumber day) const { return form_.adat.is_set() && day > form_.adat; }
+    bool log(std::string_view line);
+    /// The operation of the source, unless its counterpart is left out; false when the log could not print.
+    bool write(const RelevantOperationSource& source, const DBCFRecord& party);
+    bool counterpart_missing(const Text<6>& code, std::int32_t number) {
+        ++errors_;
+        return log(TXFormat(program_text("ILNT"_cc), code.view(), number));
+    }
+    /// The source of an entry, once its rows have counted; none when no row counts.
+    ErrorOr<std::optional<RelevantOperationSource>> entry_source(const DBPNRecord& entry, CausalType type,
+                                                                 const TBCCRecord& causal);
+
+    const RelevantOperationsRequest& request_;
+    const RelevantOperationsSelectionForm& form_;
+    ReportPrint& print_;
+    Text<4> self_invoice_causal_;
+    RelevantOperationsRun run_;
+    Lookups lookups_;
+    int errors_ = 0;
+    int created_ = 0;
+    std::int32_t stepped_ = 0;
+};
+
+bool Update::log(std::string_view line) {
+    bands::liir::Roir row{};
+    row.text = line;
+    return print_.band(log_band, row);
+}
+
+ErrorCode Update::delete_old_records() {
+    const ErrorCode count = db::count(DBILRecord::archive_code);
+    print_.set_total(count.succeeded() ? std::max(1, static_cast<int>(count.value())) : 1);
+    db::Scan<DBILRecord> old(RelevantOperationKey::by_number);
+    std::int32_t n = 0;
+    while (old.next()) {
+        print_.progress(++n);
+        if (print_.cancelled())
+            break;
+        const ErrorCode removed = db::remove<DBILRecord>(old.id());
+        if (removed.failed()) {
+            ++errors_;
+            if (!log(error_text(removed)))
+                break;
+        }
+    }
+    return old.status();
+}
+
+bool Update::write(const RelevantOperationSource& source, const DBCFRecord& party) {
+    if (is_left_out_of_relevant_operations(party))
+        return true;
+    std::optional<VatListKind> reference;
+    if (!source.vat_code.is_blank()) {
+        const ErrorOr<std::optional<VatListKind>> found = lookups_.reference(source.vat_code);
+        if (found.succeeded())
+            reference = found.value();
+    }
+    const DBILRecord record = make_relevant_operation(run_, source, party, reference);
+    const ErrorCode written = db::append(record);
+    if (written.succeeded()) {
+        ++created_;
+        return true;
+    }
+    ++errors_;
+    if (source.receipt)
+        return log(TXFormat(program_text("ILSN"_cc), source.source_number, error_text(written)));
+    return log(TXFormat(program_text("ILPN"_cc), source.source_number, source.party.view(), error_text(written)));
+}
+
+ErrorCode Update::from_receipts() {
+    Amount threshold;
+    (void)DNFromLong(2, receipt_threshold_units, threshold);
+    db::Scan<DBSNRecord> receipts(ReceiptKey::by_date);
+    if (form_.ddat.is_set())
+        receipts.from(ReceiptKey::by_date(form_.ddat));
+    while (const DBSNRecord* receipt = receipts.next()) {
+        print_.progress(++stepped_);
+        if (print_.cancelled() || past_the_end(receipt->date))
+            break;
+        std::vector<DBRSRow> rows;
+        TRY(db::read_rows(rows, receipt->head.number.get()));
+        Amount total;
+        for (const DBRSRow& row : rows)
+            TRY(DNAdd(ScaleRule::Larger, Rounding::Cut, row.amount_with_vat.second, total));
+        // A receipt below the threshold is not communicated, whoever the customer is.
+        if (total < threshold)
+            continue;
+        const DBCFRecord* party = TRY_VALUE(lookups_.party(receipt->customer));
+        if (party == nullptr) {
+            if (!counterpart_missing(receipt->customer, receipt->head.number.get()))
+                break;
+            continue;
+        }
+        RelevantOperationSource source;
+        source.receipt = true;
+        source.party = receipt->customer;
+        source.causal_type = CausalType::CustomerInvoice;
+        source.services = YesNo::No;
+        source.registered_on = source.document_date = receipt->date;
+        source.source_number = receipt->head.number.get();
+        source.document_number = std::to_string(receipt->receipt_number.get());
+        source.taxable = total;
+        if (!write(source, *party))
+            break;
+    }
+    return receipts.status();
+}
+
+ErrorOr<std::optional<RelevantOperationSource>> Update::entry_source(const DBPNRecord& entry, CausalType type,
+                                                                     const TBCCRecord& causal) {
+    std::vector<DBRNRow> rows;
+    TRY(db::read_rows(rows, entry.head.number.get()));
+    // A split payment has its VAT row first, on the customer; every other entry has its counterpart's row first.
+    const bool split_payment = entry.vat_handling.get() == VatHandling::SplitPayment;
+    RelevantOperationSource source;
+    bool counted = false;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const DBRNRow& row = rows[n];
+        if (n == (split_payment ? 0 : 1))
+            source.party = row.party;
+        if ((n == 0 && !split_payment) || has(row.flags.get(), EntryRowFlags::SkipsVatTotals))
+            continue;
+        const std::optional<VatListKind> reference = TRY_VALUE(lookups_.reference(row.vat_code));
+        if (!reference && !row.vat_code.is_blank() &&
+            !log(TXFormat(program_text("ILIV"_cc), row.vat_code.view(), entry.head.number.get())))
+            return ER_PRINT_CANCELLED;
+        if (!request_.options.include_not_listed.get() && reference == VatListKind::NotListed)
+            continue;
+        source.vat_code = row.vat_code;
+        TRY(DNAdd(ScaleRule::Larger, Rounding::Cut, row.taxable, source.taxable));
+        TRY(DNAdd(ScaleRule::Larger, Rounding::Cut, row.vat, source.vat));
+        counted = true;
+    }
+    if (!counted)
+        return std::optional<RelevantOperationSource>();
+    source.causal_type = type;
+    source.vat_handling = causal.vat_handling.get();
+    source.services = entry.services.get() == YesNo::Yes ? YesNo::Yes : YesNo::No;
+    source.registered_on = entry.date;
+    source.document_date = entry.document_date;
+    source.source_number = entry.head.number.get();
+    source.vat_protocol = entry.protocol.get();
+    source.document_number = entry.document_number;
+    source.self_invoice_causal = !self_invoice_causal_.is_blank() && entry.causal == self_invoice_causal_;
+    return std::optional(source);
+}
+
+ErrorCode Update::from_journal() {
+    db::Scan<DBPNRecord> entries(JournalEntryKey::by_date);
+    if (form_.ddat.is_set())
+        entries.from(JournalEntryKey::by_date(form_.ddat));
+    std::map<std::string, std::optional<std::pair<CausalType, TBCCRecord>>> causals;
+    while (const DBPNRecord* entry = entries.next()) {
+        print_.progress(++stepped_);
+        if (print_.cancelled() || past_the_end(entry->date))
+            break;
+        // Intra-EU documents go to the Intrastat lists, not to this communication.
+        if (has(entry->flags.get(), EntryFlags::EuDocument))
+            continue;
+        auto [causal, added] = causals.try_emplace(std::string(entry->causal.view()));
+        if (added) {
+            TBCCRecord record{};
+            if (const std::optional<CausalType> type = get_tbcc(entry->causal, &record))
+                causal->second.emplace(*type, record);
+        }
+        if (!causal->second)
+            continue;
+        const CausalType type = causal->second->first;
+        if (type != CausalType::SupplierInvoice && type != CausalType::SupplierCreditNote &&
+            type != CausalType::CustomerInvoice && type != CausalType::CustomerCreditNote)
+            continue;
+        const ErrorOr<std::optional<RelevantOperationSource>> found =
+            entry_source(*entry, type, causal->second->second);
+        if (found.error() == ER_PRINT_CANCELLED)
+            break;
+        TRY(found.error());
+        if (!found.value())
+            continue;
+        RelevantOperationSource source = *found.value();
+        const DBCFRecord* party = TRY_VALUE(lookups_.party(source.party));
+        if (party == nullptr) {
+            if (!counterpart_missing(source.party, entry->head.number.get()))
+                break;
+            continue;
+        }
+        source.summary_party = party->note.view().starts_with("*RIEP") || party->note.view().starts_with("*riep");
+        if (!write(source, *party))
+            break;
+    }
+    return entries.status();
+}
+
+void Update::print_summary() {
+    const std::string created = TXFormat(program_text(created_ == 1 ? "ILC1"_cc : "ILCN"_cc), created_);
+    std::string line;
+    if (errors_ > 0)
+        line = TXFormat(program_text("ILER"_cc), TXFormat(program_text(errors_ == 1 ? "ILE1"_cc : "ILEN"_cc), errors_),
+                        created);
+    else
+        line = TXFormat(program_text("ILOK"_cc), created);
+    (void)log(line);
+}
+
+} // namespace
+
+void build_relevant_operations(const RelevantOperationsRequest& request) {
+    const bool delete_first = request.options.delete_first.get() != 0;
+    if (delete_first && show_message_box(program_text("ELIL"_cc), 0, ButtonSet::NoYes) != 0)
+        return;
+    const bool from_receipts = (request.options.source.get() & source_receipts) != 0;
+    const ErrorCode sources = db::count(from_receipts ? DBSNRecord::archive_code : DBPNRecord::archive_code);
+    ReportPrint print({.report = report_code,
+                       .layout = layout_code,
+                       .total = sources.succeeded() ? std::max(1, static_cast<int>(sources.value())) : 1});
+    if (!print.started())
+        return;
+    const std::int16_t year = request.form.anno.get();
+    QRMAdd2Journal(report_code, journal_start, year);
+    bands::liir::Hdir header{};
+    header.from = request.form.ddat;
+    header.to = request.form.adat;
+    print.header(header);
+    Update update(request, print);
+    // The old records go only once the log has begun, so that a print that cannot start leaves them all.
+    ErrorCode result = delete_first ? update.delete_old_records() : ok;
+    if (result.succeeded() && !print.cancelled()) {
+        print.set_total(sources.succeeded() ? std::max(1, static_cast<int>(sources.value())) : 1);
+        result = from_receipts ? update.from_receipts() : update.from_journal();
+    }
+    const bool cancelled = print.cancelled();
+    if (result.failed())
+        report_error(result, report_code);
+    else if (!cancelled)
+        update.print_summary();
+    (void)print.finish();
+    QRMAdd2Journal(report_code, journal_end, year);
+    if (update.errors() > 0)
+        (void)show_message_by_code(msg::relevant_operations_update_errors);
+}
