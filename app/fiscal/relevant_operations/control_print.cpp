@@ -90,7 +90,6 @@ bool ControlPrint::analytic(Quadro quadro) {
         row.document_date = record.document_date;
         row.taxable = record.taxable;
         row.vat = record.vat;
-        row.side = static_cast<std::int16_t>(record.side.get());
         row.vehicle_kind = shown_vehicle(record.is_rental.get(), static_cast<std::int16_t>(record.vehicle_kind.get()));
         if (!print_.band("ROIL"_cc, row) || (named && !print_.band("ROT3"_cc, record)))
             return false;

@@ -6,7 +6,9 @@
 #include "records/rules/relevant_operations.h"
 #include "resources/fiscal/relevant_operations.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 /// What the procedure page hands to each operation: its choices and its form.
 struct RelevantOperationsRequest {
@@ -18,6 +20,26 @@ struct RelevantOperationsRequest {
 enum class RelevantOperationsTask : std::uint32_t { Update = 1, ControlPrint = 2, File = 4 };
 /// The update's source: the journal, or the till receipts.
 inline constexpr std::uint32_t source_receipts = 2;
+
+/// What an update reports as it goes: each line of its log and each source read, either of which answers false once
+/// the user has cancelled, and the number of sources it is about to read.
+struct RelevantOperationsUpdateHooks {
+    std::function<bool(std::string_view line)> log;
+    std::function<bool(std::int32_t read)> step;
+    std::function<void(std::int32_t total)> total;
+};
+
+struct RelevantOperationsUpdateOutcome {
+    int created = 0;
+    int errors = 0;
+    bool cancelled = false;
+};
+
+/// The update without a window: the old records deleted first when the request asks, then an operation for each
+/// source of the range. A cancel keeps what was written. Fails only when the books cannot be read.
+ErrorCode update_relevant_operations(const RelevantOperationsRequest& request,
+                                     const RelevantOperationsUpdateHooks& hooks,
+                                     RelevantOperationsUpdateOutcome& outcome);
 
 /// Fills the archive of the operations and prints the log of what could not be made; asks first when the old records
 /// are to go.

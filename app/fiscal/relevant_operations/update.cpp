@@ -65,8 +65,8 @@ private:
 
 class Update {
 public:
-    Update(const RelevantOperationsRequest& request, ReportPrint& print)
-        : request_(request), form_(request.form), print_(print),
+    Update(const RelevantOperationsRequest& request, const RelevantOperationsUpdateHooks& hooks)
+        : request_(request), form_(request.form), hooks_(hooks),
           self_invoice_causal_(session().fixed_data.self_invoice_causal) {
         run_.communication_kind = form_.iltc.get();
         run_.year = form_.anno.get();
@@ -79,6 +79,8 @@ public:
     ErrorCode from_journal();
     void print_summary();
     int errors() const { return errors_; }
+    int created() const { return created_; }
+    bool cancelled() const { return cancelled_; }
 
 private:
     bool past_the_end(DayNumber day) const { return form_.adat.is_set() && day > form_.adat; }
@@ -93,9 +95,16 @@ private:
     ErrorOr<std::optional<RelevantOperationSource>> entry_source(const DBPNRecord& entry, CausalType type,
                                                                  const TBCCRecord& causal);
 
+    /// False once the user has cancelled.
+    bool step(std::int32_t n) {
+        cancelled_ = cancelled_ || !hooks_.step(n);
+        return !cancelled_;
+    }
+
     const RelevantOperationsRequest& request_;
     const RelevantOperationsSelectionForm& form_;
-    ReportPrint& print_;
+    const RelevantOperationsUpdateHooks& hooks_;
+    bool cancelled_ = false;
     Text<4> self_invoice_causal_;
     RelevantOperationsRun run_;
     Lookups lookups_;
@@ -105,19 +114,17 @@ private:
 };
 
 bool Update::log(std::string_view line) {
-    bands::liir::Roir row{};
-    row.text = line;
-    return print_.band(log_band, row);
+    cancelled_ = cancelled_ || !hooks_.log(line);
+    return !cancelled_;
 }
 
 ErrorCode Update::delete_old_records() {
     const ErrorCode count = db::count(DBILRecord::archive_code);
-    print_.set_total(count.succeeded() ? std::max(1, static_cast<int>(count.value())) : 1);
+    hooks_.total(count.succeeded() ? std::max(1, static_cast<int>(count.value())) : 1);
     db::Scan<DBILRecord> old(RelevantOperationKey::by_number);
     std::int32_t n = 0;
     while (old.next()) {
-        print_.progress(++n);
-        if (print_.cancelled())
+        if (!step(++n))
             break;
         const ErrorCode removed = db::remove<DBILRecord>(old.id());
         if (removed.failed()) {
@@ -157,8 +164,7 @@ ErrorCode Update::from_receipts() {
     if (form_.ddat.is_set())
         receipts.from(ReceiptKey::by_date(form_.ddat));
     while (const DBSNRecord* receipt = receipts.next()) {
-        print_.progress(++stepped_);
-        if (print_.cancelled() || past_the_end(receipt->date))
+        if (!step(++stepped_) || past_the_end(receipt->date))
             break;
         std::vector<DBRSRow> rows;
         TRY(db::read_rows(rows, receipt->head.number.get()));
@@ -234,8 +240,7 @@ ErrorCode Update::from_journal() {
         entries.from(JournalEntryKey::by_date(form_.ddat));
     std::map<std::string, std::optional<std::pair<CausalType, TBCCRecord>>> causals;
     while (const DBPNRecord* entry = entries.next()) {
-        print_.progress(++stepped_);
-        if (print_.cancelled() || past_the_end(entry->date))
+        if (!step(++stepped_) || past_the_end(entry->date))
             break;
         // Intra-EU documents go to the Intrastat lists, not to this communication.
         if (has(entry->flags.get(), EntryFlags::EuDocument))
@@ -286,6 +291,23 @@ void Update::print_summary() {
 
 } // namespace
 
+ErrorCode update_relevant_operations(const RelevantOperationsRequest& request,
+                                     const RelevantOperationsUpdateHooks& hooks,
+                                     RelevantOperationsUpdateOutcome& outcome) {
+    const bool from_receipts = (request.options.source.get() & source_receipts) != 0;
+    Update update(request, hooks);
+    ErrorCode result = request.options.delete_first.get() != 0 ? update.delete_old_records() : ok;
+    if (result.succeeded() && !update.cancelled()) {
+        const ErrorCode sources = db::count(from_receipts ? DBSNRecord::archive_code : DBPNRecord::archive_code);
+        hooks.total(sources.succeeded() ? std::max(1, static_cast<int>(sources.value())) : 1);
+        result = from_receipts ? update.from_receipts() : update.from_journal();
+    }
+    if (result.succeeded() && !update.cancelled())
+        update.print_summary();
+    outcome = {.created = update.created(), .errors = update.errors(), .cancelled = update.cancelled()};
+    return result;
+}
+
 void build_relevant_operations(const RelevantOperationsRequest& request) {
     const bool delete_first = request.options.delete_first.get() != 0;
     if (delete_first && show_message_box(program_text("ELIL"_cc), 0, ButtonSet::NoYes) != 0)
@@ -303,20 +325,26 @@ void build_relevant_operations(const RelevantOperationsRequest& request) {
     header.from = request.form.ddat;
     header.to = request.form.adat;
     print.header(header);
-    Update update(request, print);
     // The old records go only once the log has begun, so that a print that cannot start leaves them all.
-    ErrorCode result = delete_first ? update.delete_old_records() : ok;
-    if (result.succeeded() && !print.cancelled()) {
-        print.set_total(sources.succeeded() ? std::max(1, static_cast<int>(sources.value())) : 1);
-        result = from_receipts ? update.from_receipts() : update.from_journal();
-    }
-    const bool cancelled = print.cancelled();
-    if (result.failed())
+    const RelevantOperationsUpdateHooks hooks{
+        .log =
+            [&print](std::string_view line) {
+                bands::liir::Roir row{};
+                row.text = line;
+                return print.band(log_band, row);
+            },
+        .step =
+            [&print](std::int32_t n) {
+                print.progress(n);
+                return !print.cancelled();
+            },
+        .total = [&print](std::int32_t total) { print.set_total(total); },
+    };
+    RelevantOperationsUpdateOutcome outcome;
+    if (const ErrorCode result = update_relevant_operations(request, hooks, outcome); result.failed())
         report_error(result, report_code);
-    else if (!cancelled)
-        update.print_summary();
     (void)print.finish();
     QRMAdd2Journal(report_code, journal_end, year);
-    if (update.errors() > 0)
+    if (outcome.errors > 0)
         (void)show_message_by_code(msg::relevant_operations_update_errors);
 }

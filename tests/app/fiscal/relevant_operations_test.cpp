@@ -11,6 +11,7 @@
 #include "records/core/tbut.h"
 #include "records/ledger/dbcf.h"
 #include "records/ledger/dbpn.h"
+#include "records/sales/dbsn.h"
 #include "records/tables/tbai.h"
 #include "records/tables/tbcc.h"
 #include "tests/app/support/disk_prints.h"
@@ -222,6 +223,60 @@ TEST_F(RelevantOperations, EightEntriesMakeEightRecordsThatTheFileTheControlPrin
     EXPECT_TRUE(has("B 117 [00011000000]"));
     EXPECT_TRUE(has("B 375 [" + std::to_string(year) + "]"));
     EXPECT_TRUE(has("B 73 [00000000000]")) << "the producer's code is eleven zeros until one is set";
+}
+
+TEST_F(RelevantOperations, TillReceiptsCountFrom3600AndOnlyThoseNeedAKnownCustomer) {
+    driver.call([this] {
+        const struct {
+            const char* customer;
+            const char* amount;
+        } receipts[] = {{"C00001", "3600.00"}, {"C00002", "3599.99"}, {"ZZZZZZ", "3599.99"}, {"ZZZZZZ", "5000.00"}};
+        std::int16_t number = 0;
+        for (const auto& r : receipts) {
+            DBSNRecord receipt{};
+            receipt.date = *day_from_calendar({year, 4, 2});
+            receipt.receipt_number = ++number;
+            receipt.customer = Text<6>(r.customer);
+            const RecordId id = must(db::append(receipt));
+            // Two rows, so that the receipt's total is theirs.
+            for (const char* part : {"1000.00", ""}) {
+                DBRSRow row{};
+                row.head.master = id;
+                row.head.number = part[0] ? 1 : 2;
+                Amount amount = money(r.amount);
+                if (part[0])
+                    amount = money(part);
+                else
+                    must(DNSubtract(ScaleRule::Larger, Rounding::Cut, money("1000.00"), amount));
+                row.amount_with_vat.second = amount;
+                must(db::append(row));
+            }
+        }
+    });
+    DialogDriver window = accept([](DialogDriver& page) {
+        page.press("Da Scontrini");
+        page.press("Elimina le schede prima dell'aggiornamento");
+    });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Eliminare tutte le schede"));
+    driver.answer("Sì");
+    const std::vector<std::string> log = printed("scontrini");
+    EXPECT_TRUE(has_line(log, "Codice cli-for non trovato (ZZZZZZ) num. int. 4")) << testing::PrintToString(log);
+    EXPECT_FALSE(has_line(log, "num. int. 3"));
+    EXPECT_TRUE(has_line(log, "Aggiornamento terminato con 1 ERRORE. Creata 1 scheda."));
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("ha incontrato degli errori"));
+    driver.answer(driver.alert()->buttons.front());
+    std::vector<std::string> parties;
+    driver.call([&] {
+        db::Scan<DBILRecord> scan(RelevantOperationKey::by_number);
+        for (const DBILRecord& record : scan)
+            parties.push_back(std::string(record.party.trimmed()) + " " +
+                              std::to_string(record.section.get() == OperationSection::WithoutInvoice));
+        must(scan.status());
+    });
+    EXPECT_EQ(parties, (std::vector<std::string>{"C00001 1"}));
+    window.press("Annulla");
 }
 
 TEST_F(RelevantOperations, AWriteThatFailsHalfWayLeavesTheEarlierFileAsItWas) {
