@@ -10,7 +10,6 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/scan.h"
-#include "framework/runtime/error_report.h"
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_format.h"
@@ -101,8 +100,9 @@ void write_relevant_operations_file(const RelevantOperationsRequest& request) {
 
     RelevantOperationLists lists;
     if (const ErrorCode read = read_relevant_operations(request, true, {}, lists); read.failed()) {
-        // A return that lacks an operation would be a wrong communication: none is written.
-        report_error(read, DBILRecord::archive_code);
+        // A return that lacks an operation would be a wrong communication: none is written. The database has told
+        // what it could not read.
+        (void)read;
         (void)show_message_by_code(msg::relevant_operations_unreadable);
         return;
     }

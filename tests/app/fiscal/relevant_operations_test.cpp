@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "database/scan.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/error_report.h"
 #include "records/core/syst.h"
 #include "records/core/tbut.h"
 #include "records/ledger/dbcf.h"
@@ -14,6 +15,7 @@
 #include "records/sales/dbsn.h"
 #include "records/tables/tbai.h"
 #include "records/tables/tbcc.h"
+#include "tests/app/support/damaged_records.h"
 #include "tests/app/support/disk_prints.h"
 #include "tests/app/support/first_start.h"
 #include "tests/database/support/test_database.h"
@@ -302,6 +304,79 @@ TEST_F(RelevantOperations, AWriteThatFailsHalfWayLeavesTheEarlierFileAsItWas) {
     }
     EXPECT_TRUE(told);
     EXPECT_EQ(read_file(file), "precedente");
+    window.press("Annulla");
+}
+
+TEST_F(RelevantOperations, TheSubjectOfWindow1645FillsTheFrontispieceUntilItsFiscalCodeIsBlanked) {
+    update();
+    const auto file_with_subject = [this](std::string_view tax_code, const std::string& name) {
+        driver.menu("COOR"_cc);
+        DialogDriver page(driver, driver.window("Comunicazione Operazioni IVA Rilevanti"));
+        page.press("Soggetto");
+        DialogDriver subject(driver, driver.window("Soggetto tenuto alla comunicazione"));
+        FormDriver form(driver, subject);
+        form.enter("Cod. Fiscale", tax_code);
+        form.enter("Denominazione", "Studio Bianchi");
+        subject.press("Accetta");
+        page.press("Generazione File");
+        page.press("Stampa ricevuta");
+        page.press("Accetta");
+        go_on();
+        ASSERT_TRUE(driver.file_dialog());
+        driver.choose_file(sandbox_path(name).string());
+        page.press("Annulla");
+    };
+    file_with_subject("BNCGNN60A01F205Z", "con_soggetto.nsp");
+    std::vector<std::string> read = read_back(sandbox_path("con_soggetto.nsp"), {"381,16", "510,14"});
+    EXPECT_THAT(read, testing::Contains("B 381 [BNCGNN60A01F205Z]"));
+    EXPECT_THAT(read, testing::Contains("B 510 [Studio Bianchi]"));
+    file_with_subject("", "senza_soggetto.nsp");
+    read = read_back(sandbox_path("senza_soggetto.nsp"), {"381,16", "510,14"});
+    EXPECT_THAT(read, testing::Contains("B 381 [" + std::string(16, ' ') + "]"));
+    EXPECT_THAT(read, testing::Contains("B 510 [" + std::string(14, ' ') + "]"));
+}
+
+TEST_F(RelevantOperations, AFolderThatCannotBeWrittenIsTold) {
+    update();
+    DialogDriver window = accept([](DialogDriver& page) {
+        page.press("Generazione File");
+        page.press("Stampa ricevuta");
+    });
+    go_on();
+    ASSERT_TRUE(driver.file_dialog());
+    // Not even the superuser writes into this folder.
+    driver.choose_file("/proc/operazioni.nsp");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non è stato scritto"));
+    driver.answer(driver.alert()->buttons.front());
+    EXPECT_FALSE(std::filesystem::exists("/proc/operazioni.nsp"));
+    window.press("Annulla");
+}
+
+TEST_F(RelevantOperations, AnOperationThatCannotBeReadBackLeavesNoFile) {
+    update();
+    int damaged = 0;
+    driver.call([&] {
+        damaged =
+            cut_stored_records(sandbox_path(), 20, "length(data) = 450 AND instr(data, CAST('C00003' AS BLOB)) > 0");
+    });
+    ASSERT_EQ(damaged, 1);
+    DialogDriver window = accept([](DialogDriver& page) {
+        page.press("Generazione File");
+        page.press("Stampa ricevuta");
+    });
+    go_on();
+    ASSERT_TRUE(driver.file_dialog());
+    std::vector<FourCharCode> reported;
+    const ErrorReporter previous =
+        set_error_reporter([&](ErrorCode, FourCharCode tag, std::string_view, Severity) { reported.push_back(tag); });
+    driver.choose_file(sandbox_path("incompleto.nsp").string());
+    set_error_reporter(previous);
+    EXPECT_EQ(reported.size(), 1u) << "the database tells what it could not read, once";
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("non è stato generato"));
+    driver.answer(driver.alert()->buttons.front());
+    EXPECT_FALSE(std::filesystem::exists(sandbox_path("incompleto.nsp")));
     window.press("Annulla");
 }
 
