@@ -12,13 +12,16 @@
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_print.h"
 #include "app/fiscal/telematic/comm_subject.h"
+#include "app/fiscal/telematic/vat_model_file.h"
 #include "app/fiscal/trial_balance/trial_balance.h"
 #include "app/fiscal/vat_models/vat_models.h"
 #include "app/fiscal/vat_year/vat_year.h"
 #include "framework/runtime/program_registry.h"
+#include "resources/fiscal/declared_handlers.h"
 
 void register_fiscal(ProgramRegistry& registry) {
     const UseProgramRegistry filling(registry);
+    declared::register_fiscal_handlers(registry);
     register_archive_lists();
     register_account_ledgers();
     register_cost_centre_balance();
@@ -32,6 +35,7 @@ void register_fiscal(ProgramRegistry& registry) {
     register_vat_year();
     register_settlement_print();
     register_settlement_data_print();
+    register_vat_model_file();
     // The record window of the VAT returns prints a return as its kind asks.
     set_vat_model_print([](std::int32_t number, VatReturnKind kind) {
         (void)(kind == VatReturnKind::Yearly ? print_vat_communication(number)

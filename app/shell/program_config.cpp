@@ -44,6 +44,8 @@ constexpr FourCharCode courier_form = "FM04"_cc;
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
+/// The software producer's fiscal code, on the page of the accounting.
+constexpr FourCharCode producer_form = "FM07"_cc;
 
 namespace font {
 constexpr std::uint32_t marconi = 1, monaco = 2;
@@ -307,6 +309,10 @@ void set_program_config(const DialogEvent& event) {
         link->mfcd = stored_text(prefs.fiscal_register);
         show_form(dialog, register_form);
     }
+    if (auto* producer = WMGetFormRecord<TelematicProducerForm>(dialog, producer_form)) {
+        producer->cfsw = Text<11>(stored_text(prefs.software_producer_tax_code));
+        show_form(dialog, producer_form);
+    }
     if (auto* courier = WMGetFormRecord<CourierCodesForm>(dialog, courier_form)) {
         courier->vacm = Text<7>(state.courier_account);
         courier->vlnp = Text<3>(state.courier_depot);
@@ -491,6 +497,8 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
         strings.modem_number = std::string(link->tele.trimmed());
         strings.modem_setup = std::string(link->strn.trimmed());
     }
+    if (const auto* producer = WMGetFormRecord<TelematicProducerForm>(dialog, producer_form))
+        copy_text(prefs.software_producer_tax_code, producer->cfsw.trimmed());
     if (const auto* courier = WMGetFormRecord<CourierCodesForm>(dialog, courier_form)) {
         strings.courier_account = std::string(courier->vacm.trimmed());
         strings.courier_depot = std::string(courier->vlnp.trimmed());

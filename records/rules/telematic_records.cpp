@@ -1,5 +1,6 @@
 #include "records/rules/telematic_records.h"
 
+#include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/text.h"
 #include "resources/fiscal/telematic.h"
 
@@ -121,12 +122,17 @@ ErrorCode put_cell(std::span<char> field, const TelematicColumn& column, const T
     return ok;
 }
 
-NSPSlot& new_slot(NSPSlots& slots, std::string_view quadro, int row, std::string_view column) {
-    NSPSlot& slot = slots.emplace_back();
+/// A slot with its code and a blank value.
+NSPSlot named_slot(std::string_view quadro, int row, std::string_view column) {
+    NSPSlot slot;
     slot.bytes.fill(' ');
     const std::string code = make_nsp_field_code(quadro, row, column);
     std::ranges::copy(code, slot.bytes.begin());
     return slot;
+}
+
+NSPSlot& new_slot(NSPSlots& slots, std::string_view quadro, int row, std::string_view column) {
+    return slots.emplace_back(named_slot(quadro, row, column));
 }
 
 std::span<char> value_of(NSPSlot& slot) { return std::span(slot.bytes).subspan(nsp_code_length); }
@@ -221,8 +227,7 @@ void add_nsp_date_slot(NSPSlots& slots, std::string_view quadro, int row, std::s
 
 ErrorCode add_nsp_amount_slot(NSPSlots& slots, std::string_view quadro, int row, std::string_view column,
                               ::Amount& amount, AmountWriting writing) {
-    NSPSlot slot = new_slot(slots, quadro, row, column);
-    slots.pop_back();
+    NSPSlot slot = named_slot(quadro, row, column);
     TRY(put_decimal_text_right(value_of(slot), amount, writing, ' '));
     slots.push_back(slot);
     return ok;
@@ -253,4 +258,12 @@ std::vector<std::string> nsp_slot_records(std::span<const NSPSlot> slots, std::s
         records.push_back(std::move(record));
     }
     return records;
+}
+
+ErrorCode write_telematic_file(const FileSpec& target, std::span<const std::string> records) {
+    AtomicFile file;
+    TRY(file.open(target));
+    for (const std::string& record : records)
+        TRY(FAWriteExact(file.file(), record));
+    return file.commit();
 }

@@ -7,6 +7,7 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/decimal.h"
 #include "framework/runtime/error.h"
+#include "framework/runtime/files/file_spec.h"
 
 #include <array>
 #include <cstdint>
@@ -153,3 +154,7 @@ void add_nsp_country_slot(NSPSlots& slots, std::string_view quadro, int row, std
 /// blanks, and "A" CR LF, `length` characters in all. No slot gives no record.
 std::vector<std::string> nsp_slot_records(std::span<const NSPSlot> slots, std::string_view head, std::size_t per_record,
                                           std::size_t length = telematic_record_length);
+
+/// Writes the records as the file, beside it first and under its name once every record is written: a failure leaves
+/// the file that was there as it was.
+ErrorCode write_telematic_file(const FileSpec& target, std::span<const std::string> records);

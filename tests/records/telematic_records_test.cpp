@@ -4,10 +4,14 @@
 #include "framework/runtime/international.h"
 #include "records/rules/telematic_records.h"
 #include "resources/fiscal/telematic.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -205,6 +209,45 @@ TEST(TelematicRecords, SlotsGoSeventyFiveToARecord) {
     EXPECT_EQ(list[1].substr(1, 24), slots[70].view());
     EXPECT_EQ(list[1].substr(1797), "A\r\n");
     EXPECT_TRUE(nsp_slot_records({}, head, 75).empty());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> three_records() {
+    std::vector<std::string> records;
+    for (const char letter : {'A', 'B', 'Z'})
+        records.push_back(letter + std::string(telematic_record_length - 4, ' ') + "A\r\n");
+    return records;
+}
+
+TEST(TelematicFiles, AFailedWriteKeepsTheEarlierFile) {
+    const std::filesystem::path target = sandbox_path("modelli.txt");
+    write_file(target, "earlier");
+    // The folder is a plain file: nothing can be created in it.
+    write_file(sandbox_path("folder"), "not a folder");
+    EXPECT_TRUE(
+        write_telematic_file(spec_from_native_path(sandbox_path("folder/modelli.txt").string()), three_records())
+            .failed());
+
+    const auto entries = [] { return std::distance(std::filesystem::directory_iterator(sandbox_path()), {}); };
+    const auto before_writing = entries();
+    // A file may grow to 3000 bytes only: the second record fails half way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 3000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ErrorCode written = write_telematic_file(spec_from_native_path(target.string()), three_records());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_TRUE(written.failed());
+    EXPECT_EQ(read_file(target), "earlier");
+    EXPECT_EQ(entries(), before_writing); // nor is anything left beside it
+
+    ASSERT_TRUE(write_telematic_file(spec_from_native_path(target.string()), three_records()).succeeded());
+    EXPECT_EQ(std::filesystem::file_size(target), 3 * telematic_record_length);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The window of the Intrastat generation: the kind of run, purchases or sales, and the period, which begins by default
 // on the day after the last one generated of the kind chosen.
+#include "app/archives/archive_decl.h"
+#include "app/archives/archive_windows.h"
 #include "app/fiscal/date_range.h"
 #include "app/ledger/procedures/accounting_procedures.h"
 #include "app/ledger/procedures/intrastat.h"
@@ -56,6 +58,13 @@ void side_changed(DialogObject& dialog) {
     }
 }
 
+/// The records generated so far, which the user looks at and corrects in their archive's list.
+void open_intrastat_records(DialogObject&) {
+    if (const ArchiveDesc* archive = find_archive_desc(DBDIRecord::archive_code))
+        (void)open_archive_list_window(archive->list_window, list_layout_of(archive->record_layout_id),
+                                       archive->record_window);
+}
+
 } // namespace
 
 void register_intrastat() {
@@ -70,7 +79,7 @@ void register_intrastat() {
                 data.side = 1;
             },
         .form_fields = period_fields,
-        .reactions = {{"AQCE"_cc, side_changed}},
+        .reactions = {{"AQCE"_cc, side_changed}, {"ARCH"_cc, open_intrastat_records}},
         .report =
             [](DialogObject& dialog, ByteView) {
                 const auto* period = WMGetFormRecord<IntrastatPeriodForm>(dialog, form_item);
