@@ -228,6 +228,8 @@ TEST_F(RelevantOperations, EightEntriesMakeEightRecordsThatTheFileTheControlPrin
 }
 
 TEST_F(RelevantOperations, TillReceiptsCountFrom3600AndOnlyThoseNeedAKnownCustomer) {
+    // The journal's operations go first, as the page asks.
+    update();
     driver.call([this] {
         const struct {
             const char* customer;
