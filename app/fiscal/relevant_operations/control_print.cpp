@@ -49,8 +49,8 @@ public:
     bool bl();
 
 private:
-    /// The section's title, on a page of its own after the first.
-    bool open(Quadro quadro);
+    /// The section's title and its column headings, on a page of its own after the first.
+    bool open(Quadro quadro, FourCharCode headings);
 
     const RelevantOperationLists& lists_;
     ReportPrint& print_;
@@ -58,20 +58,20 @@ private:
     std::int32_t printed_ = 0;
 };
 
-bool ControlPrint::open(Quadro quadro) {
+bool ControlPrint::open(Quadro quadro, FourCharCode headings) {
     if (!first_ && !print_.new_page())
         return false;
     first_ = false;
     bands::liil::Seil title{};
     title.quadro = section_title(quadro);
-    return print_.band("SEIL"_cc, title);
+    return print_.band("SEIL"_cc, title) && print_.print(headings);
 }
 
 bool ControlPrint::analytic(Quadro quadro) {
     const std::vector<ListedOperation>& list = lists_.list(quadro);
     if (list.empty())
         return true;
-    if (!open(quadro))
+    if (!open(quadro, "HEIL"_cc))
         return false;
     const int lines = lines_per_module(quadro);
     const bool named = quadro == Quadro::FN || quadro == Quadro::SE || quadro == Quadro::TU;
@@ -102,7 +102,7 @@ bool ControlPrint::analytic(Quadro quadro) {
 bool ControlPrint::fa() {
     if (lists_.fa.empty())
         return true;
-    if (!open(Quadro::FA))
+    if (!open(Quadro::FA, "HYFA"_cc))
         return false;
     bands::liil::Tyfa totals{};
     for (std::size_t i = 0; i < lists_.fa.size(); ++i) {
@@ -135,7 +135,7 @@ bool ControlPrint::fa() {
 bool ControlPrint::sa() {
     if (lists_.sa.empty())
         return true;
-    if (!open(Quadro::SA))
+    if (!open(Quadro::SA, "HYSA"_cc))
         return false;
     bands::liil::Tysa totals{};
     for (std::size_t i = 0; i < lists_.sa.size(); ++i) {
@@ -159,7 +159,7 @@ bool ControlPrint::sa() {
 bool ControlPrint::bl() {
     if (lists_.bl.empty())
         return true;
-    if (!open(Quadro::BL))
+    if (!open(Quadro::BL, "HYBL"_cc))
         return false;
     bands::liil::Tybl totals{};
     for (std::size_t i = 0; i < lists_.bl.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "database/database.h"
 #include "database/qrm.h"
 #include "database/scan.h"
+#include "database/transaction.h"
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbpn.h"
 #include "records/sales/dbsn.h"
@@ -85,8 +86,11 @@ public:
 private:
     bool past_the_end(DayNumber day) const { return form_.adat.is_set() && day > form_.adat; }
     bool log(std::string_view line);
-    /// The operation of the source, unless its counterpart is left out; false when the log could not print.
+    /// The operation of the source; false when the log of its refusal could not print.
     bool write(const RelevantOperationSource& source, const DBCFRecord& party);
+    ErrorCode insert(const RelevantOperationSource& source, const DBCFRecord& party);
+    /// Counts the refusal and logs it; false when the log could not print.
+    bool tell_refused(const RelevantOperationSource& source, ErrorCode written);
     bool counterpart_missing(const Text<6>& code, std::int32_t number) {
         ++errors_;
         return log(TXFormat(program_text("ILNT"_cc), code.view(), number));
@@ -101,9 +105,13 @@ private:
         return !cancelled_;
     }
 
+    /// The operations found, written once the journal has been read: a walk that is not written into keeps its pace.
+    ErrorCode write_found();
+
     const RelevantOperationsRequest& request_;
     const RelevantOperationsSelectionForm& form_;
     const RelevantOperationsUpdateHooks& hooks_;
+    std::vector<std::pair<RelevantOperationSource, const DBCFRecord*>> found_;
     bool cancelled_ = false;
     Text<4> self_invoice_causal_;
     RelevantOperationsRun run_;
@@ -136,21 +144,27 @@ ErrorCode Update::delete_old_records() {
     return old.status();
 }
 
-bool Update::write(const RelevantOperationSource& source, const DBCFRecord& party) {
-    if (is_left_out_of_relevant_operations(party))
-        return true;
+ErrorCode Update::insert(const RelevantOperationSource& source, const DBCFRecord& party) {
     std::optional<VatListKind> reference;
     if (!source.vat_code.is_blank()) {
         const ErrorOr<std::optional<VatListKind>> found = lookups_.reference(source.vat_code);
         if (found.succeeded())
             reference = found.value();
     }
-    const DBILRecord record = make_relevant_operation(run_, source, party, reference);
-    const ErrorCode written = db::append(record);
+    const ErrorCode written = db::append(make_relevant_operation(run_, source, party, reference));
+    return written.failed() ? written : ok;
+}
+
+bool Update::write(const RelevantOperationSource& source, const DBCFRecord& party) {
+    const ErrorCode written = insert(source, party);
     if (written.succeeded()) {
         ++created_;
         return true;
     }
+    return tell_refused(source, written);
+}
+
+bool Update::tell_refused(const RelevantOperationSource& source, ErrorCode written) {
     ++errors_;
     if (source.receipt)
         return log(TXFormat(program_text("ILSN"_cc), source.source_number, error_text(written)));
@@ -189,7 +203,7 @@ ErrorCode Update::from_receipts() {
         source.source_number = receipt->head.number.get();
         source.document_number = std::to_string(receipt->receipt_number.get());
         source.taxable = total;
-        if (!write(source, *party))
+        if (!is_left_out_of_relevant_operations(*party) && !write(source, *party))
             break;
     }
     return receipts.status();
@@ -272,10 +286,37 @@ ErrorCode Update::from_journal() {
             continue;
         }
         source.summary_party = party->note.view().starts_with("*RIEP") || party->note.view().starts_with("*riep");
-        if (!write(source, *party))
+        if (!is_left_out_of_relevant_operations(*party))
+            found_.push_back({source, party});
+    }
+    TRY(entries.status());
+    return write_found();
+}
+
+ErrorCode Update::write_found() {
+    if (cancelled_)
+        return ok;
+    hooks_.total(std::max(1, static_cast<int>(found_.size())));
+    // A few hundred operations go to the database together; each that is refused undoes only itself, and is told
+    // once the batch is in, so that nothing waits on the user while the others' writes are held up.
+    constexpr std::size_t batch = 500;
+    for (std::size_t first = 0; first < found_.size() && !cancelled_; first += batch) {
+        const std::size_t last = std::min(found_.size(), first + batch);
+        std::vector<std::pair<std::size_t, ErrorCode>> refused;
+        db::Transaction transaction;
+        for (std::size_t n = first; n < last; ++n)
+            if (const ErrorCode written = insert(found_[n].first, *found_[n].second); written.failed())
+                refused.emplace_back(n, written);
+        TRY(transaction.commit());
+        created_ += static_cast<int>(last - first - refused.size());
+        for (const auto& [n, error] : refused)
+            if (!tell_refused(found_[n].first, error))
+                break;
+        if (!step(static_cast<std::int32_t>(last)))
             break;
     }
-    return entries.status();
+    found_.clear();
+    return ok;
 }
 
 void Update::print_summary() {

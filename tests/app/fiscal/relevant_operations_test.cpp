@@ -227,6 +227,23 @@ TEST_F(RelevantOperations, EightEntriesMakeEightRecordsThatTheFileTheControlPrin
     EXPECT_TRUE(has("B 73 [00000000000]")) << "the producer's code is eleven zeros until one is set";
 }
 
+TEST_F(RelevantOperations, TheAggregatedControlPrintHasALineForEachCounterpartAndTotalsOfWholeUnits) {
+    update();
+    DialogDriver window = accept([this](DialogDriver& page) {
+        page.press("Stampa di controllo");
+        FormDriver(driver, page).enter("Formato Comunicazione", "Aggregato");
+    });
+    const std::vector<std::string> print = printed("aggregato");
+    EXPECT_TRUE(has_line(print, "FA - Con Fattura (aggr.)")) << testing::PrintToString(print);
+    EXPECT_TRUE(has_line(print, "FA 3 1 C00007 01234567897 1 0 No")) << testing::PrintToString(print);
+    EXPECT_TRUE(has_line(print, "1.234,99")) << "a line shows its decimals";
+    // 100 + 200 + ... + 600 + 1234 of the sales, cut to whole units before they add up.
+    EXPECT_TRUE(has_line(print, "Totale documenti 7 1")) << testing::PrintToString(print);
+    EXPECT_TRUE(has_line(print, "3.334,00"));
+    EXPECT_FALSE(has_line(print, "FE - Fatture emesse")) << "the aggregated format prints no analytic quadro";
+    window.press("Annulla");
+}
+
 TEST_F(RelevantOperations, TillReceiptsCountFrom3600AndOnlyThoseNeedAKnownCustomer) {
     // The journal's operations go first, as the page asks.
     update();
