@@ -7,6 +7,7 @@
 #include "app/fiscal/journal_list/journal_list.h"
 #include "app/fiscal/ledgers/account_ledgers.h"
 #include "app/fiscal/registers/register_prints.h"
+#include "app/fiscal/relevant_operations/relevant_operations.h"
 #include "app/fiscal/settlement/registers_settlement.h"
 #include "app/fiscal/settlement/settlement.h"
 #include "app/fiscal/settlement/settlement_print.h"
@@ -29,6 +30,7 @@ void register_fiscal(ProgramRegistry& registry) {
     // The journal list also offers its print of one entry to the journal window.
     register_journal_list();
     register_registers();
+    register_relevant_operations_procedure();
     register_trial_balance();
     register_vat_settlement();
     register_vat_year();
