@@ -74,7 +74,7 @@ void register_relevant_operations_procedure() {
         .window = windows::relevant_operations,
         .defaults = set_defaults,
         .form_fields = page_fields,
-        .reactions = {{"SOGG"_cc, [](DialogObject&) { open_comm_subject_window(); }}},
+        .reactions = {{"SOGG"_cc, [](DialogObject&) { open_communication_subject_window(); }}},
         .report = run,
     });
 }

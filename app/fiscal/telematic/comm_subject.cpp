@@ -109,7 +109,7 @@ const CommunicationSubject* communication_subject_to_write() {
     return subject && !subject->stcf.is_blank() ? subject : nullptr;
 }
 
-void open_comm_subject_window() { (void)open_layout_window(members::comm_subject, windows::comm_subject); }
+void open_communication_subject_window() { (void)open_layout_window(members::comm_subject, windows::comm_subject); }
 
 void add_comm_subject_procedures(ProcedureTable& procedures) {
     procedures.add_window_proc(window_slot, "communication_subject_window_proc", communication_subject_window_proc);

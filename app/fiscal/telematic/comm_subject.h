@@ -19,6 +19,6 @@ const CommunicationSubject* saved_communication_subject();
 const CommunicationSubject* communication_subject_to_write();
 
 /// Opens window 1645 on the saved subject, or brings it to the front.
-void open_comm_subject_window();
+void open_communication_subject_window();
 
 void add_comm_subject_procedures(ProcedureTable& procedures);

@@ -90,7 +90,7 @@ ErrorCode range_fields(FieldCall& call) {
 
 } // namespace
 
-void generate_vat_model_file(const VatModelFileData& data, const VatModelFileForm& form) {
+void write_vat_model_file(const VatModelFileData& data, const VatModelFileForm& form) {
     const VatModelFileKind kind = kind_of(data);
     if (const ErrorCode refused = check_request(kind, form); refused.failed()) {
         (void)show_message_by_code(refused);
@@ -133,7 +133,7 @@ void register_vat_model_file() {
         .report =
             [](DialogObject& dialog, ByteView) {
                 if (const auto* form = WMGetFormRecord<VatModelFileForm>(dialog, form_item))
-                    generate_vat_model_file(dialog.data<VatModelFileData>(), *form);
+                    write_vat_model_file(dialog.data<VatModelFileData>(), *form);
             },
     });
 }

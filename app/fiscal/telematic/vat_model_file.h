@@ -35,6 +35,6 @@ ErrorCode vat_model_file_records(const VatModelFileOptions& options, const TBUTR
 
 /// "Accetta" of window 1570: reads the returns of the range, asks where to write them and writes the file whole, or
 /// says why it did not and keeps the file that was there.
-void generate_vat_model_file(const VatModelFileData& data, const VatModelFileForm& form);
+void write_vat_model_file(const VatModelFileData& data, const VatModelFileForm& form);
 
 void register_vat_model_file();

@@ -20,7 +20,7 @@ protected:
     SubjectWindow() { start_on_preset_archive(driver); }
 
     FormDriver open() {
-        driver.call([] { open_comm_subject_window(); });
+        driver.call([] { open_communication_subject_window(); });
         return FormDriver(driver, DialogDriver(driver, driver.window("Soggetto tenuto alla comunicazione")));
     }
 
