@@ -2,6 +2,7 @@
 
 #include "app/exchange/line_source.h"
 #include "app/shell/session_area.h"
+#include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/text_tools.h"
@@ -131,4 +132,14 @@ ErrorCode put_decimal_zero_padded(DecimalView value, int integer_digits, int dec
     field += std::string(static_cast<std::size_t>(integer_digits) - digits.whole.size(), '0') + digits.whole;
     out = field + digits.fraction;
     return ok;
+}
+
+ErrorCode write_crlf_records(const FileSpec& spec, std::span<const std::string> records) {
+    AtomicFile file;
+    TRY(file.open(spec));
+    for (const std::string& record : records) {
+        TRY(FAWriteExact(file.file(), record));
+        TRY(FAWriteExact(file.file(), std::string_view("\r\n")));
+    }
+    return file.commit();
 }

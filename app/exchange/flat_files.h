@@ -8,6 +8,7 @@
 #include "framework/runtime/files/file_spec.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,3 +44,6 @@ ErrorCode put_int_zero_padded(std::int64_t value, int width, std::string& out);
 /// digits is msg::exchange_number_too_wide.
 ErrorCode put_decimal_zero_padded(DecimalView value, int integer_digits, int decimal_digits, char sign,
                                   std::string& out);
+
+/// Every record followed by CR LF, in a file that appears whole or not at all, for the program that picks it up.
+ErrorCode write_crlf_records(const FileSpec& spec, std::span<const std::string> records);

@@ -11,6 +11,7 @@
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/articles/kits.h"
 #include "database/database.h"
 #include "database/errors.h"
 #include "framework/runtime/error_report.h"
@@ -257,24 +258,13 @@ ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState& state) {
     if (row >= order_row_count(archive))
         return ok;
     const Warehouse warehouse = supplier_order_warehouse(state);
-    DBMGRecord kit;
-    const RecordId kit_id =
-        db::value_or_reported(db::find(kit, warehouse, ArticleKey::by_code, order_row_entry(archive, row).shown.raca));
-    if (kit_id <= 0)
+    const ErrorOr<std::optional<TypedKit>> typed = read_typed_kit(order_row_entry(archive, row).shown.raca, warehouse);
+    if (typed.failed())
+        return typed.error();
+    if (!typed.value())
         return ok;
-    const ErrorOr<std::vector<KitPart>> read = read_kit_components(kit_id, warehouse);
-    if (read.failed()) {
-        // The database shows a failure of its engine itself; the row keeps the kit for the user to try again.
-        if (!is_engine_failure(read.error()))
-            report_error(read.error());
-        return read.error();
-    }
-    const std::vector<KitPart>& parts = read.value();
-    if (parts.empty()) {
-        (void)show_message_box(TXFormat(message_text(msg::kit_without_components), kit.code.trimmed()), 1,
-                               ButtonSet::Error);
-        return ok;
-    }
+    const DBMGRecord& kit = typed.value()->kit;
+    const std::vector<KitPart>& parts = typed.value()->parts;
 
     // The room is counted on the page as it stands: a kit that does not fit changes nothing, its code included.
     const int page_start = row - page_row;

@@ -1,5 +1,6 @@
 #include "app/sales/printing/customer_invoice_file.h"
 
+#include "app/exchange/flat_files.h"
 #include "app/exchange/partner_records.h"
 #include "app/sales/documents/document_hooks.h"
 #include "app/sales/documents/document_state.h"
@@ -8,7 +9,6 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/shell/event_loop.h"
@@ -38,16 +38,6 @@ std::vector<InvoiceFileRow> shown_rows(ArchiveDesc& documents) {
     return rows;
 }
 
-ErrorCode write_records(const FileSpec& spec, std::span<const std::string> records) {
-    AtomicFile file;
-    TRY(file.open(spec));
-    for (const std::string& record : records) {
-        TRY(FAWriteExact(file.file(), record));
-        TRY(FAWriteExact(file.file(), std::string_view("\r\n")));
-    }
-    return file.commit();
-}
-
 } // namespace
 
 ErrorCode write_customer_invoice_file(ArchiveDesc& documents, std::string& name) {
@@ -66,7 +56,7 @@ ErrorCode write_customer_invoice_file(ArchiveDesc& documents, std::string& name)
         (void)show_message_box(TXFormat(program_text("PFIN"_cc), message_text(done)), 1, ButtonSet::Error);
         return done;
     }
-    done = write_records(program_folder().with_name(name), records);
+    done = write_crlf_records(program_folder().with_name(name), records);
     if (done.failed()) {
         report_error(done, "PFIL"_cc, name);
         return done;

@@ -11,6 +11,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/articles/kits.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
@@ -201,25 +202,13 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
     ArchiveDesc& archive = *state.archive;
     (void)QRMUpdate_Local_Systatus(session().status);
     const Warehouse warehouse = document_warehouse(state);
-    DBMGRecord kit;
-    const RecordId kit_id =
-        db::value_or_reported(db::find(kit, warehouse, ArticleKey::by_code, document_row(archive, row).shown.rica));
-    if (kit_id <= 0)
+    const ErrorOr<std::optional<TypedKit>> typed = read_typed_kit(document_row(archive, row).shown.rica, warehouse);
+    if (typed.failed())
+        return typed.error();
+    if (!typed.value())
         return ok;
-    const ErrorOr<std::vector<KitPart>> read = read_kit_components(kit_id, warehouse);
-    if (read.failed()) {
-        // The database shows a failure of its engine itself; the row keeps the kit for the user to try again.
-        if (!is_engine_failure(read.error()))
-            report_error(read.error());
-        return read.error();
-    }
-    const std::vector<KitPart>& parts = read.value();
-    if (parts.empty()) {
-        // Nothing to put in its place: the row keeps the kit's code for the user to correct.
-        (void)show_message_box(TXFormat(message_text(msg::kit_without_components), kit.code.trimmed()), 1,
-                               ButtonSet::Error);
-        return ok;
-    }
+    const DBMGRecord& kit = typed.value()->kit;
+    const std::vector<KitPart>& parts = typed.value()->parts;
     const KitSettings settings = kit_settings();
     const CompanyRules rules = company_rules();
     const Quantity kits = sub_dialogs(archive).result_quantity;

@@ -6,8 +6,11 @@
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/tables/table_forms.h"
+#include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/error_report.h"
+#include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "records/rules/codes.h"
 #include "records/rules/discounts.h"
@@ -19,6 +22,7 @@
 #include "resources/tables/tables.h"
 #include "resources/warehouse/kits.h"
 #include "resources/warehouse/messages.h"
+#include "resources/warehouse/movement_rows.h"
 #include "resources/warehouse/stock_rules.h"
 
 #include <algorithm>
@@ -338,4 +342,24 @@ ErrorCode associated_field_proc(FieldCall& call) {
         case "MGCT"_cc: return check_category(committed(call, form->mgct));
         default: return ok;
     }
+}
+
+ErrorOr<std::optional<TypedKit>> read_typed_kit(const Text<16>& code, Warehouse warehouse) {
+    TypedKit typed;
+    const RecordId kit_id = db::value_or_reported(db::find(typed.kit, warehouse, ArticleKey::by_code, code));
+    if (kit_id <= 0)
+        return std::optional<TypedKit>();
+    ErrorOr<std::vector<KitComponent>> read = read_kit_components(kit_id, warehouse);
+    if (read.failed()) {
+        if (!is_engine_failure(read.error()))
+            report_error(read.error());
+        return read.error();
+    }
+    if (read.value().empty()) {
+        (void)show_message_box(TXFormat(message_text(msg::kit_without_components), typed.kit.code.trimmed()), 1,
+                               ButtonSet::Error);
+        return std::optional<TypedKit>();
+    }
+    typed.parts = std::move(read.value());
+    return std::optional<TypedKit>(std::move(typed));
 }

@@ -2,7 +2,11 @@
 // a primary one.
 #pragma once
 
+#include "app/archives/articles.h"
 #include "framework/ui/forms/form_view.h"
+
+#include <optional>
+#include <vector>
 
 /// The head of a kit: its codes, its total, and the repricing of its rows to a wanted total or by a variation.
 ErrorCode kit_head_field_proc(FieldCall& call);
@@ -11,3 +15,13 @@ ErrorCode kit_rows_field_proc(FieldCall& call);
 /// An associated article: its primary, a standard article, gives its description and category; a primary whose
 /// chain of associated articles comes back to this one is refused.
 ErrorCode associated_field_proc(FieldCall& call);
+
+/// A kit typed on a row, with its components, for the rows that take its place.
+struct TypedKit {
+    DBMGRecord kit;
+    std::vector<KitComponent> parts;
+};
+/// The kit that the code names in the warehouse, with its components. None when the code names no article, or when
+/// the kit has no components: the user is told, and the row keeps the kit's code to be corrected. A failure to read
+/// the components is reported, unless the database showed it itself, and passed up: the row keeps the kit to try again.
+ErrorOr<std::optional<TypedKit>> read_typed_kit(const Text<16>& code, Warehouse warehouse);

@@ -10,7 +10,6 @@
 #include "app/warehouse/discounts/class_hooks.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/program_registry.h"
 #include "framework/runtime/text_format.h"
@@ -174,17 +173,6 @@ ErrorCode place_file(Stored<std::int32_t> SystemStatus::*counter, std::string_vi
     return ok;
 }
 
-/// Every record with CR LF, in a file that appears whole or not at all.
-ErrorCode write_records(const FileSpec& spec, std::span<const std::string> records) {
-    AtomicFile file;
-    TRY(file.open(spec));
-    for (const std::string& record : records) {
-        TRY(FAWriteExact(file.file(), record));
-        TRY(FAWriteExact(file.file(), std::string_view("\r\n")));
-    }
-    return file.commit();
-}
-
 ErrorCode tell_unwritten(ErrorCode failed, const std::string& name) {
     report_error(failed, "PFIL"_cc, name);
     return failed;
@@ -277,7 +265,7 @@ ErrorCode export_inventory_report(const DBCSRecord& head, std::span<const DBRLRo
     TRY(inventory_report_count(static_cast<std::int64_t>(rows.size()), count));
     records.push_back(count);
 
-    if (const ErrorCode written = write_records(place.folder.with_name(place.name), records); written.failed())
+    if (const ErrorCode written = write_crlf_records(place.folder.with_name(place.name), records); written.failed())
         return tell_unwritten(written, place.name);
     tell_written(place.name);
     return ok;
@@ -334,7 +322,7 @@ ErrorCode export_product_master(const DBCSRecord& head, std::span<const DBRLRow>
         std::vector<std::string> records;
         TRY(product_master_head(locations.sender, stored.reference, message, stamp, session().company, records));
         records.insert(records.end(), lines.begin(), lines.end());
-        file_failure = write_records(spec, records);
+        file_failure = write_crlf_records(spec, records);
         TRY(file_failure);
         file_written = true;
         return ok;
