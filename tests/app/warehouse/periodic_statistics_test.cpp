@@ -9,6 +9,8 @@
 #include "records/tables/tbct.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "tests/app/support/disk_prints.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
@@ -120,9 +122,48 @@ protected:
         return lines;
     }
 
+    /// The line of the grand total printed to a PDF file, without its caption.
+    std::string printed_total(const PeriodStatsSelection& selection, const std::string& name) {
+        driver.call([&] {
+            if (selection.type <= PeriodStatsType::TypologyDate)
+                print_period_stats_by_date(selection, {});
+            else
+                print_period_stats_by_group(selection, {});
+        });
+        print_to_disk(driver, "PDF", name);
+        std::string total;
+        for (const PdfPage& page : pdf_pages(sandbox_path(name + ".pdf")))
+            for (const PdfLine& words : page)
+                if (words.size() > 2 && words[0] == "Totale" && words[1] == "generale") {
+                    total.clear();
+                    for (std::size_t i = 2; i < words.size(); ++i)
+                        total += (total.empty() ? "" : " ") + words[i];
+                }
+        return total;
+    }
+
     Driver driver{moxal_main_proc};
     std::int32_t movements_ = 0;
 };
+
+TEST_F(PeriodicStatistics, EveryTypePrintsTheGrandTotalOfADecimalComputation) {
+    // The fixture's rows with their articles' prices; the customer's return and the purchase are loads, and the
+    // article that is gone has no prices.
+    const std::string rows = "unload 1 90 100 60\n"
+                             "unload 2 15 20 10\n"
+                             "load 1 90 100 60\n"
+                             "unload 1 20 20 10\n"
+                             "load 5 60 100 60\n"
+                             "unload 1 10 0 0\n";
+    const ProgramResult expected = run_python("tests/app/warehouse/periodic_statistics.py", {}, rows);
+    ASSERT_EQ(expected.exit_code, 0) << expected.errors;
+    constexpr std::uint32_t every_kind = (1u << 12) - 1;
+    for (int type = 1; type <= 9; ++type) {
+        const PeriodStatsSelection selection{.type = static_cast<PeriodStatsType>(type), .kinds = every_kind};
+        EXPECT_EQ(printed_total(selection, "statistica" + std::to_string(type)) + "\n", expected.output)
+            << "type " << type;
+    }
+}
 
 TEST_F(PeriodicStatistics, DiscountAndMarkupOfEachArticleSold) {
     // The sales of the 10th alone, those of third parties' goods with them; the purchase is not ticked.
