@@ -3,6 +3,7 @@
 #include "app/archives/business_tables.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
@@ -267,7 +268,7 @@ private:
                          .kind = kind,
                          .article = row.article,
                          .quantity = row.quantity,
-                         .unit_value = row.unit_value});
+                         .unit_value = with_vat_ ? row.unit_value_with_vat : row.unit_value});
     }
 
     bands::stpr::Hsp1 header() const {
@@ -421,6 +422,8 @@ private:
     Group group_;
     Split split_;
     CompanyRules rules_;
+    /// The rows' values with VAT where the program's options say so for prints and statistics.
+    bool with_vat_ = (program_prefs().vat_inclusive_prints.get() & 1) != 0;
     Lookups lookups_;
     std::vector<StatsRow> rows_;
     DayNumber first_day_, last_day_;

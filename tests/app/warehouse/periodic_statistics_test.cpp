@@ -2,6 +2,7 @@
 // is not ticked and a row whose article is gone, summed by article, category and day; a group sold for 90,00 that is
 // listed at 100,00 and bought at 60,00 shows a discount of 10 and a markup of 50.
 #include "app/program.h"
+#include "app/shell/program_prefs.h"
 #include "app/warehouse/shop/periodic_statistics.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -96,6 +97,7 @@ protected:
             stored.date = head.date;
             stored.quantity = Quantity::from_units(row.quantity, 0);
             stored.unit_value = euros(row.cents);
+            stored.unit_value_with_vat = euros(row.cents * 122 / 100);
             must(db::append(stored));
         }
     }
@@ -173,6 +175,18 @@ TEST_F(PeriodicStatistics, DiscountAndMarkupOfEachArticleSold) {
         {"4,00", "35,00", "140,00", "160,00", "12,5000", "90,00", "55,5555"},
     };
     EXPECT_EQ(printed({.type = PeriodStatsType::Article, .from_day = march(10), .to_day = march(10)}), expected);
+}
+
+TEST_F(PeriodicStatistics, TheRowsValuesWithVatWhereTheProgramsOptionsSaySo) {
+    const Lines expected = {
+        {"BORSA", "Articolo BORSA", "", "1,00", "109,80", "109,80", "100,00", "-9,8000", "60,00", "83,0000"},
+        {"CINTA", "Articolo CINTA", "", "3,00", "20,33", "61,00", "60,00", "-1,6666", "30,00", "103,3333"},
+        {"4,00", "42,70", "170,80", "160,00", "-6,7500", "90,00", "89,7777"},
+    };
+    driver.call([] { program_prefs().vat_inclusive_prints = 1; });
+    const Lines lines = printed({.type = PeriodStatsType::Article, .from_day = march(10), .to_day = march(10)});
+    driver.call([] { program_prefs().vat_inclusive_prints = 0; });
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(PeriodicStatistics, AReturnCountsAgainstItsGroupAndAGoneArticleHasNoPrices) {
