@@ -280,7 +280,16 @@ private:
         for (const int kind : header_order)
             if (is_movement_kind_selected(selection_.kinds, kind))
                 kinds += (kinds.empty() ? "" : " - ") + program_text(kind_texts[static_cast<std::size_t>(kind) - 1]);
-        record.kinds = Text<120>(kinds);
+        // Every kind ticked is longer than a line: the rest goes on the next, from a whole kind.
+        std::size_t cut = kinds.size();
+        if (cut > record.kinds.size()) {
+            cut = kinds.rfind(" - ", record.kinds.size());
+            if (cut == std::string::npos || cut == 0)
+                cut = record.kinds.size();
+        }
+        record.kinds = Text<120>(kinds.substr(0, cut));
+        if (cut < kinds.size())
+            record.more_kinds = Text<120>(kinds.substr(kinds.compare(cut, 3, " - ") == 0 ? cut + 3 : cut));
         return record;
     }
 

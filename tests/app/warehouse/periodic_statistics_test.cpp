@@ -134,13 +134,19 @@ protected:
         });
         print_to_disk(driver, "PDF", name);
         std::string total;
+        bool every_kind_named = false;
         for (const PdfPage& page : pdf_pages(sandbox_path(name + ".pdf")))
-            for (const PdfLine& words : page)
+            for (const PdfLine& words : page) {
+                // The header names the last of the kinds ticked, on a line of their own when they do not fit one.
+                if (words.size() >= 2 && words[words.size() - 2] == "Tra" && words.back() == "Magazzini")
+                    every_kind_named = true;
                 if (words.size() > 2 && words[0] == "Totale" && words[1] == "generale") {
                     total.clear();
                     for (std::size_t i = 2; i < words.size(); ++i)
                         total += (total.empty() ? "" : " ") + words[i];
                 }
+            }
+        EXPECT_TRUE(every_kind_named || selection.kinds != (1u << 12) - 1) << name;
         return total;
     }
 
