@@ -3,6 +3,7 @@
 #include "app/archives/business_tables.h"
 #include "app/print/print_front.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
@@ -267,7 +268,7 @@ private:
                          .kind = kind,
                          .article = row.article,
                          .quantity = row.quantity,
-                         .unit_value = row.unit_value});
+                         .unit_value = with_vat_ ? row.unit_value_with_vat : row.unit_value});
     }
 
     bands::stpr::Hsp1 header() const {
@@ -279,7 +280,16 @@ private:
         for (const int kind : header_order)
             if (is_movement_kind_selected(selection_.kinds, kind))
                 kinds += (kinds.empty() ? "" : " - ") + program_text(kind_texts[static_cast<std::size_t>(kind) - 1]);
-        record.kinds = Text<120>(kinds);
+        // Every kind ticked is longer than a line: the rest goes on the next, from a whole kind.
+        std::size_t cut = kinds.size();
+        if (cut > record.kinds.size()) {
+            cut = kinds.rfind(" - ", record.kinds.size());
+            if (cut == std::string::npos || cut == 0)
+                cut = record.kinds.size();
+        }
+        record.kinds = Text<120>(kinds.substr(0, cut));
+        if (cut < kinds.size())
+            record.more_kinds = Text<120>(kinds.substr(kinds.compare(cut, 3, " - ") == 0 ? cut + 3 : cut));
         return record;
     }
 
@@ -421,6 +431,8 @@ private:
     Group group_;
     Split split_;
     CompanyRules rules_;
+    /// The rows' values with VAT where the program's options say so for prints and statistics.
+    bool with_vat_ = (program_prefs().vat_inclusive_prints.get() & 1) != 0;
     Lookups lookups_;
     std::vector<StatsRow> rows_;
     DayNumber first_day_, last_day_;

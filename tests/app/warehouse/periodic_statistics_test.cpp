@@ -2,6 +2,7 @@
 // is not ticked and a row whose article is gone, summed by article, category and day; a group sold for 90,00 that is
 // listed at 100,00 and bought at 60,00 shows a discount of 10 and a markup of 50.
 #include "app/program.h"
+#include "app/shell/program_prefs.h"
 #include "app/warehouse/shop/periodic_statistics.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -9,6 +10,8 @@
 #include "records/tables/tbct.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "tests/app/support/disk_prints.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
@@ -94,6 +97,7 @@ protected:
             stored.date = head.date;
             stored.quantity = Quantity::from_units(row.quantity, 0);
             stored.unit_value = euros(row.cents);
+            stored.unit_value_with_vat = euros(row.cents * 122 / 100);
             must(db::append(stored));
         }
     }
@@ -120,9 +124,54 @@ protected:
         return lines;
     }
 
+    /// The line of the grand total printed to a PDF file, without its caption.
+    std::string printed_total(const PeriodStatsSelection& selection, const std::string& name) {
+        driver.call([&] {
+            if (selection.type <= PeriodStatsType::TypologyDate)
+                print_period_stats_by_date(selection, {});
+            else
+                print_period_stats_by_group(selection, {});
+        });
+        print_to_disk(driver, "PDF", name);
+        std::string total;
+        bool every_kind_named = false;
+        for (const PdfPage& page : pdf_pages(sandbox_path(name + ".pdf")))
+            for (const PdfLine& words : page) {
+                // The header names the last of the kinds ticked, on a line of their own when they do not fit one.
+                if (words.size() >= 2 && words[words.size() - 2] == "Tra" && words.back() == "Magazzini")
+                    every_kind_named = true;
+                if (words.size() > 2 && words[0] == "Totale" && words[1] == "generale") {
+                    total.clear();
+                    for (std::size_t i = 2; i < words.size(); ++i)
+                        total += (total.empty() ? "" : " ") + words[i];
+                }
+            }
+        EXPECT_TRUE(every_kind_named || selection.kinds != (1u << 12) - 1) << name;
+        return total;
+    }
+
     Driver driver{moxal_main_proc};
     std::int32_t movements_ = 0;
 };
+
+TEST_F(PeriodicStatistics, EveryTypePrintsTheGrandTotalOfADecimalComputation) {
+    // The fixture's rows with their articles' prices; the customer's return and the purchase are loads, and the
+    // article that is gone has no prices.
+    const std::string rows = "unload 1 90 100 60\n"
+                             "unload 2 15 20 10\n"
+                             "load 1 90 100 60\n"
+                             "unload 1 20 20 10\n"
+                             "load 5 60 100 60\n"
+                             "unload 1 10 0 0\n";
+    const ProgramResult expected = run_python("tests/app/warehouse/periodic_statistics.py", {}, rows);
+    ASSERT_EQ(expected.exit_code, 0) << expected.errors;
+    constexpr std::uint32_t every_kind = (1u << 12) - 1;
+    for (int type = 1; type <= 9; ++type) {
+        const PeriodStatsSelection selection{.type = static_cast<PeriodStatsType>(type), .kinds = every_kind};
+        EXPECT_EQ(printed_total(selection, "statistica" + std::to_string(type)) + "\n", expected.output)
+            << "type " << type;
+    }
+}
 
 TEST_F(PeriodicStatistics, DiscountAndMarkupOfEachArticleSold) {
     // The sales of the 10th alone, those of third parties' goods with them; the purchase is not ticked.
@@ -132,6 +181,18 @@ TEST_F(PeriodicStatistics, DiscountAndMarkupOfEachArticleSold) {
         {"4,00", "35,00", "140,00", "160,00", "12,5000", "90,00", "55,5555"},
     };
     EXPECT_EQ(printed({.type = PeriodStatsType::Article, .from_day = march(10), .to_day = march(10)}), expected);
+}
+
+TEST_F(PeriodicStatistics, TheRowsValuesWithVatWhereTheProgramsOptionsSaySo) {
+    const Lines expected = {
+        {"BORSA", "Articolo BORSA", "", "1,00", "109,80", "109,80", "100,00", "-9,8000", "60,00", "83,0000"},
+        {"CINTA", "Articolo CINTA", "", "3,00", "20,33", "61,00", "60,00", "-1,6666", "30,00", "103,3333"},
+        {"4,00", "42,70", "170,80", "160,00", "-6,7500", "90,00", "89,7777"},
+    };
+    driver.call([] { program_prefs().vat_inclusive_prints = 1; });
+    const Lines lines = printed({.type = PeriodStatsType::Article, .from_day = march(10), .to_day = march(10)});
+    driver.call([] { program_prefs().vat_inclusive_prints = 0; });
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(PeriodicStatistics, AReturnCountsAgainstItsGroupAndAGoneArticleHasNoPrices) {

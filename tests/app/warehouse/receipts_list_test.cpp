@@ -7,12 +7,16 @@
 #include "framework/runtime/dates.h"
 #include "records/sales/dbsn.h"
 #include "records/warehouse/dbmg.h"
+#include "tests/app/support/disk_prints.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
+
+#include <functional>
 
 namespace {
 
@@ -94,8 +98,84 @@ protected:
         return lines;
     }
 
+    /// The lines of a print to a PDF file whose first word passes `wanted`, from the word after `skip` words.
+    std::vector<std::string> printed_pdf(bool summary, const ReceiptSelection& selection, std::size_t skip,
+                                         const std::function<bool(const std::string&)>& wanted) {
+        const std::string name = summary ? "incassi" : "scontrini";
+        driver.call([&] {
+            if (summary)
+                print_receipts_summary(selection, {});
+            else
+                print_receipts(selection, {});
+        });
+        print_to_disk(driver, "PDF", name);
+        std::vector<std::string> lines;
+        for (const PdfPage& page : pdf_pages(sandbox_path(name + ".pdf")))
+            for (const PdfLine& words : page) {
+                if (words.size() <= skip || !wanted(words[0]))
+                    continue;
+                std::string line;
+                for (std::size_t i = skip; i < words.size(); ++i)
+                    line += (line.empty() ? "" : " ") + words[i];
+                lines.push_back(line);
+            }
+        return lines;
+    }
+
     Driver driver{moxal_main_proc};
 };
+
+TEST_F(ReceiptsList, EveryRowTypeGivesTheTotalsOfADecimalComputation) {
+    using enum TillOperation;
+    const struct {
+        std::int32_t number;
+        int day;
+        std::vector<Row> rows;
+    } receipts[] = {
+        // Each type, a void after several of them, and a sale of more than a thousand that is voided.
+        {5,
+         13,
+         {{Sale, 4, 1234},
+          {Return, 0, 150},
+          {VoidLastRow, 0, 0},
+          {RowPercentDiscount, 0, 123},
+          {RowSurcharge, 0, 45},
+          {VoidLastRow, 0, 0},
+          {RowDiscount, 0, 10},
+          {SubtotalPercentDiscount, 0, 99},
+          {SubtotalSurcharge, 0, 300},
+          {SubtotalDiscount, 0, 7},
+          {None, 5, 999},
+          {VoidLastRow, 0, 0},
+          {CancelArticle, 2, 617},
+          {VoidLastRow, 0, 0},
+          {Sale, 1, 100001},
+          {VoidLastRow, 0, 0},
+          {Sale, 3, 333}}},
+        {6, 13, {{Sale, 2, 50000}, {SubtotalDiscount, 0, 50}, {Sale, 1, 70001}}},
+        {7, 14, {{CancelArticle, 1, 250}, {RowSurcharge, 0, 125}}},
+    };
+    std::string input;
+    for (const auto& receipt : receipts) {
+        driver.call([&] { add(receipt.number, 1, receipt.day, receipt.rows); });
+        input += "receipt " + std::to_string(receipt.day) + "/03/2026\n";
+        for (const Row& row : receipt.rows)
+            input += std::to_string(static_cast<int>(row.operation)) + " " + std::to_string(row.quantity) + " " +
+                     std::to_string(row.cents / 100) + "." + std::to_string(100 + row.cents % 100).substr(1) + "\n";
+    }
+    const ProgramResult expected = run_python("tests/app/warehouse/receipts_totals.py", {}, input);
+    ASSERT_EQ(expected.exit_code, 0) << expected.errors;
+
+    const ReceiptSelection selection{.from_number = 5};
+    std::string actual;
+    for (const std::string& footer :
+         printed_pdf(false, selection, 3, [](const std::string& w) { return w == "Totale"; }))
+        actual += footer + "\n";
+    const auto is_day = [](const std::string& w) { return w.size() == 10 && w[2] == '/' && w[5] == '/'; };
+    for (const std::string& day : printed_pdf(true, selection, 0, is_day))
+        actual += day + "\n";
+    EXPECT_EQ(actual, expected.output);
+}
 
 TEST_F(ReceiptsList, EachReceiptEndsWithWhatItSoldAndTook) {
     std::vector<std::pair<std::string, std::string>> footers;
