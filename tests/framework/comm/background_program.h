@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
 #include <thread>
 
 /// Waits until something that another process does has happened; false when it never does.
@@ -20,7 +22,8 @@ inline bool eventually(const std::function<bool()>& happened) {
 class BackgroundProgram {
 public:
     /// The program is ready once it has made that file in the sandbox.
-    BackgroundProgram(std::vector<std::string> arguments, std::string_view ready_file) : process_(fork()) {
+    BackgroundProgram(std::vector<std::string> arguments, std::string_view ready_file)
+        : process_(fork()), ready_file_(ready_file) {
         if (process_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             std::vector<char*> argv;
@@ -35,11 +38,16 @@ public:
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
+    /// A killed program cleans nothing up: its ready file goes too, so that a program started after it in the same
+    /// place is not taken as ready before it is (a link left to a pseudo-terminal whose number another test now has).
     ~BackgroundProgram() {
         kill(process_, SIGKILL);
         waitpid(process_, nullptr, 0);
+        std::error_code ignored;
+        std::filesystem::remove(sandbox_path(ready_file_), ignored);
     }
 
 private:
     pid_t process_;
+    std::string ready_file_;
 };
