@@ -6,13 +6,15 @@ namespace {
 
 constexpr FourCharCode report_code = "LISP"_cc;
 
-/// The letters of the quadri present, in the order of the frontispiece.
+/// The letters of the quadri present, in the order of the frontispiece, which puts TU before SE; the flags come in
+/// the order of record B, SE before TU.
 std::string present_quadri(const std::string& flags) {
     static constexpr std::array<std::string_view, 11> letters = {"FA", "SA", "BL", "FE", "FR", "NE",
                                                                  "NR", "DF", "FN", "SE", "TU"};
+    static constexpr std::array<std::size_t, 11> receipt_order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 9};
     std::string shown;
-    for (std::size_t n = 0; n < letters.size() && n < flags.size(); ++n)
-        if (flags[n] == '1')
+    for (const std::size_t n : receipt_order)
+        if (n < flags.size() && flags[n] == '1')
             shown += (shown.empty() ? "" : " ") + std::string(letters[n]);
     return shown;
 }

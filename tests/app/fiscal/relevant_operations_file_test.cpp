@@ -1,6 +1,7 @@
 // The records of the relevant-operations file from arranged operations, with no window: the aggregated groups, a long
 // non-resident name in Windows-1252, the subject of the frontispiece, and a value too wide for its field.
 #include "app/fiscal/relevant_operations/file_records.h"
+#include "app/fiscal/relevant_operations/receipt.h"
 #include "framework/runtime/windows_1252.h"
 #include "tests/support/testing.h"
 
@@ -96,6 +97,13 @@ TEST(RelevantOperationsFile, ACustomersInvoicesMakeOneGroupAndALongForeignNameTa
     EXPECT_TRUE(has("TA001001 1"));
     EXPECT_TRUE(has("TA003002 1"));
     EXPECT_EQ(file.records[1].substr(117, 12), "101000000001");
+}
+
+TEST(RelevantOperationsFile, TheReceiptNamesTuBeforeSeThoughRecordBFlagsSeFirst) {
+    RelevantOperationsFile file;
+    file.quadri_present = "00011000011";
+    const CommunicationReceipt receipt = communication_receipt(aggregated_input(), file);
+    EXPECT_EQ(receipt.frontispiece.quadri.trimmed(), "FE FR TU SE");
 }
 
 TEST(RelevantOperationsFile, TheSubjectFillsItsPlaceInTheFrontispieceOnlyWhenThereIsOne) {
