@@ -10,11 +10,11 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/scan.h"
-#include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/windows/file_dialogs.h"
 #include "records/record_filter.h"
+#include "records/rules/telematic_records.h"
 #include "resources/fiscal/telematic.h"
 
 #include <string>
@@ -44,14 +44,6 @@ std::string proposed_name(std::int16_t year) {
     if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
         name.erase(0, slash + 1);
     return name + "_NSP00_" + std::to_string(year);
-}
-
-ErrorCode write_records(const FileSpec& target, const std::vector<std::string>& records) {
-    AtomicFile output;
-    TRY(output.open(target));
-    for (const std::string& record : records)
-        TRY(FAWriteExact(output.file(), record));
-    return output.commit();
 }
 
 } // namespace
@@ -119,7 +111,7 @@ void write_relevant_operations_file(const RelevantOperationsRequest& request) {
                                ButtonSet::Error);
         return;
     }
-    if (const ErrorCode written = write_records(reply.spec, file.records); written.failed()) {
+    if (const ErrorCode written = write_telematic_file(reply.spec, file.records); written.failed()) {
         // The user is told why, and that the file of that name, if there was one, is as it was.
         (void)show_message_box(
             TXFormat("%s\r%s", message_text(msg::relevant_operations_file_not_written), why_not_written(written)), 0,
