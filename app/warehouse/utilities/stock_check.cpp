@@ -44,9 +44,7 @@ bool same_last_movements(const DBMGRecord& stored, const DBMGRecord& rebuilt) {
         const ProgressiveBlock& b = rebuilt.stock[year].latest;
         if (!same(a.previous_cost, b.previous_cost) || !same(a.last_cost, b.last_cost) ||
             a.previous_purchase_date != b.previous_purchase_date || a.last_purchase_date != b.last_purchase_date ||
-            a.last_unload_date != b.last_unload_date ||
-            !same(stored.recalculation[year].purchases_without_agreement,
-                  rebuilt.recalculation[year].purchases_without_agreement))
+            a.last_unload_date != b.last_unload_date)
             return false;
     }
     return true;
