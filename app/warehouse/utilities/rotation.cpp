@@ -16,6 +16,7 @@
 #include "records/rules/stock.h"
 #include "resources/warehouse/stock_utilities.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -32,7 +33,7 @@ Quantity unloaded_in(const CompanyRules& rules, const ProgressiveBlock& block) {
 /// stock that a year loads is left out when the days go on from the year before, which holds it already.
 ErrorCode collect_days(const CompanyRules& rules, const Text<16>& article, FiscalYear year, DayNumber start,
                        DayNumber today, const Text<2>& warehouse, bool without_opening, CausalKinds& kinds,
-                       std::vector<RotationDay>& days) {
+                       std::vector<RotationDay>& days, const RotationRequest& request, DayNumber period_start) {
     using Key = StockMovementRowKey;
     const Stored<FiscalYear> stored_year = year;
     db::Scan<DBRMRow> rows(Key::by_article, db::KeyRange{Key::by_article(article, stored_year, start),
@@ -57,6 +58,11 @@ ErrorCode collect_days(const CompanyRules& rules, const Text<16>& article, Fisca
             add_quantity(rules, unloaded, days.back().unloaded);
         } else {
             days.push_back({row->date, change, unloaded});
+            // The days elapsed so far, at each change of day.
+            if (request.step) {
+                const int period = std::max(0, today - period_start);
+                request.step(std::clamp(row->date - period_start, 0, period), period);
+            }
         }
     }
     return rows.status();
@@ -128,9 +134,10 @@ ErrorCode compute_rotation_index(const CompanyRules& rules, DBMGRecord& article,
 
     CausalKinds kinds;
     std::vector<RotationDay> days;
-    TRY(collect_days(rules, article.code, first_year, start, today, warehouse, false, kinds, days));
+    TRY(collect_days(rules, article.code, first_year, start, today, warehouse, false, kinds, days, request, start));
     if (both_years)
-        TRY(collect_days(rules, article.code, FiscalYear::Current, DayNumber(0), today, warehouse, true, kinds, days));
+        TRY(collect_days(rules, article.code, FiscalYear::Current, DayNumber(0), today, warehouse, true, kinds, days,
+                         request, start));
     Quantity index;
     TRY(rotation_index_of(rules, opening, start, today, days, index));
     result = {today, index};

@@ -34,6 +34,22 @@ bool same_totals(const ProgressiveBlock& a, const ProgressiveBlock& b) {
            a.transferred_in == b.transferred_in && a.transferred_out == b.transferred_out && same_deposits(a, b);
 }
 
+bool same(const AmountPair& a, const AmountPair& b) { return a.first == b.first && a.second == b.second; }
+
+/// The costs and days of the last purchases and unloads, which a deleted movement cannot take back, so that a
+/// difference there alone does not list the article.
+bool same_last_movements(const DBMGRecord& stored, const DBMGRecord& rebuilt) {
+    for (int year = 0; year < 2; ++year) {
+        const ProgressiveBlock& a = stored.stock[year].latest;
+        const ProgressiveBlock& b = rebuilt.stock[year].latest;
+        if (!same(a.previous_cost, b.previous_cost) || !same(a.last_cost, b.last_cost) ||
+            a.previous_purchase_date != b.previous_purchase_date || a.last_purchase_date != b.last_purchase_date ||
+            a.last_unload_date != b.last_unload_date)
+            return false;
+    }
+    return true;
+}
+
 class StockCheck {
 public:
     StockCheck(bool definitive, std::string tab_separated_file)
@@ -142,8 +158,12 @@ ErrorCode StockCheck::check_article(ReportPrint& print, const DBMGRecord& articl
     DBMGRecord rebuilt;
     TRY(rebuild_article_stock(rules_, article, warehouse, rebuilt, &lookups_));
     const StockDifference difference = compare_article_stock(rules_, article, rebuilt);
-    if (!difference.any())
+    if (!difference.any()) {
+        // The definitive run still stores what it rebuilt of the last purchases and unloads.
+        if (definitive_ && !same_last_movements(article, rebuilt) && write_rebuilt(id, warehouse).failed())
+            not_written_.push_back(std::string(article.code.trimmed()));
         return ok;
+    }
     ++different_;
     bands::livg::Rovg line{};
     FVCopyMatchingFields(ConstRecordDescriptor(article), RecordDescriptor(line));

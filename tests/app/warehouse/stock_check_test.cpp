@@ -209,6 +209,22 @@ TEST_F(StockCheckTest, FindsNothingAfterThePostingsAndMendsASpoiledArticle) {
     EXPECT_TRUE(check(false).empty());
 }
 
+TEST_F(StockCheckTest, TheDefinitiveRunStoresTheRebuiltLastCostsWithoutListingThem) {
+    RecordId id = 0;
+    DBMGRecord spoiled = article("DADO", "01", &id);
+    const DBMGRecord posted = spoiled;
+    spoiled.stock[0].latest.last_cost.second = Amount::from_units(99999, 2);
+    spoiled.stock[0].latest.last_unload_date = DayNumber(1);
+    driver.call([&] { must(db::put(spoiled, id, warehouse_from_code("01"))); });
+
+    EXPECT_TRUE(check(false).empty());
+    EXPECT_EQ(article("DADO", "01").stock[0].latest.last_cost.second, Amount::from_units(99999, 2));
+    EXPECT_TRUE(check(true).empty());
+    const DBMGRecord after = article("DADO", "01");
+    EXPECT_EQ(after.stock[0].latest.last_cost.second, posted.stock[0].latest.last_cost.second);
+    EXPECT_EQ(after.stock[0].latest.last_unload_date, posted.stock[0].latest.last_unload_date);
+}
+
 TEST(StockComparison, GoesByValueAndLeavesTheLastCostsOut) {
     CompanyRules rules;
     DBMGRecord stored{};

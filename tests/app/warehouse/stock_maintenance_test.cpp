@@ -240,10 +240,16 @@ TEST_F(StockMaintenance, TheRotationIndexWeighsEachDaysClosingStock) {
     });
     vite = article("VITE", "01", &id);
     RotationIndex result;
+    std::vector<std::pair<int, int>> steps;
     driver.call([&] {
         ASSERT_OK(compute_rotation_index(company_rules(), vite, id, "01",
-                                         {.year = FiscalYear::Current, .today = start + 100}, result));
+                                         {.year = FiscalYear::Current,
+                                          .today = start + 100,
+                                          .step = [&](int done, int total) { steps.emplace_back(done, total); }},
+                                         result));
     });
+    // The card's progress bar moves at each day with rows, of any warehouse.
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 100}, {0, 100}, {20, 100}, {50, 100}, {100, 100}}));
     Quantity expected = Quantity::from_units(50, 0);
     must(DNDivide(ScaleRule::Accumulator, Rounding::Cut, Quantity::from_units(75, 0), expected));
     EXPECT_EQ(result.date, start + 100);
