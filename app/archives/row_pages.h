@@ -20,6 +20,12 @@ enum class RowsPageCommand { Add = 1, Previous = 2, Next = 3 };
 bool prepare_page_rows(ArchiveDesc& archive, int pages);
 /// The bytes of a row of the store, from 0.
 ByteSpan page_row(ArchiveDesc& archive, int row);
+/// How many rows the store holds, in all its pages.
+inline int page_row_count(const ArchiveDesc& archive) {
+    return archive.page_row_stride == 0
+               ? 0
+               : static_cast<int>(archive.window.page_rows.size() / static_cast<std::size_t>(archive.page_row_stride));
+}
 
 /// The handler prepares each row of the range.
 void init_rows_range(ArchiveDesc& archive, int first, int count);

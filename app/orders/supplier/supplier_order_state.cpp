@@ -25,11 +25,7 @@ SupplierOrderRowEntry& order_row_entry(ArchiveDesc& archive, int row) {
     return *record_at<SupplierOrderRowEntry>(page_row(archive, row));
 }
 
-int order_row_count(const ArchiveDesc& archive) {
-    return archive.page_row_stride == 0
-               ? 0
-               : static_cast<int>(archive.window.page_rows.size() / static_cast<std::size_t>(archive.page_row_stride));
-}
+int order_row_count(const ArchiveDesc& archive) { return page_row_count(archive); }
 
 int current_store_row(const SupplierOrderWindowState& state) {
     const int row = std::max(state.current_row, 0);

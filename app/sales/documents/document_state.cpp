@@ -51,11 +51,7 @@ DocumentRowEntry& document_row(ArchiveDesc& archive, int row) {
     return *record_at<DocumentRowEntry>(page_row(archive, row));
 }
 
-int document_row_count(const ArchiveDesc& archive) {
-    return archive.page_row_stride == 0
-               ? 0
-               : static_cast<int>(archive.window.page_rows.size() / static_cast<std::size_t>(archive.page_row_stride));
-}
+int document_row_count(const ArchiveDesc& archive) { return page_row_count(archive); }
 
 int current_store_row(const DocumentWindowState& state) {
     const int row = std::max(state.current_row, 0);

@@ -21,8 +21,4 @@ MovementRowEntry& row_entry(ArchiveDesc& archive, int row) {
     return *record_at<MovementRowEntry>(page_row(archive, row));
 }
 
-int row_entry_count(const ArchiveDesc& archive) {
-    return archive.page_row_stride == 0
-               ? 0
-               : static_cast<int>(archive.window.page_rows.size() / static_cast<std::size_t>(archive.page_row_stride));
-}
+int row_entry_count(const ArchiveDesc& archive) { return page_row_count(archive); }
