@@ -236,18 +236,12 @@ ErrorCode party_chosen(FormView& head, FourCharCode field, const AddressFields& 
 }
 
 ErrorCode discount_committed(SupplierOrderWindowState& state, FormView& head) {
-    const DiscountText typed = shown<DiscountText>(head, "AQCS"_cc);
-    Amount value;
-    DiscountText normalised = typed;
-    const ErrorCode kind = parse_discount_expression(company_rules(), typed.view(), value, &normalised);
-    if (kind.failed())
-        return kind;
-    if (kind == discount_kind::value_per_unit)
-        return msg::discount_expression_invalid;
-    const bool rewritten = kind == discount_kind::percentage_from_table && normalised != typed;
+    DiscountText taken;
+    bool rewritten = false;
+    TRY(normalise_global_discount(company_rules(), shown<DiscountText>(head, "AQCS"_cc), taken, rewritten));
     if (rewritten)
-        show(head, "AQCS"_cc, normalised);
-    take_global_discount(state, rewritten ? normalised : typed);
+        show(head, "AQCS"_cc, taken);
+    take_global_discount(state, taken);
     return rewritten ? ErrorCode(field_answer::rerender) : ok;
 }
 

@@ -297,18 +297,12 @@ ErrorCode payment_committed(DocumentWindowState& state, FormView& head) {
 }
 
 ErrorCode discount_committed(DocumentWindowState& state, FormView& head) {
-    const DiscountText typed = shown<DiscountText>(head, "DFSC"_cc);
-    Amount value;
-    DiscountText normalised = typed;
-    const ErrorCode kind = parse_discount_expression(company_rules(), typed.view(), value, &normalised);
-    if (kind.failed())
-        return kind;
-    if (kind == discount_kind::value_per_unit)
-        return msg::discount_expression_invalid;
-    const bool rewritten = kind == discount_kind::percentage_from_table && normalised != typed;
+    DiscountText taken;
+    bool rewritten = false;
+    TRY(normalise_global_discount(company_rules(), shown<DiscountText>(head, "DFSC"_cc), taken, rewritten));
     if (rewritten)
-        show(head, "DFSC"_cc, normalised);
-    remember_global_discount(state, rewritten ? normalised : typed);
+        show(head, "DFSC"_cc, taken);
+    remember_global_discount(state, taken);
     recompute_all_row_totals(state);
     refresh_totals_and_instalments(state, head);
     return rewritten ? ErrorCode(field_answer::rerender) : ok;

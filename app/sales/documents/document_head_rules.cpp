@@ -125,3 +125,16 @@ std::vector<std::string> order_reference_texts(OrderReferenceFlags flags, const 
     }
     return rows;
 }
+
+ErrorCode normalise_global_discount(const CompanyRules& rules, const DiscountText& typed, DiscountText& taken,
+                                    bool& rewritten) {
+    Amount value;
+    DiscountText normalised = typed;
+    const ErrorCode kind = parse_discount_expression(rules, typed.view(), value, &normalised);
+    TRY(kind);
+    if (kind == discount_kind::value_per_unit)
+        return msg::discount_expression_invalid;
+    rewritten = kind == discount_kind::percentage_from_table && normalised != typed;
+    taken = rewritten ? normalised : typed;
+    return ok;
+}

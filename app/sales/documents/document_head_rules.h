@@ -8,6 +8,7 @@
 #include "records/ledger/dbcf.h"
 #include "records/orders/dbor.h"
 #include "records/rules/company_rules.h"
+#include "records/rules/discounts.h"
 #include "records/sales/dbdf.h"
 #include "records/tables/tbtd.h"
 
@@ -27,6 +28,12 @@ std::int32_t next_document_number(const TBTDRecord& type, const TBTDRecord* shar
 DayNumber last_numbered_date(const TBTDRecord& type, FiscalYear year);
 /// msg::date_before_last_number when the date is set and earlier than that day.
 ErrorCode check_document_date(const TBTDRecord& type, DayNumber date, FiscalYear year);
+
+/// A global discount of a head (a document's, an order's) as typed, in its normal form: one taken from the table of
+/// discounts is written out, and `rewritten` says so; an amount for each unit is refused
+/// (msg::discount_expression_invalid), and a faulty expression gives its failure.
+ErrorCode normalise_global_discount(const CompanyRules& rules, const DiscountText& typed, DiscountText& taken,
+                                    bool& rewritten);
 
 /// The customer's credit state with the document: a state chosen by hand stays; none without a customer; over credit
 /// for a customer who has none, or whose credit line, less the exposure and the document's total, is below zero. The
