@@ -17,7 +17,9 @@ ErrorCode post_article_rows_until(const CompanyRules& rules, DBMGRecord& article
                                   const Text<2>& warehouse, PostingLookups* lookups) {
     const ArticleMovements movements{
         .article = article.code, .year = year, .first_day = DayNumber(0), .last_day = day, .warehouse = warehouse};
-    return _agg_mg(rules, movements, taken_over_block(article, year), lookups);
+    StockTotal& without_agreement =
+        article.recalculation[year == FiscalYear::Previous ? 1 : 0].taken_over_without_agreement;
+    return _agg_mg(rules, movements, taken_over_block(article, year), lookups, &without_agreement);
 }
 
 ErrorCode post_article_rows_until_session(DBMGRecord& article, DayNumber day) {

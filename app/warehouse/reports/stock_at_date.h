@@ -11,8 +11,9 @@ Text<2> warehouse_code(Warehouse warehouse);
 ProgressiveBlock& taken_over_block(DBMGRecord& article, FiscalYear year);
 
 /// Adds into the article's taken-over block of the year the article's rows of that year dated up to the day that move
-/// goods of the warehouse, so that the block holds the stock of that day. The article must have been read for that
-/// warehouse. A row whose movement is missing is left out; any other failure is answered.
+/// goods of the warehouse, so that the block holds the stock of that day, and their purchases that name no agreement
+/// into the taken-over half of the year's recalculation data. The article must have been read for that warehouse. A row
+/// whose movement is missing is left out; any other failure is answered.
 ErrorCode post_article_rows_until(const CompanyRules& rules, DBMGRecord& article, DayNumber day, FiscalYear year,
                                   const Text<2>& warehouse, PostingLookups* lookups = nullptr);
 

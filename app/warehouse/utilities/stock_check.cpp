@@ -215,8 +215,10 @@ ErrorCode rebuild_article_stock(const CompanyRules& rules, const DBMGRecord& sto
         stock.latest = stock.taken_over;
         // The physical inventory's counts are not movements: they stay as they were.
         stock.latest.counted_in_deposit = stored.stock[year].latest.counted_in_deposit;
-        StockTotal& extra = rebuilt.recalculation[year].purchases_without_agreement;
-        extra = {};
+        // The purchases without agreement start, as the totals do, from what the take-over folded.
+        StockRecalculation& recalculation = rebuilt.recalculation[year];
+        StockTotal& extra = recalculation.purchases_without_agreement;
+        extra = recalculation.taken_over_without_agreement;
         years[year] = {.block = &stock.latest, .extra = &extra};
     }
     return _agg_mg_both_years(rules, stored.code, warehouse, years, lookups);

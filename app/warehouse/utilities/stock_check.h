@@ -9,7 +9,8 @@
 #include <string>
 
 /// The article's totals of one warehouse as its rows give them: in each year the take-over's totals with the rows of
-/// that year posted, and the purchases that name no agreement. What the physical inventory counted stays as stored.
+/// that year posted, and the purchases that name no agreement, from those the take-over folded with the rows of the
+/// year added. What the physical inventory counted stays as stored.
 /// The article must have been read for that warehouse.
 ErrorCode rebuild_article_stock(const CompanyRules& rules, const DBMGRecord& stored, const Text<2>& warehouse,
                                 DBMGRecord& rebuilt, PostingLookups* lookups = nullptr);

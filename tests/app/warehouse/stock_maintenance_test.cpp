@@ -208,6 +208,30 @@ TEST_F(StockMaintenance, TheTakeOverFoldsTheMovementsUpToTheDayAndKeepsEveryStoc
     EXPECT_EQ(article("DADO", "01").stock[0].taken_over.purchases.quantity, Quantity::from_units(24, 0));
     EXPECT_EQ(article("DADO", "01").stock[0].taken_over.sales.quantity, Quantity::from_units(5, 0));
     EXPECT_EQ(stock_check_lines(), 0);
+    // The purchases that name no agreement are folded beside them, and a rebuild starts from what was folded.
+    EXPECT_EQ(article("DADO", "01").recalculation[0].taken_over_without_agreement.quantity,
+              Quantity::from_units(24, 0));
+    const auto same_total = [](const StockTotal& a, const StockTotal& b) {
+        return a.quantity == b.quantity && a.value.first == b.value.first && a.value.second == b.value.second;
+    };
+    for (std::size_t n = 0; n < before.size(); ++n) {
+        const StockTotal& posted = before[n].recalculation[0].purchases_without_agreement;
+        EXPECT_TRUE(same_total(after[n].recalculation[0].purchases_without_agreement, posted)) << n;
+        DBMGRecord rebuilt;
+        driver.call([&] { ASSERT_OK(rebuild_article_stock(company_rules(), after[n], n < 2 ? "01" : "02", rebuilt)); });
+        EXPECT_TRUE(same_total(rebuilt.recalculation[0].purchases_without_agreement, posted)) << n;
+    }
+    // A definitive check that rewrites a spoiled article keeps the folded purchases too.
+    RecordId id = 0;
+    DBMGRecord spoiled = article("DADO", "01", &id);
+    spoiled.stock[0].latest.sales.quantity = Quantity::from_units(99, 0);
+    driver.call([&] { must(db::put(spoiled, id, warehouse_from_code("01"))); });
+    StockCheckResult mended{.outcome = PrintOutcome::Refused};
+    driver.call([&] { mended = run_stock_check(true, sandbox_path("definitiva.txt").string()); });
+    EXPECT_EQ(mended.different, 1);
+    EXPECT_TRUE(same_stock(article("DADO", "01"), before[1]));
+    EXPECT_EQ(article("DADO", "01").recalculation[0].purchases_without_agreement.quantity, Quantity::from_units(36, 0));
+    EXPECT_EQ(stock_check_lines(), 0);
     driver.call([&] {
         SystemStatus status;
         must(QRMUpdate_Local_Systatus(status));
