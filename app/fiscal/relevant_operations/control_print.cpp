@@ -176,6 +176,14 @@ bool ControlPrint::bl() {
         row.name = group.surname.is_blank()
                        ? std::string(group.company_name.view())
                        : std::string(group.surname.trimmed()) + " " + std::string(group.first_name.trimmed());
+        // Who the counterpart is, as the file names it: a person by birth, a company by its seat.
+        row.birth_date = group.birth_date;
+        row.birthplace = group.birthplace;
+        row.birth_province = group.birth_province;
+        row.birth_state = group.birth_state;
+        row.seat_town = group.seat_town;
+        row.seat_state = group.seat_state;
+        row.seat_address = group.seat_address;
         for (std::size_t n = 0; n < group.amounts.size(); ++n) {
             row.amounts[n] = group.amounts[n];
             if (add_whole(totals.amounts[n], group.amounts[n]).failed())

@@ -412,4 +412,58 @@ TEST_F(RelevantOperations, AReplacementWithoutItsProtocolIsRefusedBeforeTheSaveD
     window.press("Annulla");
 }
 
+TEST_F(RelevantOperations, TheAggregatedControlPrintNamesAForeignPersonByBirthAndACompanyByItsSeat) {
+    driver.call([this] {
+        const auto foreign = [this](int day, OperationSection section, std::string_view code, bool person) {
+            DBILRecord record{};
+            record.year = static_cast<std::int16_t>(year);
+            record.section = section;
+            record.party = Text<6>(code);
+            record.vat_number = "CHE123456";
+            record.is_private = person ? YesNo::Yes : YesNo::No;
+            if (person) {
+                record.tax_code = "MLLHNS60E04Z133X";
+                record.surname = "Muller";
+                record.first_name = "Hans";
+                record.birth_date = *day_from_calendar({1960, 5, 4});
+                record.birthplace = "Zurigo";
+                record.birth_province = "EE";
+                record.foreign_state = "071";
+            } else {
+                record.company_name = "Alpen Handels AG";
+                record.seat_town = "Basilea";
+                record.seat_state = "072";
+                record.seat_address = "Rheinweg 12";
+            }
+            record.registered_on = *day_from_calendar({year, 5, day});
+            record.taxable = money("1500.75");
+            record.side = person ? OperationSide::Active : OperationSide::Passive;
+            record.is_variation_note = YesNo::No;
+            record.vat_list_reference = VatListKind::Taxable;
+            must(db::append(record));
+        };
+        foreign(1, OperationSection::BlackList, "F00091", false);
+        foreign(2, OperationSection::NonResidents, "C00092", true);
+        foreign(3, OperationSection::Tourism, "C00094", true);
+    });
+    DialogDriver window = accept([this](DialogDriver& page) {
+        page.press("Stampa di controllo");
+        FormDriver(driver, page).enter("Formato Comunicazione", "Aggregato");
+    });
+    const std::vector<std::string> print = printed("esteri");
+    const auto at = [&](std::string_view part) {
+        return std::ranges::find_if(print,
+                                    [&](const std::string& line) { return line.find(part) != std::string::npos; }) -
+               print.begin();
+    };
+    const std::ptrdiff_t company = at("BL 1 F00091 CHE123456 Black list Alpen Handels AG");
+    const std::ptrdiff_t person = at("BL 2 C00092 CHE123456 Non residente Muller Hans");
+    ASSERT_LT(person, std::ssize(print)) << testing::PrintToString(print);
+    ASSERT_LT(company, std::ssize(print));
+    EXPECT_EQ(print[static_cast<std::size_t>(person + 1)], "04/05/1960 Zurigo EE 071");
+    EXPECT_EQ(print[static_cast<std::size_t>(company + 1)], "Basilea 072 Rheinweg 12");
+    EXPECT_GT(at("Quadro TU - Turismo"), person) << "tourism closes the print in both formats";
+    window.press("Annulla");
+}
+
 } // namespace
