@@ -2,11 +2,8 @@
 // quadro selected, numbered by module and row as the file will number them, each closed by its totals.
 #include "app/fiscal/relevant_operations/relevant_operations.h"
 #include "app/print/print_front.h"
-#include "app/shell/dictionary.h"
-#include "app/shell/messages.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
 
 #include <functional>
@@ -225,6 +222,5 @@ void print_relevant_operations(const RelevantOperationsRequest& request, ByteVie
     if (going && wanted(Quadro::TU))
         (void)sections.analytic(Quadro::TU);
     (void)print.finish();
-    if (lists.without_tax_code > 0)
-        (void)show_message_box(TXFormat(program_text("ILDF"_cc), lists.without_tax_code), 0, ButtonSet::Information);
+    tell_left_out_of_sa(lists);
 }

@@ -466,4 +466,42 @@ TEST_F(RelevantOperations, TheAggregatedControlPrintNamesAForeignPersonByBirthAn
     window.press("Annulla");
 }
 
+TEST_F(RelevantOperations, AnOperationWithoutInvoiceOrFiscalCodeIsLeftOutOfSaAndTheUserIsTold) {
+    driver.call([this] {
+        for (const std::string_view tax_code : {"RSSMRA80A01H501U", ""}) {
+            DBILRecord record{};
+            record.year = static_cast<std::int16_t>(year);
+            record.section = OperationSection::WithoutInvoice;
+            record.party = "C00001";
+            record.is_private = YesNo::Yes;
+            record.tax_code = Text<16>(tax_code);
+            record.registered_on = *day_from_calendar({year, 4, 2});
+            record.taxable = money("4000.00");
+            must(db::append(record));
+        }
+    });
+    const auto told = [this] {
+        ASSERT_TRUE(driver.alert());
+        EXPECT_THAT(driver.alert()->text,
+                    HasSubstr("1 operazione senza fattura non ha il codice fiscale e non è compresa nel quadro SA"));
+        driver.answer(driver.alert()->buttons.front());
+    };
+    DialogDriver window = accept([this](DialogDriver& page) {
+        page.press("Stampa di controllo");
+        FormDriver(driver, page).enter("Formato Comunicazione", "Aggregato");
+    });
+    print_to_disk(driver, "Testo", "senza_fattura");
+    told();
+    window.press("Generazione File");
+    window.press("Stampa ricevuta");
+    window.press("Accetta");
+    go_on();
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(sandbox_path("senza_fattura.nsp").string());
+    told();
+    const std::vector<std::string> read = read_back(sandbox_path("senza_fattura.nsp"));
+    EXPECT_THAT(read, testing::Contains("E 1 TA002001 1")) << testing::PrintToString(read);
+    window.press("Annulla");
+}
+
 } // namespace
