@@ -440,11 +440,15 @@ TEST_F(RelevantOperations, TheAggregatedControlPrintNamesAForeignPersonByBirthAn
             record.side = person ? OperationSide::Active : OperationSide::Passive;
             record.is_variation_note = YesNo::No;
             record.vat_list_reference = VatListKind::Taxable;
+            // A rental shows the kind of vehicle whole; without one the kind is not shown.
+            record.is_rental = section == OperationSection::Tourism && person ? YesNo::Yes : YesNo::No;
+            record.vehicle_kind = VehicleKind::Boat;
             must(db::append(record));
         };
         foreign(1, OperationSection::BlackList, "F00091", false);
         foreign(2, OperationSection::NonResidents, "C00092", true);
         foreign(3, OperationSection::Tourism, "C00094", true);
+        foreign(4, OperationSection::Tourism, "C00095", false);
     });
     DialogDriver window = accept([this](DialogDriver& page) {
         page.press("Stampa di controllo");
@@ -463,6 +467,9 @@ TEST_F(RelevantOperations, TheAggregatedControlPrintNamesAForeignPersonByBirthAn
     EXPECT_EQ(print[static_cast<std::size_t>(person + 1)], "04/05/1960 Zurigo EE 071");
     EXPECT_EQ(print[static_cast<std::size_t>(company + 1)], "Basilea 072 Rheinweg 12");
     EXPECT_GT(at("Quadro TU - Turismo"), person) << "tourism closes the print in both formats";
+    // The rented vehicle's kind, whole, in the text file's Windows-1252.
+    EXPECT_THAT(print[static_cast<std::size_t>(at("1 1 C00094"))], testing::EndsWith("1.500,75 Unit\xE0 da diporto"));
+    EXPECT_THAT(print[static_cast<std::size_t>(at("1 2 C00095"))], testing::EndsWith("1.500,75"));
     window.press("Annulla");
 }
 
