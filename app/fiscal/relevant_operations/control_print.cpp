@@ -35,6 +35,19 @@ std::string section_title(Quadro quadro) {
 
 std::int16_t shown_vehicle(YesNo rental, std::int16_t vehicle) { return rental == YesNo::Yes ? vehicle : 0; }
 
+/// A group's amounts on the two lines of its band, the first `Active` of them on the line of the active operations,
+/// each added in whole units to the same place of the totals. False when a total does not fit.
+template <std::size_t Active, std::size_t All, class Row, class Totals>
+bool put_amounts(const std::array<Amount, All>& amounts, Row& row, Totals& totals) {
+    for (std::size_t n = 0; n < All; ++n) {
+        const bool active = n < Active;
+        (active ? row.active_amounts[n] : row.passive_amounts[n - Active]) = amounts[n];
+        if (add_whole(active ? totals.active_amounts[n] : totals.passive_amounts[n - Active], amounts[n]).failed())
+            return false;
+    }
+    return true;
+}
+
 class ControlPrint {
 public:
     ControlPrint(const RelevantOperationLists& lists, ReportPrint& print) : lists_(lists), print_(print) {}
@@ -118,12 +131,7 @@ bool ControlPrint::fa() {
         row.vehicle = shown_vehicle(group.rental, group.vehicle);
         totals.active = totals.active.get() + group.active;
         totals.passive = totals.passive.get() + group.passive;
-        for (std::size_t n = 0; n < group.amounts.size(); ++n) {
-            row.amounts[n] = group.amounts[n];
-            if (add_whole(totals.amounts[n], group.amounts[n]).failed())
-                return false;
-        }
-        if (!print_.band("RYFA"_cc, row))
+        if (!put_amounts<5>(group.amounts, row, totals) || !print_.band("RYFA"_cc, row))
             return false;
     }
     return print_.band("TYFA"_cc, totals);
@@ -181,12 +189,7 @@ bool ControlPrint::bl() {
         row.seat_town = group.seat_town;
         row.seat_state = group.seat_state;
         row.seat_address = group.seat_address;
-        for (std::size_t n = 0; n < group.amounts.size(); ++n) {
-            row.amounts[n] = group.amounts[n];
-            if (add_whole(totals.amounts[n], group.amounts[n]).failed())
-                return false;
-        }
-        if (!print_.band("RYBL"_cc, row))
+        if (!put_amounts<6>(group.amounts, row, totals) || !print_.band("RYBL"_cc, row))
             return false;
     }
     return print_.band("TYBL"_cc, totals);

@@ -511,4 +511,38 @@ TEST_F(RelevantOperations, AnOperationWithoutInvoiceOrFiscalCodeIsLeftOutOfSaAnd
     window.press("Annulla");
 }
 
+TEST_F(RelevantOperations, TheAggregatedControlPrintShowsGroupsAndTotalsOfMillionsWhole) {
+    driver.call([this] {
+        const auto large = [this](OperationSection section, std::string_view code, OperationSide side,
+                                  std::string_view taxable, std::string_view vat) {
+            DBILRecord record{};
+            record.year = static_cast<std::int16_t>(year);
+            record.section = section;
+            record.party = Text<6>(code);
+            record.vat_number = "01234567891";
+            record.is_private = YesNo::No;
+            record.registered_on = *day_from_calendar({year, 4, 2});
+            record.taxable = money(taxable);
+            record.vat = money(vat);
+            record.side = side;
+            record.is_variation_note = YesNo::No;
+            record.vat_list_reference = VatListKind::Taxable;
+            must(db::append(record));
+        };
+        large(OperationSection::IssuedInvoices, "C00001", OperationSide::Active, "1234567.89", "271604.94");
+        large(OperationSection::BlackList, "F00091", OperationSide::Passive, "3000000.50", "0");
+    });
+    DialogDriver window = accept([this](DialogDriver& page) {
+        page.press("Stampa di controllo");
+        FormDriver(driver, page).enter("Formato Comunicazione", "Aggregato");
+    });
+    const std::vector<std::string> print = printed("milioni");
+    // Each group's amounts on a line for its active operations and one for its passive ones; totals in whole units.
+    for (const char* line : {"Attive 1.234.567,89 271.604,94", "Attive 1.234.567,00 271.604,00 0,00 0,00 0,00",
+                             "Passive 3.000.000,50", "Passive 3.000.000,00 0,00 0,00 0,00 0,00"})
+        EXPECT_TRUE(has_line(print, line)) << line << testing::PrintToString(print);
+    EXPECT_FALSE(has_line(print, "*")) << "no amount too wide for its column";
+    window.press("Annulla");
+}
+
 } // namespace
