@@ -2,11 +2,8 @@
 // quadro selected, numbered by module and row as the file will number them, each closed by its totals.
 #include "app/fiscal/relevant_operations/relevant_operations.h"
 #include "app/print/print_front.h"
-#include "app/shell/dictionary.h"
-#include "app/shell/messages.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
-#include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
 
 #include <functional>
@@ -37,6 +34,19 @@ std::string section_title(Quadro quadro) {
 }
 
 std::int16_t shown_vehicle(YesNo rental, std::int16_t vehicle) { return rental == YesNo::Yes ? vehicle : 0; }
+
+/// A group's amounts on the two lines of its band, the first `Active` of them on the line of the active operations,
+/// each added in whole units to the same place of the totals. False when a total does not fit.
+template <std::size_t Active, std::size_t All, class Row, class Totals>
+bool put_amounts(const std::array<Amount, All>& amounts, Row& row, Totals& totals) {
+    for (std::size_t n = 0; n < All; ++n) {
+        const bool active = n < Active;
+        (active ? row.active_amounts[n] : row.passive_amounts[n - Active]) = amounts[n];
+        if (add_whole(active ? totals.active_amounts[n] : totals.passive_amounts[n - Active], amounts[n]).failed())
+            return false;
+    }
+    return true;
+}
 
 class ControlPrint {
 public:
@@ -121,12 +131,7 @@ bool ControlPrint::fa() {
         row.vehicle = shown_vehicle(group.rental, group.vehicle);
         totals.active = totals.active.get() + group.active;
         totals.passive = totals.passive.get() + group.passive;
-        for (std::size_t n = 0; n < group.amounts.size(); ++n) {
-            row.amounts[n] = group.amounts[n];
-            if (add_whole(totals.amounts[n], group.amounts[n]).failed())
-                return false;
-        }
-        if (!print_.band("RYFA"_cc, row))
+        if (!put_amounts<5>(group.amounts, row, totals) || !print_.band("RYFA"_cc, row))
             return false;
     }
     return print_.band("TYFA"_cc, totals);
@@ -176,12 +181,15 @@ bool ControlPrint::bl() {
         row.name = group.surname.is_blank()
                        ? std::string(group.company_name.view())
                        : std::string(group.surname.trimmed()) + " " + std::string(group.first_name.trimmed());
-        for (std::size_t n = 0; n < group.amounts.size(); ++n) {
-            row.amounts[n] = group.amounts[n];
-            if (add_whole(totals.amounts[n], group.amounts[n]).failed())
-                return false;
-        }
-        if (!print_.band("RYBL"_cc, row))
+        // Who the counterpart is, as the file names it: a person by birth, a company by its seat.
+        row.birth_date = group.birth_date;
+        row.birthplace = group.birthplace;
+        row.birth_province = group.birth_province;
+        row.birth_state = group.birth_state;
+        row.seat_town = group.seat_town;
+        row.seat_state = group.seat_state;
+        row.seat_address = group.seat_address;
+        if (!put_amounts<6>(group.amounts, row, totals) || !print_.band("RYBL"_cc, row))
             return false;
     }
     return print_.band("TYBL"_cc, totals);
@@ -217,6 +225,5 @@ void print_relevant_operations(const RelevantOperationsRequest& request, ByteVie
     if (going && wanted(Quadro::TU))
         (void)sections.analytic(Quadro::TU);
     (void)print.finish();
-    if (lists.without_tax_code > 0)
-        (void)show_message_box(TXFormat(program_text("ILDF"_cc), lists.without_tax_code), 0, ButtonSet::Information);
+    tell_left_out_of_sa(lists);
 }

@@ -73,6 +73,13 @@ ErrorCode read_relevant_operations(const RelevantOperationsRequest& request, boo
     return arrange_relevant_operations(std::move(records), request.options.quadri.get(), format, lists);
 }
 
+void tell_left_out_of_sa(const RelevantOperationLists& lists) {
+    if (lists.without_tax_code <= 0)
+        return;
+    const FourCharCode text = lists.without_tax_code == 1 ? "ILD1"_cc : "ILDF"_cc;
+    (void)show_message_box(TXFormat(program_text(text), lists.without_tax_code), 0, ButtonSet::Information);
+}
+
 void write_relevant_operations_file(const RelevantOperationsRequest& request) {
     TBUTRecord company = session().company;
     (void)db::read(company, db::current_company());
@@ -119,8 +126,7 @@ void write_relevant_operations_file(const RelevantOperationsRequest& request) {
         return;
     }
     progress.finish(static_cast<int>(lists.records.size()));
-    if (lists.without_tax_code > 0)
-        (void)show_message_box(TXFormat(program_text("ILDF"_cc), lists.without_tax_code), 0, ButtonSet::Information);
+    tell_left_out_of_sa(lists);
     if (request.options.receipt.get() != 0)
         print_communication_frontispiece(communication_receipt(input, file));
 }

@@ -50,6 +50,10 @@ void build_relevant_operations(const RelevantOperationsRequest& request);
 ErrorCode read_relevant_operations(const RelevantOperationsRequest& request, bool by_year, ByteView conditions,
                                    RelevantOperationLists& lists);
 
+/// Tells the user how many operations without invoice the SA section left out for want of a fiscal code; nothing
+/// when none was.
+void tell_left_out_of_sa(const RelevantOperationLists& lists);
+
 /// The control print of the records of the range, quadro by quadro, as the file will have them.
 void print_relevant_operations(const RelevantOperationsRequest& request, ByteView conditions);
 

@@ -412,4 +412,137 @@ TEST_F(RelevantOperations, AReplacementWithoutItsProtocolIsRefusedBeforeTheSaveD
     window.press("Annulla");
 }
 
+TEST_F(RelevantOperations, TheAggregatedControlPrintNamesAForeignPersonByBirthAndACompanyByItsSeat) {
+    driver.call([this] {
+        const auto foreign = [this](int day, OperationSection section, std::string_view code, bool person) {
+            DBILRecord record{};
+            record.year = static_cast<std::int16_t>(year);
+            record.section = section;
+            record.party = Text<6>(code);
+            record.vat_number = "CHE123456";
+            record.is_private = person ? YesNo::Yes : YesNo::No;
+            if (person) {
+                record.tax_code = "MLLHNS60E04Z133X";
+                record.surname = "Muller";
+                record.first_name = "Hans";
+                record.birth_date = *day_from_calendar({1960, 5, 4});
+                record.birthplace = "Zurigo";
+                record.birth_province = "EE";
+                record.foreign_state = "071";
+            } else {
+                record.company_name = "Alpen Handels AG";
+                record.seat_town = "Basilea";
+                record.seat_state = "072";
+                record.seat_address = "Rheinweg 12";
+            }
+            record.registered_on = *day_from_calendar({year, 5, day});
+            record.taxable = money("1500.75");
+            record.side = person ? OperationSide::Active : OperationSide::Passive;
+            record.is_variation_note = YesNo::No;
+            record.vat_list_reference = VatListKind::Taxable;
+            // A rental shows the kind of vehicle whole; without one the kind is not shown.
+            record.is_rental = section == OperationSection::Tourism && person ? YesNo::Yes : YesNo::No;
+            record.vehicle_kind = VehicleKind::Boat;
+            must(db::append(record));
+        };
+        foreign(1, OperationSection::BlackList, "F00091", false);
+        foreign(2, OperationSection::NonResidents, "C00092", true);
+        foreign(3, OperationSection::Tourism, "C00094", true);
+        foreign(4, OperationSection::Tourism, "C00095", false);
+    });
+    DialogDriver window = accept([this](DialogDriver& page) {
+        page.press("Stampa di controllo");
+        FormDriver(driver, page).enter("Formato Comunicazione", "Aggregato");
+    });
+    const std::vector<std::string> print = printed("esteri");
+    const auto at = [&](std::string_view part) {
+        return std::ranges::find_if(print,
+                                    [&](const std::string& line) { return line.find(part) != std::string::npos; }) -
+               print.begin();
+    };
+    const std::ptrdiff_t company = at("BL 1 F00091 CHE123456 Black list Alpen Handels AG");
+    const std::ptrdiff_t person = at("BL 2 C00092 CHE123456 Non residente Muller Hans");
+    ASSERT_LT(person, std::ssize(print)) << testing::PrintToString(print);
+    ASSERT_LT(company, std::ssize(print));
+    EXPECT_EQ(print[static_cast<std::size_t>(person + 1)], "04/05/1960 Zurigo EE 071");
+    EXPECT_EQ(print[static_cast<std::size_t>(company + 1)], "Basilea 072 Rheinweg 12");
+    EXPECT_GT(at("Quadro TU - Turismo"), person) << "tourism closes the print in both formats";
+    // The rented vehicle's kind, whole, in the text file's Windows-1252.
+    EXPECT_THAT(print[static_cast<std::size_t>(at("1 1 C00094"))], testing::EndsWith("1.500,75 Unit\xE0 da diporto"));
+    EXPECT_THAT(print[static_cast<std::size_t>(at("1 2 C00095"))], testing::EndsWith("1.500,75"));
+    window.press("Annulla");
+}
+
+TEST_F(RelevantOperations, AnOperationWithoutInvoiceOrFiscalCodeIsLeftOutOfSaAndTheUserIsTold) {
+    driver.call([this] {
+        for (const std::string_view tax_code : {"RSSMRA80A01H501U", ""}) {
+            DBILRecord record{};
+            record.year = static_cast<std::int16_t>(year);
+            record.section = OperationSection::WithoutInvoice;
+            record.party = "C00001";
+            record.is_private = YesNo::Yes;
+            record.tax_code = Text<16>(tax_code);
+            record.registered_on = *day_from_calendar({year, 4, 2});
+            record.taxable = money("4000.00");
+            must(db::append(record));
+        }
+    });
+    const auto told = [this] {
+        ASSERT_TRUE(driver.alert());
+        EXPECT_THAT(driver.alert()->text,
+                    HasSubstr("1 operazione senza fattura non ha il codice fiscale e non è compresa nel quadro SA"));
+        driver.answer(driver.alert()->buttons.front());
+    };
+    DialogDriver window = accept([this](DialogDriver& page) {
+        page.press("Stampa di controllo");
+        FormDriver(driver, page).enter("Formato Comunicazione", "Aggregato");
+    });
+    print_to_disk(driver, "Testo", "senza_fattura");
+    told();
+    window.press("Generazione File");
+    window.press("Stampa ricevuta");
+    window.press("Accetta");
+    go_on();
+    ASSERT_TRUE(driver.file_dialog());
+    driver.choose_file(sandbox_path("senza_fattura.nsp").string());
+    told();
+    const std::vector<std::string> read = read_back(sandbox_path("senza_fattura.nsp"));
+    EXPECT_THAT(read, testing::Contains("E 1 TA002001 1")) << testing::PrintToString(read);
+    window.press("Annulla");
+}
+
+TEST_F(RelevantOperations, TheAggregatedControlPrintShowsGroupsAndTotalsOfMillionsWhole) {
+    driver.call([this] {
+        const auto large = [this](OperationSection section, std::string_view code, OperationSide side,
+                                  std::string_view taxable, std::string_view vat) {
+            DBILRecord record{};
+            record.year = static_cast<std::int16_t>(year);
+            record.section = section;
+            record.party = Text<6>(code);
+            record.vat_number = "01234567891";
+            record.is_private = YesNo::No;
+            record.registered_on = *day_from_calendar({year, 4, 2});
+            record.taxable = money(taxable);
+            record.vat = money(vat);
+            record.side = side;
+            record.is_variation_note = YesNo::No;
+            record.vat_list_reference = VatListKind::Taxable;
+            must(db::append(record));
+        };
+        large(OperationSection::IssuedInvoices, "C00001", OperationSide::Active, "1234567.89", "271604.94");
+        large(OperationSection::BlackList, "F00091", OperationSide::Passive, "3000000.50", "0");
+    });
+    DialogDriver window = accept([this](DialogDriver& page) {
+        page.press("Stampa di controllo");
+        FormDriver(driver, page).enter("Formato Comunicazione", "Aggregato");
+    });
+    const std::vector<std::string> print = printed("milioni");
+    // Each group's amounts on a line for its active operations and one for its passive ones; totals in whole units.
+    for (const char* line : {"Attive 1.234.567,89 271.604,94", "Attive 1.234.567,00 271.604,00 0,00 0,00 0,00",
+                             "Passive 3.000.000,50", "Passive 3.000.000,00 0,00 0,00 0,00 0,00"})
+        EXPECT_TRUE(has_line(print, line)) << line << testing::PrintToString(print);
+    EXPECT_FALSE(has_line(print, "*")) << "no amount too wide for its column";
+    window.press("Annulla");
+}
+
 } // namespace
