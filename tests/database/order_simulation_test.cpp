@@ -404,6 +404,10 @@ private:
             sent->rows.push_back(row_to_send(row));
         if (sends_numbers)
             sent->options = db::order_rows_at_load({origin});
+        // Rows put back as they were (two alike that change places) may still move the links: the notes tell whether
+        // a killed writer stored the edit.
+        const Text<60> mark("edit " + std::to_string(++edits_));
+        sent->record.notes = mark;
         after->confirmed = after->confirmed || before.confirmed;
         return {
             "an edit of the order " + std::to_string(id) + (sends_numbers ? " with" : " without") + " numbers",
@@ -425,14 +429,10 @@ private:
                 repoint(id);
                 return std::nullopt;
             },
-            [id, after]() -> std::optional<ErrorCode> {
-                // An edit that changes nothing is as well stored as not.
+            [id, mark]() -> std::optional<ErrorCode> {
                 Head head;
                 must(db::read(head, id));
-                const bool confirmed = has(head.state.get(), OrderStateFlags::Confirmed);
-                return same_rows(stored_rows(id), after->rows) && confirmed == after->confirmed
-                           ? std::optional<ErrorCode>(ok)
-                           : std::nullopt;
+                return head.notes == mark ? std::optional<ErrorCode>(ok) : std::nullopt;
             },
         };
     }
@@ -882,6 +882,7 @@ private:
 
     std::shared_ptr<Model> model_;
     bool takes_over_;
+    int edits_ = 0;
 };
 
 Options walk_options() {
