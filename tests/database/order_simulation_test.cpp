@@ -166,13 +166,24 @@ struct CustomerKind {
     }
 };
 
-/// As the take-over keeps the deliveries: a movement row that counts on an order row adds its quantity to what the
-/// row received otherwise.
+/// As the take-over keeps the deliveries: a movement row adds its quantity to what the row that it delivered received
+/// otherwise, the row it names when that holds its article, else the order's first row of the article.
 template <class Row, class Key>
 ErrorCode keep_on_row(Key key, std::int32_t order, const DBRMRow& link) {
-    Row row{};
-    const RecordId id = TRY_VALUE(db::find(row, key, order, link.order_row));
-    if (id == 0 || row.article != link.article)
+    RecordId id = 0;
+    {
+        db::Scan<Row> rows(key, order);
+        for (const Row& row : rows) {
+            if (row.article != link.article)
+                continue;
+            if (id == 0 || row.head.number.get() == link.order_row.get())
+                id = rows.id();
+            if (row.head.number.get() == link.order_row.get())
+                break;
+        }
+        TRY(rows.status());
+    }
+    if (id == 0)
         return ok;
     return db::modify<Row>(id, [&](Row& stored) {
         Quantity sum = stored.delivered_elsewhere;
