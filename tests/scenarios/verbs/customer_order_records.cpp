@@ -1,10 +1,10 @@
 // `put customer order record NUMBER CUSTOMER ARTICLE [AGREEMENT...]` stores, as an import would, an unconfirmed order
 // of that customer and internal number with what no page of the order window shows: an exchange rate, a stamp duty, a
 // withholding, the imports' carrier and mark, a second carrier's text, and on its row of the article (3 at 100,00
-// less "10+5", VAT 22%) the bytes that the documents made from it copy. Its global discount is 2, and the row's net
-// unit price as stored leaves it out (85,50). With agreements, the row is there once for each, under that agreement.
-// `expect customer order record NUMBER NET` checks that all of it is still there, and that the row's net unit price
-// and total are NET and three times NET.
+// less "10+5", VAT 22%, a reference cost of 60,00) the bytes that the documents made from it copy. Its global discount
+// is 2, and the row's net unit price as stored leaves it out (85,50). With agreements, the row is there once for each,
+// under that agreement. `expect customer order record NUMBER NET` checks that all of it is still there, and that the
+// row's net unit price and total are NET and three times NET.
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -71,6 +71,7 @@ std::string put_row(std::int32_t order, const std::string& article, std::size_t 
     row.vat_code = "22";
     row.vat_rate = Percent::from_units(22, 0);
     row.net_unit_price = euro(8550);
+    row.reference_cost = euro(6000);
     row.document_mark = std::int16_t{2};
     row.document_number = 77;
     row.document_quantity = Quantity::from_units(3, 0);
