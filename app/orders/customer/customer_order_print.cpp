@@ -5,6 +5,7 @@
 #include "app/orders/customer/customer_order_print.h"
 
 #include "app/archives/business_tables.h"
+#include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_print_job.h"
 #include "app/sales/printing/document_print.h"
 #include "app/shell/dictionary.h"
@@ -449,3 +450,5 @@ bool print_customer_order_for_numbering(const TBTDRecord& type, const DBORRecord
         report_error(document_figures_message(printed), customer_order_print_report);
     return !cancelled && printed.succeeded() && outcome == PrintOutcome::Completed;
 }
+
+void register_customer_order_print() { customer_order_parts_to_fill().print = print_customer_order_for_numbering; }

@@ -12,3 +12,6 @@
 /// when all of it reached its destination: a cancel or a failure (shown) gives false.
 bool print_customer_order_for_numbering(const TBTDRecord& type, const DBORRecord& head, std::span<const DBRORow> rows,
                                         std::int32_t number);
+
+/// Installs the print in the window's parts.
+void register_customer_order_print();
