@@ -60,9 +60,13 @@ OrderRowPrice price_order_row(const CompanyRules& rules, const OrderRowPriceSour
     return row;
 }
 
-AmountPair article_reference_cost(const CompanyRules& rules, const DBMGRecord& article, const ProgressiveBlock& year) {
+const AmountPair& active_supplier_price(const DBMGRecord& article) {
     const int active = article.active_supplier.get();
-    const AmountPair& cost = article.suppliers[active >= 1 && active <= 3 ? active - 1 : 0].price;
+    return article.suppliers[active >= 1 && active <= 3 ? active - 1 : 0].price;
+}
+
+AmountPair article_reference_cost(const CompanyRules& rules, const DBMGRecord& article, const ProgressiveBlock& year) {
+    const AmountPair& cost = active_supplier_price(article);
     if (is_amount_pair_nonzero(cost))
         return cost;
     return compute_average_cost(rules, year, AverageCostOptions::WithOpeningStock);

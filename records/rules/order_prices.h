@@ -61,6 +61,9 @@ struct OrderRowPrice {
 /// agreement's price, discount and reference cost over all of them.
 OrderRowPrice price_order_row(const CompanyRules& rules, const OrderRowPriceSources& sources);
 
+/// The purchase price of the article's active supplier; a supplier number outside 1 to 3 counts as the first.
+const AmountPair& active_supplier_price(const DBMGRecord& article);
+
 /// The cost that an order's margin is measured by: the active supplier's purchase price (a supplier number outside
 /// 1 to 3 counts as the first); when that is zero, the average cost of the opening stock and the purchases of the
 /// year's block, zero when they hold no quantity.
