@@ -159,10 +159,7 @@ ErrorCode build_instalments(CustomerOrderWindowState& state, const Text<8>& code
     const CompanyRules rules = company_rules();
     const InstalmentTable table =
         build_due_date_table(rules, shown_order_head(state).date, figures.value().taxable, figures.value().vat, term);
-    state.instalments.taxable = figures.value().taxable;
-    state.instalments.vat = figures.value().vat;
-    for (std::size_t i = 0; i < state.instalments.table.size(); ++i)
-        state.instalments.table[i] = {.due = table[i].due, .amount = table[i].amount};
+    state.instalments = {.taxable = figures.value().taxable, .vat = figures.value().vat, .table = table};
     return ok;
 }
 
@@ -248,14 +245,6 @@ void register_customer_order_pricing() {
     parts.instalments = build_instalments;
     parts.figures = order_figures;
     parts.stored_row_entry = stored_row_entry;
-}
-
-void refresh_order_totals_and_instalments(CustomerOrderWindowState& state) {
-    (void)refresh_order_totals(state);
-    const FormView* head = order_head_form(state);
-    const Text<8> term = head ? shown<Text<8>>(*head, "ORPG"_cc) : shown_order_head(state).payment_term;
-    (void)compute_order_instalments(state, term);
-    show_order_instalments(state);
 }
 
 void show_order_row_cost_and_margin(CustomerOrderWindowState& state, const CustomerOrderRowEntry& entry) {
