@@ -272,7 +272,7 @@ void take_order_row(DocumentRowEntry& entry, const DBORRecord& order, const DBRO
     entry.variable_commission = row.variable_commission;
     entry.order_mark = row.document_mark;
     entry.order_document_number = row.document_number;
-    entry.order_document_row = row.document_row;
+    entry.order_document_row = row.progressive;
     entry.order_document_quantity = row.document_quantity;
     entry.purchase_price = row.purchase_price;
     entry.sale_price = row.sale_price;

@@ -4,7 +4,9 @@
 #include "database/posting/company.h"
 #include "database/posting/orders/order_state.h"
 #include "records/orders/dbaq.h"
+#include "records/orders/dbor.h"
 #include "records/rules/company_rules.h"
+#include "records/sales/dbdf.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/orders/order_rules.h"
 
@@ -30,6 +32,7 @@ struct LinkPlan {
     std::vector<int> origin;        ///< by row sent: the index of the stored row that it continues, -1 for a new one
     std::vector<Quantity> received; ///< by row sent: its received quantity, from the links and from elsewhere
     std::vector<std::pair<RecordId, std::int16_t>> repointed; ///< movement rows and the row number they must name
+    std::vector<int> successor; ///< by stored row: the index of the row sent that continues it, -1 for none
 };
 
 /// The movement rows that name the order and one of its rows; a link to row 0 names none.
@@ -102,7 +105,8 @@ ErrorCode plan_links(const CompanyRules& rules, std::span<const Row> stored, std
     for (std::size_t i = 0; i < sent.size(); ++i)
         if (plan.origin[i] >= 0)
             plan.received[i] = stored[static_cast<std::size_t>(plan.origin[i])].delivered_elsewhere;
-    std::vector<int> successor(stored.size(), -1);
+    std::vector<int>& successor = plan.successor;
+    successor.assign(stored.size(), -1);
     for (std::size_t i = 0; i < sent.size(); ++i)
         if (plan.origin[i] >= 0)
             successor[static_cast<std::size_t>(plan.origin[i])] = static_cast<int>(i);
@@ -151,6 +155,22 @@ void complete_row(const DBAQRecord& head, const DBRARow* continued, DBRARow& row
         row.counter_account = continued->counter_account;
 }
 
+/// The customer order's window does not carry what the document made from the row copies into its own row (a mark,
+/// a number and a quantity that the imports and the builders give): a save that sends none keeps the stored ones.
+void complete_row(const DBORRecord& head, const DBRORow* continued, DBRORow& row) {
+    row.customer = head.customer;
+    row.order_date = head.date;
+    row.progressive = head.progressive;
+    if (!continued)
+        return;
+    if (row.document_mark.get() == 0)
+        row.document_mark = continued->document_mark;
+    if (row.document_number.get() == 0)
+        row.document_number = continued->document_number;
+    if (row.document_quantity.is_zero())
+        row.document_quantity = continued->document_quantity;
+}
+
 bool is_confirmed(OrderStateFlags state) { return has(state, OrderStateFlags::Confirmed); }
 
 /// The low four marks of a row, which its sender chooses (the order windows keep only these).
@@ -184,9 +204,37 @@ ErrorCode add_open_rows(const CompanyRules& rules, OrderKind kind, const WithRow
     return ok;
 }
 
+/// Points the document rows that name a row of the customer order at the row that continues it, as the movements'
+/// links go: a document whose movement delivered the row, or one (an invoice of a delivery note) that has none.
+/// A document row that names a row which is gone, or holds another article now, keeps what it names.
+template <class Row>
+ErrorCode repoint_document_rows(std::int32_t order, std::span<const Row> stored, std::span<const Row> sent,
+                                const LinkPlan& plan) {
+    std::vector<std::pair<RecordId, DBRIRow>> moved;
+    Scan<DBRIRow> rows(FiscalDocumentRowKey::by_order, order);
+    for (const DBRIRow& row : rows) {
+        if (row.order_row.get() == 0)
+            continue;
+        const auto was = row_for(stored, row.order_row.get(), row.article);
+        if (!was || plan.successor[*was] < 0)
+            continue;
+        const auto next = static_cast<std::size_t>(plan.successor[*was]);
+        const auto number = static_cast<std::int16_t>(next + 1);
+        if (sent[next].article != row.article || number == row.order_row.get())
+            continue;
+        DBRIRow repointed = row;
+        repointed.order_row = number;
+        moved.emplace_back(rows.id(), repointed);
+    }
+    TRY(rows.status());
+    for (const auto& [id, row] : moved)
+        TRY(put(row, id));
+    return ok;
+}
+
 } // namespace
 
-RequestOptions pack_rows_at_load(const OrderRowsAtLoad& rows) {
+RequestOptions order_rows_at_load(const OrderRowsAtLoad& rows) {
     RequestOptions options = marked_options(rows_mark);
     for (const std::int16_t number : rows.numbers) {
         const Int16 packed(number);
@@ -256,6 +304,10 @@ ErrorCode post_order_rows(const RuleContext& context, OrderKind kind, const With
             row.order_row = number;
             TRY(put(row, id));
         }
+        using Row = typename RowTypeOf<Head>::type;
+        if (!kind.is_supplier && old)
+            TRY(repoint_document_rows(now->record.head.number.get(), std::span<const Row>(old->rows),
+                                      std::span<const Row>(now->rows), plan));
     }
     OrderedQuantityChanges changes;
     if (old)
@@ -279,5 +331,13 @@ template ErrorCode prepare_order_rows(const RuleContext&, OrderKind, const WithR
 template ErrorCode post_order_rows(const RuleContext&, OrderKind, const WithRows<DBAQRecord>*,
                                    const WithRows<DBAQRecord>*);
 template ErrorCode keep_order_with_movements(OrderKind, const WithRows<DBAQRecord>&);
+
+template ErrorCode check_order_links(const RuleContext&, OrderKind, const WithRows<DBORRecord>*,
+                                     const WithRows<DBORRecord>&);
+template ErrorCode prepare_order_rows(const RuleContext&, OrderKind, const WithRows<DBORRecord>*,
+                                      WithRows<DBORRecord>&);
+template ErrorCode post_order_rows(const RuleContext&, OrderKind, const WithRows<DBORRecord>*,
+                                   const WithRows<DBORRecord>*);
+template ErrorCode keep_order_with_movements(OrderKind, const WithRows<DBORRecord>&);
 
 } // namespace db

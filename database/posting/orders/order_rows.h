@@ -3,7 +3,7 @@
 // The functions are templates on the order's head, instantiated in order_rows.cpp for each kind that has rules.
 #pragma once
 
-#include "database/posting/orders/supplier_orders.h"
+#include "database/posting/orders/order_rows_at_load.h"
 #include "database/posting/rules.h"
 
 #include <cstdint>
@@ -19,9 +19,6 @@ struct OrderKind {
 
 inline constexpr OrderKind supplier_orders{0x40000000, true};
 inline constexpr OrderKind customer_orders{0, false};
-
-/// The request's options that carry the rows' numbers at load.
-RequestOptions pack_rows_at_load(const OrderRowsAtLoad& rows);
 
 /// The rows' numbers at load that a request carries, or none when it carries none.
 std::optional<OrderRowsAtLoad> carried_rows_at_load(const RuleContext& context);

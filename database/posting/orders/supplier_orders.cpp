@@ -44,8 +44,6 @@ ErrorCode keep_supplier_order_with_loads(const RuleContext&, const WholeOrder& s
 
 } // namespace
 
-RequestOptions order_rows_at_load(const OrderRowsAtLoad& rows) { return pack_rows_at_load(rows); }
-
 /// A raw deletion (QRMKillArchFromRecID) takes the order and its rows away and posts nothing, for repairs.
 void add_supplier_order_rules(Rules& rules) {
     const Rules::Phase phase(rules, RulePhase::Orders);
