@@ -3,6 +3,7 @@
 // operations on the rows that they share.
 #pragma once
 
+#include "app/orders/order_entries.h"
 #include "app/shell/archive_desc.h"
 #include "framework/platform/window_id.h"
 #include "framework/runtime/flags.h"
@@ -29,16 +30,6 @@ struct ChosenAlternative;
 inline constexpr int supplier_order_page_rows = 100;
 /// The rows form has nine fields a row: row = (field number - 1) / 9.
 inline constexpr int supplier_order_row_fields = 9;
-
-/// What an entry of the store is: counted among the order's rows, and with a VAT code of its own.
-enum class OrderEntryFlags : std::uint16_t { None = 0, HasVatCode = 0x400, InUse = 0x800 };
-FLAG_ENUM(OrderEntryFlags);
-
-/// The low bits of a row's flags that the window keeps; a new row has them all (printed, and the three to come).
-inline constexpr std::int32_t window_row_flags = 0xF;
-
-/// The code of a row that holds only text.
-inline const Text<16> order_text_row_code("################");
 
 /// A row of the window's store of rows: what the rows page shows, then what the row knows of its article, its
 /// amounts, its stock figures after the order as edited, and what the stored row holds that no form shows.
