@@ -1,6 +1,8 @@
 #include "app/orders/orders.h"
 
 #include "app/orders/alternative_codes.h"
+#include "app/orders/customer/customer_order_kits.h"
+#include "app/orders/customer/customer_order_print_job.h"
 #include "app/orders/supplier/supplier_order_printing.h"
 #include "app/orders/supplier/supplier_order_sending.h"
 #include "framework/runtime/program_registry.h"
@@ -12,6 +14,8 @@ void register_orders(ProgramRegistry& registry) {
     register_alternative_codes();
     register_supplier_order_printing();
     register_supplier_order_sending();
+    register_customer_order_print();
+    register_customer_order_kits();
 }
 
 void add_orders_procedures(ProcedureTable& procedures) { add_alternative_codes_procedures(procedures); }
