@@ -65,3 +65,8 @@ ErrorCode expand_order_row_kit(CustomerOrderWindowState& state) {
     const auto& expand = customer_order_parts().expand_kit;
     return expand ? expand(state) : ok;
 }
+
+ErrorCode append_order_description_row(CustomerOrderWindowState& state, int row, std::string_view text) {
+    const auto& append = customer_order_parts().append_description_row;
+    return append ? append(state, row, text) : ok;
+}

@@ -34,6 +34,7 @@ struct CustomerOrderParts {
     std::function<void(CustomerOrderWindowState&)> open_description;
     std::function<ErrorCode(CustomerOrderWindowState&)> insert_description_lines;
     std::function<ErrorCode(CustomerOrderWindowState&)> expand_kit;
+    std::function<ErrorCode(CustomerOrderWindowState&, int, std::string_view)> append_description_row;
     // The print, and the later packages.
     CustomerOrderPrint print;
     CustomerOrderFulfilment fulfilment;

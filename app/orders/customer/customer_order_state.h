@@ -4,13 +4,16 @@
 // types, and beside each one the window keeps an entry of what it knows and computes of that row.
 #pragma once
 
+#include "app/ledger/open_items/preset_due_dates.h"
 #include "app/orders/order_entries.h"
 #include "app/shell/archive_desc.h"
 #include "framework/platform/window_id.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/ledger/dbcf.h"
 #include "records/orders/dbor.h"
+#include "records/rules/codes.h"
 #include "records/rules/company_rules.h"
+#include "records/rules/instalments.h"
 #include "records/rules/order_totals.h"
 #include "records/tables/tbpg.h"
 #include "records/tables/tbtd.h"
@@ -19,7 +22,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class DialogObject;
@@ -98,7 +103,7 @@ struct CustomerOrderRowEntry {
 struct CustomerOrderInstalments {
     AmountPair taxable;
     AmountPair vat;
-    std::array<OrderInstalment, customer_order_instalments> table{};
+    InstalmentTable table{};
 };
 
 /// Shared by the handler and the field procedures of the window of the orders from customers; gone when it closes.
@@ -127,6 +132,10 @@ struct CustomerOrderWindowState {
     DiscountText global_discount;             ///< ORCS as last accepted or loaded; blank: none
     std::optional<TBPGRecord> payment_term;   ///< of ORPG
     CustomerOrderInstalments instalments;
+    /// What the dialog "Scadenze Preimpostate" shows and gives back.
+    std::shared_ptr<PresetDueDates> preset_due_dates;
+    /// The classes of the deposit titles, for the rows' availability.
+    DepositClasses deposit_classes;
     /// The number handed to the document or movement that fulfils the order: its internal or progressive number.
     std::int32_t fulfilment_number = 0;
     /// The head as it was loaded: a save gives back what no page shows (exchange rate, stamp duty, withholding, the
@@ -214,6 +223,8 @@ void clear_order_payment_term(CustomerOrderWindowState& state);
 
 // Numbering, "Conferma" and "Stampa" (customer_order_numbering.cpp)
 
+/// The first type of the orders from customers, as the list of types shows them; blank when there is none.
+Text<2> first_customer_order_type();
 /// The company's last internal number of an order, read again from the database, plus one.
 std::int32_t next_order_internal_number();
 /// The type of an order: its record, the number it would get, its suffix and causals. Fails when the code names no
@@ -281,6 +292,9 @@ void open_order_description_window(CustomerOrderWindowState& state);
 /// After the description dialog: its lines into the current row and text rows below it; msg::rows_not_changed when
 /// they do not fit, with the rows as they were (customer_order_kits.cpp).
 ErrorCode insert_order_description_lines(CustomerOrderWindowState& state);
+/// A text row after a row, for a text of at most 40 characters: msg::rows_not_changed when the order has no room
+/// (customer_order_kits.cpp).
+ErrorCode append_order_description_row(CustomerOrderWindowState& state, int row, std::string_view text);
 /// After the kit dialog: the current row's kit replaced by its components; msg::rows_not_changed when they do not
 /// fit, with the rows as they were (customer_order_kits.cpp).
 ErrorCode expand_order_row_kit(CustomerOrderWindowState& state);

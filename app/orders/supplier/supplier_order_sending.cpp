@@ -127,6 +127,8 @@ void set_order_send_operation(OrderSend operation, OrderSendOperation run) {
         .operations[static_cast<std::size_t>(operation)] = std::move(run);
 }
 
+bool has_order_send_operation(OrderSend operation) { return static_cast<bool>(installed(operation)); }
+
 ErrorCode write_purchase_order_csv(ArchiveDesc& orders, std::string& file) {
     OrderSendResult result;
     TRY(run(OrderSend::PurchaseOrderCsv, {.orders = orders}, result));
@@ -153,6 +155,21 @@ ErrorCode write_belvoro_purchase_order_xml(ArchiveDesc& orders) {
 ErrorCode write_supplier_order_export_records(ArchiveDesc& orders) {
     OrderSendResult result;
     return run(OrderSend::ExportRecords, {.orders = orders}, result);
+}
+
+ErrorCode cdep_crea_e_trasmetti_file_zozuvezud(ArchiveDesc& orders) {
+    OrderSendResult result;
+    return run(OrderSend::ConsignmentFiles, {.orders = orders}, result);
+}
+
+ErrorCode cdep_fetch_answer_files(ArchiveDesc& orders) {
+    OrderSendResult result;
+    return run(OrderSend::ConsignmentOutcomes, {.orders = orders}, result);
+}
+
+ErrorCode make_supplier_order_from_customer_order(ArchiveDesc& orders, std::int32_t order) {
+    OrderSendResult result;
+    return run(OrderSend::SupplierOrderFromCustomerOrder, {.orders = orders, .order = order}, result);
 }
 
 std::int32_t order_transmit_mode(std::string_view notes, const Text<16>& agreement) {

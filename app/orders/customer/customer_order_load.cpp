@@ -1,0 +1,507 @@
+// An order from a customer between its stored records and the window: the head's state, type, customer, charges,
+// instalments and transport, and each stored row's entry with its article's stock, when an order is read or copied;
+// the head's flags and what no page shows, the instalments and the stored rows from the entries, before it is
+// written.
+#include "app/archives/articles.h"
+#include "app/archives/business_tables.h"
+#include "app/archives/form_values.h"
+#include "app/archives/record_forms.h"
+#include "app/archives/record_window.h"
+#include "app/archives/record_window_access.h"
+#include "app/archives/row_pages.h"
+#include "app/orders/customer/customer_order_state.h"
+#include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
+#include "app/shell/session_area.h"
+#include "app/warehouse/articles/article_state.h"
+#include "database/database.h"
+#include "database/posting/orders/order_rows_at_load.h"
+#include "framework/runtime/fields/record_descriptor.h"
+#include "framework/ui/dialogs/item.h"
+#include "records/rules/amounts.h"
+#include "records/rules/document_totals.h"
+#include "records/rules/order_rows.h"
+#include "records/rules/percentages.h"
+#include "records/rules/stock.h"
+#include "records/warehouse/dbcs.h"
+#include "resources/archives/rules.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+/// The agreement marks: the first bytes of the second carrier's text.
+constexpr std::size_t agreement_marks = 4;
+
+Warehouse warehouse_of(const Text<2>& code) {
+    return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
+}
+
+bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
+
+void mark(const CustomerOrderWindowState& state, FourCharCode item, bool on) {
+    if (DialogObject* dialog = open_record_window(*state.archive).dialog)
+        Item(*dialog, item).set(on ? 1u : 0u);
+}
+
+DocumentRowInput row_input(const CustomerOrderRowEntry& entry) {
+    return {.article = entry.shown.roca,
+            .unit = entry.shown.roum,
+            .quantity = entry.shown.roqt,
+            .price = entry.shown.ropu,
+            .discount = entry.shown.rosc,
+            .markup = entry.increase,
+            .vat_code = entry.vat_code,
+            .vat_rate = entry.vat_rate};
+}
+
+ErrorCode compute_entry_amounts(const CompanyRules& rules, CustomerOrderRowEntry& entry,
+                                std::string_view global_discount) {
+    const ErrorOr<DocumentRowFigures> figures = compute_document_row(rules, row_input(entry), global_discount);
+    if (figures.failed())
+        return figures.error();
+    entry.gross = figures.value().totals.gross;
+    entry.discount = figures.value().totals.discount;
+    entry.net = figures.value().totals.net;
+    entry.net_unit_price = figures.value().totals.unit;
+    return ok;
+}
+
+/// The stored row into its entry and its page row, before its article is read.
+void load_entry(const CompanyRules& rules, CustomerOrderRowEntry& entry, const DBRORow& row) {
+    clear_customer_order_row_entry(entry);
+    entry.shown.roca = row.article;
+    entry.shown.rode = row.description;
+    entry.shown.roum = row.unit;
+    entry.shown.roqt = row.quantity;
+    entry.shown.ropu = row.unit_price;
+    entry.shown.rosc = row.discount;
+    entry.shown.rodp = row.expected_delivery;
+    entry.shown.roqe = row.delivered;
+    entry.shown.roqv = quantity_to_receive(rules, row.quantity, row.delivered, row.not_deliverable);
+    entry.description = row.description;
+    entry.agent = row.agent;
+    entry.counter_account = row.counter_account;
+    entry.category = row.category;
+    entry.product_type = row.product_type;
+    entry.reference = row.reference;
+    entry.vat_code = row.vat_code;
+    entry.agreement = row.agreement;
+    entry.vat_rate = row.vat_rate;
+    entry.increase = row.increase;
+    entry.fixed_commission = row.fixed_commission;
+    entry.variable_commission = row.variable_commission;
+    entry.ordered = row.quantity;
+    entry.delivered = row.delivered;
+    entry.not_deliverable = row.not_deliverable;
+    entry.delivered_elsewhere = row.delivered_elsewhere;
+    entry.fiscal_quantity = row.fiscal_quantity;
+    entry.net_unit_price = row.net_unit_price;
+    entry.fiscal_unit_price = row.fiscal_unit_price;
+    entry.purchase_price = row.purchase_price;
+    entry.sale_price = row.sale_price;
+    entry.reference_cost = row.reference_cost;
+    entry.row_flags = static_cast<std::int32_t>(to_underlying(row.flags.get())) & window_row_flags;
+    entry.article_id = row.article_number;
+    entry.loaded_article_id = row.article_number;
+    entry.loaded_quantity = row.quantity;
+    entry.loaded_not_deliverable = row.not_deliverable;
+    entry.loaded_row = row.head.number;
+    // The article's committed quantity holds only the rows that the database counted in it.
+    entry.loaded_counted = has(row.flags.get(), OrderRowFlags::Counted);
+    entry.flags =
+        row.vat_code.is_blank() ? OrderEntryFlags::InUse : OrderEntryFlags::InUse | OrderEntryFlags::HasVatCode;
+}
+
+/// A copy is a new order: unconfirmed, nothing delivered, counted nowhere.
+void start_copied_row(CustomerOrderRowEntry& entry) {
+    entry.delivered = Quantity{};
+    entry.not_deliverable = Quantity{};
+    entry.delivered_elsewhere = Quantity{};
+    entry.loaded_not_deliverable = Quantity{};
+    entry.shown.roqe = Quantity{};
+    entry.shown.roqv = entry.shown.roqt;
+    entry.loaded_article_id = 0;
+    entry.loaded_quantity = Quantity{};
+    entry.loaded_row = 0;
+    entry.loaded_counted = false;
+}
+
+/// A stored row as the page row and its entry give it: the figures of the rules, what the pages keep and what no
+/// page shows.
+ErrorOr<DBRORow> stored_row_of(const CompanyRules& rules, const CustomerOrderRowEntry& entry, const DBORRecord& head,
+                               int number) {
+    DBRORow row{};
+    row.head.master = head.head.number;
+    row.head.number = static_cast<std::int16_t>(number);
+    row.article = entry.shown.roca;
+    row.description = entry.description;
+    row.unit = entry.shown.roum;
+    row.quantity = entry.shown.roqt;
+    row.unit_price = entry.shown.ropu;
+    row.discount = entry.shown.rosc;
+    row.agent = entry.agent;
+    row.fixed_commission = entry.fixed_commission;
+    row.variable_commission = entry.variable_commission;
+    row.category = entry.category;
+    row.product_type = entry.product_type;
+    row.reference = entry.reference;
+    row.vat_code = entry.vat_code;
+    row.counter_account = entry.counter_account;
+    row.agreement = entry.agreement;
+    row.increase = entry.increase;
+    row.not_deliverable = entry.not_deliverable;
+    row.delivered_elsewhere = entry.delivered_elsewhere;
+    row.fiscal_quantity = entry.shown.roqt;
+    row.net_unit_price = entry.net_unit_price;
+    row.fiscal_unit_price = entry.net_unit_price;
+    row.expected_delivery = entry.shown.rodp;
+    row.delivered = entry.shown.roqe;
+    row.vat_rate = entry.vat_rate;
+    row.unit_price_with_vat =
+        calc_percent_of_amount_pair(rules, entry.net_unit_price, entry.vat_rate, PercentOptions::AddBase);
+    row.purchase_price = entry.purchase_price;
+    row.sale_price = entry.sale_price;
+    row.reference_cost = entry.reference_cost;
+    row.article_number = entry.article_id;
+    row.flags = static_cast<OrderRowFlags>(entry.row_flags.get() & window_row_flags);
+    row.total = TRY_VALUE(order_row_total(rules, entry.net_unit_price, entry.shown.roqt));
+    return row;
+}
+
+/// What a save from the window leaves of the stored rows that no page shows: the bytes that the documents made
+/// from the order copy, kept from the row it had at load.
+void keep_unshown_row_fields(const std::vector<DBRORow>& loaded, const CustomerOrderRowEntry& entry, DBRORow& row) {
+    const int number = entry.loaded_row.get();
+    if (number <= 0)
+        return;
+    const auto found =
+        std::ranges::find_if(loaded, [number](const DBRORow& stored) { return stored.head.number.get() == number; });
+    if (found == loaded.end())
+        return;
+    row.document_mark = found->document_mark;
+    row.document_number = found->document_number;
+    row.document_quantity = found->document_quantity;
+}
+
+/// An edit gives back every head field that the head page does not show: the record is built from that page over a
+/// cleared one, and the builders, the imports or other packages may have stored what the page leaves out (the
+/// exchange rate, the stamp duty, the withholding, the carrier and the mark of the imports).
+void keep_unshown_head_fields(CustomerOrderWindowState& state, DBORRecord& head) {
+    const DBORRecord& loaded = state.loaded_head;
+    DialogObject* dialog = open_record_window(*state.archive).dialog;
+    if (!dialog || loaded.head.number.get() != head.head.number.get())
+        return;
+    const RecordDescriptor page = page_image(*dialog, "FM01"_cc);
+    const ByteSpan record = writable_bytes_of(head);
+    const ByteView before = bytes_of(loaded);
+    for (const FormField& field : DBORRecord::layout().fields) {
+        const std::size_t offset = field.offset.get();
+        const std::size_t end = offset + std::size_t{field.size.get()} * field.count.get();
+        // The record's head is the program's own, and what the page shows is as typed.
+        if (offset < sizeof loaded.head || end > record.size() || FVFindField(page.fields, field.id.get()).succeeded())
+            continue;
+        std::memcpy(record.data() + offset, before.data() + offset, end - offset);
+    }
+}
+
+/// The customer edition's marks of the rows' framework agreements, in the first bytes of the second carrier's text:
+/// "SB" when a row names one, "#" when a later row names another, "!" when one of them does not hold for the order.
+void write_agreement_marks(const CustomerOrderWindowState& state, DBORRecord& head) {
+    for (std::size_t n = 0; n < agreement_marks; ++n)
+        head.second_carrier[n] = ' ';
+    std::optional<Text<16>> first;
+    for (const CustomerOrderRowEntry& entry : state.entries) {
+        if (entry.is_blank() || entry.agreement.is_blank())
+            continue;
+        if (first && entry.agreement == *first)
+            continue;
+        if (!first) {
+            first = entry.agreement;
+            head.second_carrier[0] = 'S';
+            head.second_carrier[1] = 'B';
+        } else {
+            head.second_carrier[3] = '#';
+        }
+        const AgreementCheck check =
+            check_dbac_limits(entry.agreement, head.date, head.customer, AgreementParty::Customer);
+        if (check.answer == msg::agreement_of_another_party)
+            head.second_carrier[2] = '!';
+    }
+}
+
+InstalmentTable table_of(const std::array<OrderInstalment, customer_order_instalments>& stored) {
+    InstalmentTable table{};
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        table[n].due = stored[n].due;
+        table[n].amount = stored[n].amount;
+    }
+    return table;
+}
+
+void store_table(const InstalmentTable& table, std::array<OrderInstalment, customer_order_instalments>& stored) {
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        stored[n].due = table[n].due;
+        stored[n].amount = table[n].amount;
+    }
+}
+
+AmountPair sum_of(const CompanyRules& rules, std::initializer_list<AmountPair> amounts) {
+    AmountPair total;
+    for (const AmountPair& amount : amounts)
+        add_amount_pair(rules, amount, total);
+    return total;
+}
+
+} // namespace
+
+std::int32_t customer_discount_class(const DBCFRecord& customer) {
+    DBCSRecord discount_class;
+    RecordId id = db::value_or_reported(db::find(discount_class, DiscountClassKey::by_party, customer.code));
+    if (id == 0 && get_dbcs_by_code(customer.group, discount_class).succeeded())
+        id = discount_class.head.number.get();
+    return id > 0 ? static_cast<std::int32_t>(id) : -1;
+}
+
+void remember_order_customer_exemption(CustomerOrderWindowState& state, const DBCFRecord& customer) {
+    if (customer.vat_exemption.is_blank())
+        state.customer_vat_code.reset();
+    else
+        state.customer_vat_code = customer.vat_exemption;
+}
+
+void set_order_global_discount(CustomerOrderWindowState& state, const DiscountText& discount) {
+    state.global_discount = discount;
+}
+
+ErrorCode recompute_order_row_entry(CustomerOrderWindowState& state, int row) {
+    return compute_entry_amounts(company_rules(), order_row_entry(state, row), state.global_discount.view());
+}
+
+void recompute_order_row_entries(CustomerOrderWindowState& state) {
+    const CompanyRules rules = company_rules();
+    for (CustomerOrderRowEntry& entry : state.entries)
+        // A row whose amounts no longer fit keeps those it had; the save refuses it.
+        if (entry.in_use() && entry.has_vat_code())
+            (void)compute_entry_amounts(rules, entry, state.global_discount.view());
+}
+
+void take_order_article_figures(CustomerOrderWindowState& state, CustomerOrderRowEntry& entry,
+                                const DBMGRecord& article, RecordId id) {
+    const CompanyRules rules = company_rules();
+    const ProgressiveBlock& block = article.stock[working_year()].latest;
+    const DBORRecord head = shown_order_head(state);
+    const std::optional<int> title =
+        head.exit_deposit.is_blank() ? std::nullopt : decode_two_char_number(head.exit_deposit);
+    entry.stock = title && *title >= 0 && *title < deposit_title_count ? block.in_deposit[*title]
+                                                                       : compute_stock_quantity(rules, block);
+    // What can be sold: the titles of goods available or of no state, from the first to the thirtieth.
+    entry.available = sum_qty_by_deposit_class(rules, state.deposit_classes, block.in_deposit, 1, 30)[1];
+    entry.alternative_code = article.alternative_code;
+    entry.transport_charges = article.transport_charges;
+    entry.on_customer_orders = article.ordered_by_customers;
+    entry.on_supplier_orders = article.ordered_from_suppliers;
+    entry.minimum_quantity = article.minimum_order;
+    entry.article_id = static_cast<std::int32_t>(id);
+}
+
+void refresh_order_row_detail(CustomerOrderWindowState& state, int row) {
+    CustomerOrderRowEntry& entry = order_row_entry(state, row);
+    compute_order_row_availability(state, entry);
+    show_order_row_detail(state, entry);
+}
+
+void show_order_row_quantity_to_deliver(CustomerOrderWindowState& state, int row) {
+    CustomerOrderRowEntry& entry = order_row_entry(state, row);
+    take_order_row_from_page(state, row);
+    entry.shown.roqv = quantity_to_receive(company_rules(), entry.shown.roqt, entry.shown.roqe, entry.not_deliverable);
+    show_order_row(state, row);
+}
+
+void show_order_instalments(CustomerOrderWindowState& state) {
+    FormView* head = order_head_form(state);
+    if (!head)
+        return;
+    constexpr std::array<std::pair<FourCharCode, FourCharCode>, 3> shown_instalments = {
+        {{"ORS1"_cc, "ORI1"_cc}, {"ORS2"_cc, "ORI2"_cc}, {"ORS3"_cc, "ORI3"_cc}}};
+    for (std::size_t n = 0; n < shown_instalments.size(); ++n) {
+        show(*head, shown_instalments[n].first, state.instalments.table[n].due);
+        show(*head, shown_instalments[n].second, state.instalments.table[n].amount);
+    }
+}
+
+void clear_order_payment_term(CustomerOrderWindowState& state) { state.payment_term.reset(); }
+
+void load_customer_order(CustomerOrderWindowState& state, bool duplicate) {
+    ArchiveDesc& archive = *state.archive;
+    DBORRecord& head = archive.record_of<DBORRecord>();
+    const CompanyRules rules = company_rules();
+    std::vector<DBRORow> rows = window_rows<DBRORow>(archive);
+    if (duplicate) {
+        // A copy starts unconfirmed and with nothing delivered.
+        head.state = OrderStateFlags::None;
+        head.status = OrderStatus::None;
+        for (DBRORow& row : rows) {
+            row.delivered = Quantity{};
+            row.not_deliverable = Quantity{};
+            row.delivered_elsewhere = Quantity{};
+        }
+        set_window_rows(archive, rows);
+    }
+    state.loaded_head = head;
+    state.loaded_state = head.state.get();
+    state.confirmed = has(state.loaded_state, OrderStateFlags::Confirmed);
+    state.delivered = has(state.loaded_state, OrderStateFlags::Fulfilled);
+    state.transport_by = head.transport_by.get();
+
+    state.type = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, head.document_type);
+    state.discount_class = -1;
+    state.applied_discount_class = -1;
+    state.customer_vat_code.reset();
+    state.customer_reference = Text<10>();
+    if (const std::optional<DBCFRecord> customer =
+            head.customer.is_blank() ? std::nullopt : db::find_coded<DBCFRecord>(PartyKey::by_code, head.customer)) {
+        if (is_customer_edition())
+            state.customer_reference = customer->counterpart_account;
+        state.discount_class = customer_discount_class(*customer);
+        state.applied_discount_class = state.discount_class;
+        remember_order_customer_exemption(state, *customer);
+    }
+    // The rows' net prices take the global discount of the order as stored, wherever it came from.
+    set_order_global_discount(state, head.global_discount);
+
+    FormView* page = order_head_form(state);
+    if (page) {
+        show(*page, "ORMI"_cc, Text<2>(state.transport_by == TransportBy::Sender ? "X " : ""));
+        show(*page, "ORTD"_cc, Text<2>(state.transport_by == TransportBy::Recipient ? "X " : ""));
+        // The charges of the order as stored, its stamp duty with them.
+        show(*page, "ORTS"_cc,
+             sum_of(rules, {head.packing_charges, head.transport_charges, head.collection_charges, head.sundry_charges,
+                            head.stamp_duty}));
+    }
+    if (FormView* detail = order_detail_form(state)) {
+        show(*detail, "ORTS"_cc, page ? shown<AmountPair>(*page, "ORTS"_cc) : AmountPair{});
+        show(*detail, "ORCL"_cc, head.deposit);
+        show(*detail, "ORCO"_cc, head.cash_on_delivery);
+    }
+    set_proposed_document_field_option(state, head.fulfilment_kind.get(), head.proposed_document_type);
+    show_order_advance_totals(state);
+    state.agreement_class = Text<4>();
+    if (!head.agreement.is_blank())
+        state.agreement_class =
+            check_dbac_limits(head.agreement, head.date, head.customer, AgreementParty::Customer).commission_category;
+
+    const Warehouse warehouse = warehouse_of(head.exit_warehouse);
+    const int count = std::min(static_cast<int>(rows.size()), customer_order_rows);
+    state.loaded_rows = duplicate ? 0 : count;
+    for (int n = 0; n < customer_order_rows; ++n) {
+        CustomerOrderRowEntry& entry = order_row_entry(state, n);
+        if (n >= count) {
+            // What an order shown before left behind.
+            clear_customer_order_row_entry(entry);
+            continue;
+        }
+        load_entry(rules, entry, rows[static_cast<std::size_t>(n)]);
+        if (duplicate)
+            start_copied_row(entry);
+        (void)recompute_order_row_entry(state, n);
+        if (entry.is_article()) {
+            DBMGRecord article;
+            const RecordId id =
+                db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, entry.shown.roca));
+            if (id > 0) {
+                take_order_article_figures(state, entry, article, id);
+                if (!duplicate)
+                    entry.loaded_article_id = static_cast<std::int32_t>(id);
+            }
+        }
+    }
+    redraw_order_rows_page(state);
+
+    state.instalments.table = table_of(head.instalments);
+    show_order_instalments(state);
+    state.payment_term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+    mark(state, "CONF"_cc, state.confirmed);
+    mark(state, "EVTO"_cc, state.delivered);
+    state.current_row = 0;
+    refresh_order_row_detail(state, 0);
+    (void)refresh_order_totals(state);
+    // The instalments are built again at a save only when the totals have changed since.
+    if (const ErrorOr<OrderFigures> figures = compute_customer_order_figures(state); figures.succeeded()) {
+        state.instalments.taxable = figures.value().taxable;
+        state.instalments.vat = figures.value().vat;
+    }
+}
+
+ErrorCode collect_customer_order(CustomerOrderWindowState& state) {
+    ArchiveDesc& archive = *state.archive;
+    // A check on leaving a form comes before the rows page is read: the rows are taken as typed.
+    take_order_rows_from_page(state);
+    DBORRecord& head = archive.record_of<DBORRecord>();
+    keep_unshown_head_fields(state, head);
+    // Only the customer edition writes its marks over the second carrier's text; elsewhere it is kept whole.
+    if (is_customer_edition())
+        write_agreement_marks(state, head);
+    OrderStateFlags flags = state.is_new() ? OrderStateFlags::None : state.loaded_state;
+    if (state.confirmed)
+        flags = flags | OrderStateFlags::Confirmed;
+    if (state.delivered)
+        flags = flags | OrderStateFlags::Fulfilled;
+    head.state = flags;
+    if (state.type)
+        head.document_type = state.type->code;
+    head.transport_by = state.transport_by;
+
+    // Figures that cannot be computed are not stored: more than eight VAT codes, an amount too large.
+    const ErrorOr<OrderFigures> figures = compute_customer_order_figures(state);
+    if (figures.failed()) {
+        (void)show_message_by_code(document_figures_message(figures.error()));
+        return ER_CANCELLED;
+    }
+
+    const CompanyRules rules = company_rules();
+    const std::vector<DBRORow> loaded = window_rows<DBRORow>(archive);
+    std::vector<DBRORow> rows;
+    db::OrderRowsAtLoad at_load;
+    for (CustomerOrderRowEntry& entry : state.entries) {
+        if (entry.is_blank())
+            continue;
+        ErrorOr<DBRORow> row = stored_row_of(rules, entry, head, static_cast<int>(rows.size()) + 1);
+        if (row.failed()) {
+            (void)show_message_by_code(row.error());
+            return ER_CANCELLED;
+        }
+        if (!state.is_new())
+            keep_unshown_row_fields(loaded, entry, row.value());
+        entry.fiscal_quantity = entry.shown.roqt;
+        entry.fiscal_unit_price = entry.net_unit_price;
+        rows.push_back(row.value());
+        // The database points the movements and documents that name a row at its new number.
+        at_load.numbers.push_back(entry.loaded_row.get());
+    }
+
+    head.total = figures.value().total;
+    if (FormView* detail = order_detail_form(state)) {
+        head.deposit = shown<AmountPair>(*detail, "ORCL"_cc);
+        head.cash_on_delivery = shown<AmountPair>(*detail, "ORCO"_cc);
+    }
+    // The instalments follow the totals, unless nothing changed since they were built or typed.
+    const bool totals_changed =
+        state.instalments.taxable != figures.value().taxable || state.instalments.vat != figures.value().vat;
+    if (!head.payment_term.is_blank() && totals_changed) {
+        if (const std::optional<TBPGRecord> term =
+                db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term)) {
+            state.instalments.table =
+                build_due_date_table(rules, head.date, figures.value().taxable, figures.value().vat, *term);
+            state.instalments.taxable = figures.value().taxable;
+            state.instalments.vat = figures.value().vat;
+        }
+    }
+    store_table(state.instalments.table, head.instalments);
+
+    set_window_rows(archive, rows);
+    archive.window.request_extra = db::order_rows_at_load(at_load).extra;
+    return ok;
+}
