@@ -2,6 +2,7 @@
 
 #include "app/orders/alternative_codes.h"
 #include "app/orders/customer/customer_order_kits.h"
+#include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/customer/customer_order_print_job.h"
 #include "app/orders/supplier/supplier_order_printing.h"
 #include "app/orders/supplier/supplier_order_sending.h"
@@ -16,6 +17,7 @@ void register_orders(ProgramRegistry& registry) {
     register_supplier_order_sending();
     register_customer_order_print();
     register_customer_order_kits();
+    register_customer_order_pricing();
 }
 
 void add_orders_procedures(ProcedureTable& procedures) { add_alternative_codes_procedures(procedures); }
