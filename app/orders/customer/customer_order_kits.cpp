@@ -423,6 +423,16 @@ ErrorCode insert_order_description_rows(CustomerOrderWindowState& state, std::st
     return ok;
 }
 
+void open_base_height_window(CustomerOrderWindowState& state) {
+    if (state.archive)
+        (void)open_sub_dialog(*state.archive, SubDialog::BaseHeight);
+}
+
+void open_kit_window(CustomerOrderWindowState& state) {
+    if (state.archive)
+        (void)open_sub_dialog(*state.archive, SubDialog::Kit);
+}
+
 void register_customer_order_kits() {
     CustomerOrderParts& parts = customer_order_parts_to_fill();
     parts.open_description = open_description;

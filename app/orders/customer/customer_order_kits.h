@@ -1,7 +1,7 @@
 // What the rows page and the handler of the window of the orders from customers ask of its descriptive rows and kits,
 // beyond the parts that customer_order_state.h declares: a long text as text rows below the current row, a text row
-// made in place, and the rows that the description dialog took. Every row of an order is on its one page of 100: what
-// does not fit changes nothing.
+// made in place, the rows that the description dialog took, and the dialogs of a row's quantity as base times height
+// and of a kit's quantity. Every row of an order is on its one page of 100: what does not fit changes nothing.
 #pragma once
 
 #include "app/orders/customer/customer_order_state.h"
@@ -23,6 +23,11 @@ struct OrderDescriptionDialogRows {
     int taken = 1;
 };
 OrderDescriptionDialogRows& order_description_dialog_rows(CustomerOrderWindowState& state);
+
+/// "Base x Altezza" for the current row: its area becomes the row's quantity.
+void open_base_height_window(CustomerOrderWindowState& state);
+/// "Kit" for the current row, whose code names a kit: the number of kits that replace it by their components.
+void open_kit_window(CustomerOrderWindowState& state);
 
 /// Installs the descriptive rows and the kits in the window's parts.
 void register_customer_order_kits();
