@@ -214,7 +214,8 @@ ErrorCode article_typed(CustomerOrderWindowState& state, FieldCall& call, int ro
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    if (article.type.get() != ArticleType::Standard) {
+    // An article whose kind was never set is an ordinary one; a kind the program does not know fills nothing.
+    if (article.type.get() != ArticleType::Standard && article.type.get() != ArticleType{}) {
         show_order_row(state, row);
         return ok;
     }
