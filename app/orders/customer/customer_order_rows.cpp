@@ -374,6 +374,10 @@ ErrorCode handle_order_row_field(CustomerOrderWindowState& state, FieldCall& cal
         return answer;
     }
     form->rows[static_cast<std::size_t>(row)] = order_row_entry(state, row).shown;
+    // The row's other fields are drawn again with what the entry now holds: its delivery day, what is to deliver.
+    for (int field = 1; field <= customer_order_row_fields; ++field)
+        if (field != call.n - row * customer_order_row_fields)
+            (void)call.view.update_field(row * customer_order_row_fields + field);
     return answer;
 }
 
