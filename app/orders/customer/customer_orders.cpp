@@ -101,14 +101,15 @@ void protect_number_fields(const CustomerOrderWindowState& state, bool locked) {
         set_field_options(*dialog, "FM01"_cc, field, SlotFlags::Protected, locked);
 }
 
-/// A user without the right VIMA sees the costs and margins masked; one whom the rights do not restrict sees them.
+/// A user without the right VIMA sees the costs and margins masked, their fields left out as the documents leave them;
+/// one whom the rights do not restrict sees them.
 void mask_margin_fields(const CustomerOrderWindowState& state) {
     DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr;
     if (!dialog)
         return;
     const bool shows = get_command_right("VIMA"_cc, Right::Run) != 0;
     for (const FourCharCode field : margin_fields)
-        set_field_options(*dialog, "FM03"_cc, field, SlotFlags::Hatched, !shows);
+        set_field_options(*dialog, "FM03"_cc, field, SlotFlags::Hidden, !shows);
 }
 
 void mark(const CustomerOrderWindowState& state, FourCharCode item, bool on) {
