@@ -101,8 +101,7 @@ void protect_number_fields(const CustomerOrderWindowState& state, bool locked) {
         set_field_options(*dialog, "FM01"_cc, field, SlotFlags::Protected, locked);
 }
 
-/// A user without the right VIMA sees the costs and margins masked, their fields left out as the documents leave them;
-/// one whom the rights do not restrict sees them.
+/// A user without the right VIMA does not see the costs and margins; one whom the rights do not restrict sees them.
 void mask_margin_fields(const CustomerOrderWindowState& state) {
     DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr;
     if (!dialog)
