@@ -214,7 +214,8 @@ ErrorCode article_typed(CustomerOrderWindowState& state, FieldCall& call, int ro
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    if (article.type.get() != ArticleType::Standard) {
+    // An article whose kind was never set is an ordinary one; a kind the program does not know fills nothing.
+    if (article.type.get() != ArticleType::Standard && article.type.get() != ArticleType{}) {
         show_order_row(state, row);
         return ok;
     }
@@ -373,6 +374,10 @@ ErrorCode handle_order_row_field(CustomerOrderWindowState& state, FieldCall& cal
         return answer;
     }
     form->rows[static_cast<std::size_t>(row)] = order_row_entry(state, row).shown;
+    // The row's other fields are drawn again with what the entry now holds: its delivery day, what is to deliver.
+    for (int field = 1; field <= customer_order_row_fields; ++field)
+        if (field != call.n - row * customer_order_row_fields)
+            (void)call.view.update_field(row * customer_order_row_fields + field);
     return answer;
 }
 

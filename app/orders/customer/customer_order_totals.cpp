@@ -108,6 +108,7 @@ void show_totals(CustomerOrderWindowState& state, FormView& detail, const OrderF
     show(detail, "FOTV"_cc, figures.vat);
     show(detail, "FOTI"_cc, figures.taxable);
     show(detail, "ROTF"_cc, figures.total);
+    show(detail, "ORSB"_cc, head.stamp_duty);
     const AmountPair advances = advances_of(rules, head);
     show(detail, "ORA1"_cc, advances);
     AmountPair to_pay = figures.total;
