@@ -76,7 +76,7 @@ protected:
         });
     }
 
-    /// Done when 1's order: 3 x 100,00 less "10+5" under the customer's global discount of 2.
+    /// An order of 3 x 100,00 less "10+5" under the customer's global discount of 2.
     static DBORRecord order() {
         DBORRecord head{};
         head.document_type = Text<2>("OC");
