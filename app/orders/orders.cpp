@@ -1,6 +1,10 @@
 #include "app/orders/orders.h"
 
 #include "app/orders/alternative_codes.h"
+#include "app/orders/customer/customer_order_kits.h"
+#include "app/orders/customer/customer_order_prices.h"
+#include "app/orders/customer/customer_order_print_job.h"
+#include "app/orders/customer/customer_order_rows.h"
 #include "app/orders/supplier/supplier_order_printing.h"
 #include "app/orders/supplier/supplier_order_sending.h"
 #include "framework/runtime/program_registry.h"
@@ -12,6 +16,10 @@ void register_orders(ProgramRegistry& registry) {
     register_alternative_codes();
     register_supplier_order_printing();
     register_supplier_order_sending();
+    register_customer_order_print();
+    register_customer_order_kits();
+    register_customer_order_pricing();
+    register_customer_order_rows();
 }
 
 void add_orders_procedures(ProcedureTable& procedures) { add_alternative_codes_procedures(procedures); }

@@ -9,10 +9,10 @@
 #include "app/archives/tables_handler.h"
 #include "app/program.h"
 #include "app/sales/documents/document_state.h"
+#include "benchmarks/databases/program_company.h"
 #include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/harness/measured_figures.h"
-#include "benchmarks/sales/program_company.h"
 #include "resources/sales/document_rows.h"
 #include "tests/driver/driver.h"
 

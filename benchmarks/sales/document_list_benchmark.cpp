@@ -4,10 +4,10 @@
 // documents of other months cost nothing; each side prints the documents that the list read beside its time.
 #include "app/program.h"
 #include "app/sales/printing/document_list.h"
+#include "benchmarks/databases/program_company.h"
 #include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/harness/measured_figures.h"
-#include "benchmarks/sales/program_company.h"
 #include "database/connection.h"
 #include "database/database.h"
 #include "database/transaction.h"

@@ -6,11 +6,11 @@
 #include "app/program.h"
 #include "app/sales/documents/document_state.h"
 #include "app/sales/terminal/document_terminal.h"
+#include "benchmarks/databases/program_company.h"
 #include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/harness/measured_figures.h"
 #include "benchmarks/harness/run_folder.h"
-#include "benchmarks/sales/program_company.h"
 #include "framework/runtime/files/folders.h"
 #include "tests/driver/driver.h"
 

@@ -5,10 +5,10 @@
 // fastest of three, which a busy machine disturbs least.
 #include "app/program.h"
 #include "app/sales/printing/batch_printing.h"
+#include "benchmarks/databases/program_company.h"
 #include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/harness/measured_figures.h"
-#include "benchmarks/sales/program_company.h"
 #include "database/database.h"
 #include "database/transaction.h"
 #include "framework/runtime/dates.h"

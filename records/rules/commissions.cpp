@@ -35,6 +35,7 @@ Percent commission_by_scales(const CompanyRules& rules, const TBCPRecord& catego
         settings.basis == CommissionDiscountBasis::GrossLessNet
             ? rounded_difference(rules.decimals(settings.shown), gross, half_of(row.net, settings.shown))
             : half_of(row.discount, settings.shown);
+    Percent last;
     for (const CommissionStep& step : category.steps) {
         if (step.discount.is_blank())
             return {};
@@ -45,8 +46,9 @@ Percent commission_by_scales(const CompanyRules& rules, const TBCPRecord& catego
             continue;
         if (granted <= covered)
             return step.commission;
+        last = step.commission;
     }
-    return {};
+    return settings.uncovered == UncoveredDiscount::LastScaleRate ? last : Percent{};
 }
 
 Percent commission_by_markup(const CompanyRules& rules, const TBCPRecord& category, const Percent& markup) {

@@ -40,10 +40,15 @@ struct CommissionSources {
     const TBCPRecord* category = nullptr;
 };
 
+/// What a row whose discount no scale covers earns: nothing (the documents), or the rate of the last scale read (the
+/// customers' orders, whose scales are read on while the discount granted exceeds each one's).
+enum class UncoveredDiscount { NoRate, LastScaleRate };
+
 struct CommissionSettings {
     CommissionMode mode = CommissionMode::PerAgent;
     CommissionDiscountBasis basis = CommissionDiscountBasis::RowDiscount;
     AccountCurrency shown = AccountCurrency::Euro;
+    UncoveredDiscount uncovered = UncoveredDiscount::NoRate;
 };
 
 /// The rates of a row, starting from those it holds: a mode whose record is missing leaves them as they are.
@@ -54,7 +59,7 @@ CommissionRates compute_commissions(const CompanyRules& rules, const CommissionS
                                     const CommissionRow& row, const CommissionSources& sources, CommissionRates held);
 
 /// The variable rate of the first scale whose discount on the gross amount covers the discount granted; 0 when a blank
-/// scale comes first or none covers it. A scale that does not parse is passed over.
+/// scale comes first; when none covers it, as the settings say. A scale that does not parse is passed over.
 Percent commission_by_scales(const CompanyRules& rules, const TBCPRecord& category, const CommissionSettings& settings,
                              const CommissionRow& row);
 

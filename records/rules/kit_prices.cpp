@@ -174,3 +174,19 @@ ErrorCode reprice_kit_by_variation(const CompanyRules& rules, std::span<KitRowPr
     }
     return parsed.kind;
 }
+
+std::optional<AmountPair> kit_share_unit_price(const CompanyRules& rules, const AmountPair& value,
+                                               const AmountPair& kit_total, const AmountPair& kit_price,
+                                               const Quantity& quantity) {
+    if (half_of(kit_total, working_currency(rules)).is_zero() || quantity.is_zero())
+        return std::nullopt;
+    const AmountPair share = in_both_currencies([&](AccountCurrency currency) {
+        const Amount total = half_of(kit_total, currency);
+        if (total.is_zero())
+            return Amount{};
+        return rounded_quotient(rules.decimals(currency, Precision::Prices),
+                                cut_product(product_decimals, half_of(value, currency), half_of(kit_price, currency)),
+                                total);
+    });
+    return compute_average_price(rules, quantity, share);
+}

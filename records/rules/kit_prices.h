@@ -8,6 +8,7 @@
 
 #include "records/rules/company_rules.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -38,3 +39,11 @@ void reprice_kit_to_total(const CompanyRules& rules, std::span<KitRowPrice> rows
 /// table of discounts is given back in `looked_up`.
 ErrorCode reprice_kit_by_variation(const CompanyRules& rules, std::span<KitRowPrice> rows, std::string_view variation,
                                    DiscountText* looked_up = nullptr);
+
+/// A component's unit price under a price of the whole kit: its share of `kit_price` in proportion to what it is
+/// worth in the kit (`value` of `kit_total`), rounded half up to the prices' decimals, for one unit of its `quantity`.
+/// Each half is worked out apart; a half in which the kit is worth nothing gives nothing. Nullopt when the kit is worth
+/// nothing in the working currency, or the component has no quantity: it keeps its own price.
+std::optional<AmountPair> kit_share_unit_price(const CompanyRules& rules, const AmountPair& value,
+                                               const AmountPair& kit_total, const AmountPair& kit_price,
+                                               const Quantity& quantity);

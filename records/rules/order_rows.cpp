@@ -79,6 +79,20 @@ std::optional<RowShift> room_for_kit_rows(std::span<const RowInUse> used, int cu
     return RowShift{.first = first, .end = end, .by = needed - 1};
 }
 
+std::optional<RowShift> within_one_page(const RowRoom& room) {
+    if (room.pages_added > 0)
+        return std::nullopt;
+    return room.shift;
+}
+
+std::optional<int> first_blank_row_after(std::span<const RowInUse> used, int current) {
+    const int page = std::min(size_of(used), order_page_rows);
+    for (int row = std::max(current + 1, 0); row < page; ++row)
+        if (used[static_cast<std::size_t>(row)] == 0)
+            return row;
+    return std::nullopt;
+}
+
 ErrorCode row_field_refusal(const RowFieldAccess& access) {
     if (access.refusals_off)
         return ok;

@@ -54,6 +54,14 @@ RowRoom room_for_text_rows(std::span<const RowInUse> used, int current, int line
 /// when one of them is in the way. Nullopt when the page has no room, which leaves the page as it was.
 std::optional<RowShift> room_for_kit_rows(std::span<const RowInUse> used, int current, int needed);
 
+/// The room that an order of one page of rows (a customer's order holds at most 100) has for what `room` asks: the
+/// rows to move, or nullopt when it would need another page, which leaves the rows as they were.
+std::optional<RowShift> within_one_page(const RowRoom& room);
+
+/// The first blank row after `current` on the page of 100 (`used` holds its rows), where a single text row goes;
+/// nullopt when the rows after it are all in use.
+std::optional<int> first_blank_row_after(std::span<const RowInUse> used, int current);
+
 /// What the caret finds in a row's field of the rows page.
 struct RowFieldAccess {
     bool code_or_quantity = false; ///< the field is the article code or the quantity

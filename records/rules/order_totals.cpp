@@ -68,11 +68,16 @@ ErrorOr<AmountPair> order_row_total(const CompanyRules& rules, const AmountPair&
 
 ErrorOr<OrderFigures> compute_order_vat_summary(const CompanyRules& rules, const VatSummarySettings& settings,
                                                 std::span<const OrderTotalsRow> rows,
-                                                const DiscountText& global_discount, const AmountPair& charges) {
+                                                const DiscountText& global_discount, const AmountPair& charges,
+                                                DeliveredValue delivered) {
     std::vector<VatSummaryRow> summary_rows;
     summary_rows.reserve(rows.size());
-    for (const OrderTotalsRow& row : rows)
-        summary_rows.push_back({.code = row.code, .rate = row.rate, .gross = row.gross, .net = row.net});
+    for (const OrderTotalsRow& row : rows) {
+        AmountPair cost;
+        if (!row.code.is_blank() && !add_value(rules, row.unit_cost, row.ordered, cost))
+            return msg::amount_overflow;
+        summary_rows.push_back({.code = row.code, .rate = row.rate, .gross = row.gross, .net = row.net, .cost = cost});
+    }
     OrderFigures figures;
     figures.summary = TRY_VALUE(
         compute_vat_summary(rules, settings, summary_rows, {.global_discount = global_discount, .charges = charges}));
@@ -91,7 +96,8 @@ ErrorOr<OrderFigures> compute_order_vat_summary(const CompanyRules& rules, const
         return msg::amount_overflow;
     // Nothing left and nothing written off: the order is received at its taxable, its global discount and charges
     // included.
-    if (not_deliverable.is_zero() && figures.fulfilment.to_deliver.is_zero())
+    if (delivered == DeliveredValue::TaxableWhenComplete && not_deliverable.is_zero() &&
+        figures.fulfilment.to_deliver.is_zero())
         figures.fulfilment.delivered_value = figures.taxable;
     return figures;
 }

@@ -44,11 +44,17 @@ struct OrderFigures {
 /// A row's total, its net unit price times its quantity; msg::amount_overflow when it does not fit an amount.
 ErrorOr<AmountPair> order_row_total(const CompanyRules& rules, const AmountPair& unit_price, const Quantity& quantity);
 
+/// What an order with nothing left to deliver and nothing written off counts as delivered: its whole taxable, global
+/// discount and charges included (an order to a supplier), or like any other its rows at their net unit prices (a
+/// customer's order).
+enum class DeliveredValue { TaxableWhenComplete, AtNetPrices };
+
 /// The rows by VAT code, in the order the codes first appear, each line less the global discount, one of them with
-/// the charges, and the VAT of each; what is delivered and to deliver. A row delivers at most its ordered quantity
-/// less what will not be delivered. An order with nothing left to deliver and nothing written off is delivered at its
-/// whole taxable, global discount and charges included. Fails with more_than_eight_vat_codes (an order holds at most
-/// eight), msg::charges_on_no_vat_line and msg::amount_overflow.
+/// the charges, and the VAT of each; what is delivered and to deliver; the rows' reference cost (`summary.cost`, each
+/// row's unit cost times its ordered quantity). A row delivers at most its ordered quantity less what will not be
+/// delivered. Fails with more_than_eight_vat_codes (an order holds at most eight), msg::charges_on_no_vat_line and
+/// msg::amount_overflow.
 ErrorOr<OrderFigures> compute_order_vat_summary(const CompanyRules& rules, const VatSummarySettings& settings,
                                                 std::span<const OrderTotalsRow> rows,
-                                                const DiscountText& global_discount, const AmountPair& charges);
+                                                const DiscountText& global_discount, const AmountPair& charges,
+                                                DeliveredValue delivered = DeliveredValue::TaxableWhenComplete);

@@ -3,6 +3,9 @@
 #include "tests/records/euro_company.h"
 #include "tests/support/testing.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 AmountPair euro(const Amount& amount) { return {{}, amount}; }
@@ -130,6 +133,119 @@ TEST(Commissions, AZeroCostIsTheLargestMarkup) {
     const TBCPRecord found = category();
     const CommissionSettings settings{.mode = CommissionMode::PerArticleProportional};
     EXPECT_EQ(compute_commissions(rules, settings, row(0_dec, {}, 0_dec), {.category = &found}, held).fixed, 5_dec);
+}
+
+} // namespace
+
+namespace {
+
+/// Ten scales, from 1% earning 10 down to 10% earning 1.
+TBCPRecord ten_scales() {
+    TBCPRecord made = category();
+    for (int i = 0; i < 10; ++i) {
+        made.steps[static_cast<std::size_t>(i)].discount = DiscountText(std::to_string(i + 1));
+        (void)DNFromLong(0, 10 - i, made.steps[static_cast<std::size_t>(i)].commission);
+    }
+    return made;
+}
+
+TEST(Commissions, ACustomersOrderRowByEachModeAgainstWorkedFigures) {
+    const CompanyRules rules = euro_rules();
+    const TBCPRecord three = category();
+    const TBCPRecord ten = ten_scales();
+    // The article that cannot be read counts as one with no commission and no category.
+    const CommissionSources unread{.agent_rate = Percent(7_dec), .article_rate = Percent{}};
+    struct Case {
+        std::string name;
+        CommissionMode mode;
+        CommissionSources sources;
+        Amount discount;
+        CommissionRates expected;
+    };
+    const std::vector<Case> cases{
+        {"1: the agent's rate", CommissionMode::PerAgent, {.agent_rate = Percent(7_dec)}, 15_dec, {7_dec, 0_dec}},
+        {"1: no agent keeps the rates", CommissionMode::PerAgent, {}, 15_dec, held},
+        {"2: 15% off falls in the 20% scale",
+         CommissionMode::PerAgentWithCategory,
+         {.agent_rate = Percent(7_dec), .category = &three},
+         15_dec,
+         {3_dec, 6_dec}},
+        {"2: past three scales and a blank one",
+         CommissionMode::PerAgentWithCategory,
+         {.agent_rate = Percent(7_dec), .category = &three},
+         35_dec,
+         {3_dec, 0_dec}},
+        {"2: past all ten scales, the last one's rate",
+         CommissionMode::PerAgentWithCategory,
+         {.agent_rate = Percent(7_dec), .category = &ten},
+         15_dec,
+         {3_dec, 1_dec}},
+        {"2: an agent without category",
+         CommissionMode::PerAgentWithCategory,
+         {.agent_rate = Percent(7_dec)},
+         15_dec,
+         {0_dec, 0_dec}},
+        {"3: the article's rate",
+         CommissionMode::PerArticle,
+         {.article_rate = Percent(2.5_dec)},
+         15_dec,
+         {2.5_dec, 0_dec}},
+        {"3: an article that cannot be read", CommissionMode::PerArticle, unread, 15_dec, {0_dec, 0_dec}},
+        {"4: 5% off in the ten scales earns the fifth's",
+         CommissionMode::PerArticleWithCategory,
+         {.category = &ten},
+         5_dec,
+         {3_dec, 6_dec}},
+        {"4: no category", CommissionMode::PerArticleWithCategory, unread, 15_dec, {0_dec, 0_dec}},
+        // Net 85.00 on a cost of 70.00: a markup of 21.43%, 11.43 of the 20 points from *10 to *30 at 5%.
+        {"5: in proportion between the bounds",
+         CommissionMode::PerArticleProportional,
+         {.category = &three},
+         15_dec,
+         {2.86_dec, 0_dec}},
+        // Net 77.00: a markup of 10.00%, the low bound itself.
+        {"5: at the low bound, its rate",
+         CommissionMode::PerArticleProportional,
+         {.category = &three},
+         23_dec,
+         {1_dec, 0_dec}},
+        // Net 76.30: a markup of 9.00%.
+        {"5: below the low bound",
+         CommissionMode::PerArticleProportional,
+         {.category = &three},
+         23.70_dec,
+         {1_dec, 0_dec}},
+        // Net 91.00: a markup of exactly 30%.
+        {"5: at the high bound", CommissionMode::PerArticleProportional, {.category = &three}, 9_dec, {5_dec, 0_dec}},
+        // Net 77.07: 10.10%, a tenth of a point above the low bound.
+        {"5: just above the low bound, nearly nothing",
+         CommissionMode::PerArticleProportional,
+         {.category = &three},
+         22.93_dec,
+         {0.03_dec, 0_dec}},
+    };
+    for (const Case& each : cases) {
+        const CommissionSettings settings{.mode = each.mode, .uncovered = UncoveredDiscount::LastScaleRate};
+        EXPECT_EQ(compute_commissions(rules, settings, row(each.discount, {}, 70_dec), each.sources, held),
+                  each.expected)
+            << each.name;
+    }
+}
+
+TEST(Commissions, OnlyTheCustomersOrdersGiveTheLastScalesRateToADiscountNoScaleCovers) {
+    const CompanyRules rules = euro_rules();
+    const TBCPRecord ten = ten_scales();
+    CommissionSettings settings{.mode = CommissionMode::PerArticleWithCategory};
+    EXPECT_EQ(commission_by_scales(rules, ten, settings, row(15_dec)), 0_dec) << "a document's row";
+    settings.uncovered = UncoveredDiscount::LastScaleRate;
+    EXPECT_EQ(commission_by_scales(rules, ten, settings, row(15_dec)), 1_dec) << "an order's row";
+    EXPECT_EQ(commission_by_scales(rules, ten, settings, row(10_dec)), 1_dec) << "the last scale covers it";
+    EXPECT_EQ(commission_by_scales(rules, ten, settings, row(0.5_dec)), 10_dec) << "the first scale covers it";
+
+    // A last scale that does not parse leaves the rate of the one before.
+    TBCPRecord broken = ten;
+    broken.steps[9].discount = DiscountText("1x");
+    EXPECT_EQ(commission_by_scales(rules, broken, settings, row(15_dec)), 2_dec);
 }
 
 } // namespace

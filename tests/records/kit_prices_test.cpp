@@ -140,6 +140,34 @@ TEST_F(KitPrices, TheRowValueIsThePriceTimesTheQuantityLessTheDiscount) {
     EXPECT_FALSE(takes_component_price(rules, row(1, 1_dec)));
 }
 
+TEST_F(KitPrices, AKitPriceIsSharedByWhatEachComponentIsWorth) {
+    struct Case {
+        const char* name;
+        Amount value, total, kit_price;
+        std::int64_t quantity;
+        bool shared;
+        Amount unit;
+    };
+    const Case cases[] = {
+        // 90,00 over components worth 60,00 and 40,00: 54,00 and 36,00, the second over two units.
+        {"the larger component", 60_dec, 100_dec, 90_dec, 1, true, 54_dec},
+        {"the smaller one, by its units", 40_dec, 100_dec, 90_dec, 2, true, 18_dec},
+        {"a third of a cent rounds half up", 10_dec, 30_dec, 10_dec, 1, true, 3.33_dec},
+        {"two thirds", 20_dec, 30_dec, 10_dec, 1, true, 6.67_dec},
+        {"a kit worth nothing keeps the prices", 0_dec, 0_dec, 90_dec, 1, false, {}},
+        {"a component without quantity keeps its price", 60_dec, 100_dec, 90_dec, 0, false, {}},
+    };
+    for (const Case& each : cases) {
+        const std::optional<AmountPair> unit =
+            kit_share_unit_price(rules, {{}, each.value}, {{}, each.total}, {{}, each.kit_price},
+                                 Quantity::from_units(each.quantity * 100, 2));
+        ASSERT_EQ(unit.has_value(), each.shared) << each.name;
+        if (unit) {
+            EXPECT_EQ(unit->second, each.unit) << each.name;
+        }
+    }
+}
+
 TEST_F(KitPrices, AKitWithAUnitRowAlwaysMeetsItsWantedTotal) {
     // Whatever the other rows hold, a row of one unit with no discount can take any cent that is left.
     std::mt19937 random(20260314);

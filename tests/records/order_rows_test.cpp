@@ -100,6 +100,40 @@ TEST(OrderRows, AKitFitsItsPageOrChangesNothing) {
         EXPECT_EQ(room_for_kit_rows(each.used, each.current, each.needed), each.room) << each.name;
 }
 
+TEST(OrderRows, AnOrderOfOnePageTakesOnlyTheRoomItHas) {
+    // A customer's order holds at most 100 rows: what would need another page leaves the rows as they were.
+    EXPECT_EQ(within_one_page(room_for_description_lines(filled(98), 5, 1, 3)), (RowShift{6, 98, 2}));
+    EXPECT_EQ(within_one_page(room_for_description_lines(filled(98), 5, 1, 4)), std::nullopt);
+    EXPECT_EQ(within_one_page(room_for_text_rows(store("xx"), 1, 3)), RowShift{});
+    EXPECT_EQ(within_one_page(room_for_text_rows(store(""), 98, 2)), std::nullopt) << "past row 100";
+    EXPECT_EQ(within_one_page(room_for_text_rows(filled(97), 10, 3)), (RowShift{11, 97, 3}));
+    EXPECT_EQ(within_one_page(room_for_text_rows(filled(97), 10, 4)), std::nullopt);
+}
+
+TEST(OrderRows, OneTextRowTakesTheFirstBlankRowAfterTheCurrentOne) {
+    struct Case {
+        const char* name;
+        std::vector<RowInUse> used;
+        int current;
+        std::optional<int> row;
+    };
+    const Case cases[] = {
+        {"the next row", store("xx"), 1, 2},
+        {"past the rows in use", store("xxx.x"), 0, 3},
+        {"the last row of the page", filled(99), 10, 99},
+        {"rows 2 to 100 in use",
+         [] {
+             std::vector<RowInUse> used = filled(100);
+             used[0] = 0;
+             return used;
+         }(),
+         0, std::nullopt},
+        {"nothing after the last row", store(""), 99, std::nullopt},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(first_blank_row_after(each.used, each.current), each.row) << each.name;
+}
+
 TEST(OrderRows, ReceivedRowsKeepTheirArticleAndQuantity) {
     struct Case {
         const char* name;

@@ -1,5 +1,7 @@
 #include "records/rules/amounts.h"
+#include "records/rules/instalments.h"
 #include "records/rules/order_totals.h"
+#include "records/rules/rounding.h"
 #include "resources/ledger/journal.h"
 #include "tests/records/euro_company.h"
 #include "tests/support/testing.h"
@@ -114,6 +116,47 @@ TEST(OrderTotals, ARowTotalThatDoesNotFitIsRefused) {
     const CompanyRules rules = euro_rules();
     EXPECT_EQ(order_row_total(rules, euro(12.50_dec), 4_dec).value().second, 50_dec);
     EXPECT_EQ(order_row_total(rules, euro(9000000000000000_dec), 100000_dec).error(), msg::amount_overflow);
+}
+
+TEST(OrderTotals, ACustomersOrderOfThreeAtADiscountUnderAGlobalDiscount) {
+    const CompanyRules rules = euro_rules();
+    // 3 x 100.00 less 10+5 is 256.50; less the global 2 it is 251.37, 83.79 for each unit.
+    OrderTotalsRow row = order_row(rules, 100_dec, 3_dec, "10+5", "22", 22_dec, "2");
+    row.unit_cost = euro(60_dec);
+    EXPECT_EQ(row.net_unit_price.second, 83.79_dec);
+    const std::vector<OrderTotalsRow> rows{row, OrderTotalsRow{.ordered = 2_dec, .unit_cost = euro(5_dec)}};
+    const OrderFigures figures =
+        compute_order_vat_summary(rules, prevailing, rows, "2", {}, DeliveredValue::AtNetPrices).value();
+    EXPECT_EQ(figures.taxable.second, 251.37_dec);
+    EXPECT_EQ(figures.vat.second, 55.30_dec);
+    EXPECT_EQ(figures.total.second, 306.67_dec);
+    EXPECT_EQ(figures.summary.cost.second, 180_dec) << "the text row's cost counts nowhere";
+
+    // Three instalments a month apart add up to the total.
+    TBPGRecord term;
+    term.instalment_count = 3;
+    term.split = InstalmentSplit::Equal;
+    term.due_day_kind = DueDayKind::Regular;
+    term.intervals[0] = 30;
+    term.intervals[1] = 30;
+    term.intervals[2] = 30;
+    Amount due;
+    for (const InstalmentEntry& each :
+         compute_instalments(rules, DTDayFromYMD(2026, 3, 14), figures.taxable, figures.vat, term))
+        due = rounded_sum(2, due, each.amount.second);
+    EXPECT_EQ(due, 306.67_dec);
+}
+
+TEST(OrderTotals, ACustomersOrderDeliveredWholeCountsItsRowsNotItsCharges) {
+    const CompanyRules rules = euro_rules();
+    const std::vector<OrderTotalsRow> rows{order_row(rules, 10_dec, 10_dec, "", "22", 22_dec, "10", 10_dec)};
+    const auto delivered = [&](DeliveredValue value) {
+        return compute_order_vat_summary(rules, prevailing, rows, "10", euro(5_dec), value)
+            .value()
+            .fulfilment.delivered_value.second;
+    };
+    EXPECT_EQ(delivered(DeliveredValue::TaxableWhenComplete), 95_dec) << "an order to a supplier";
+    EXPECT_EQ(delivered(DeliveredValue::AtNetPrices), 90_dec) << "a customer's order";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/orders/supplier/supplier_order_print.h"
 
 #include "app/archives/business_tables.h"
+#include "app/orders/order_vat_summary.h"
 #include "app/orders/supplier/supplier_order_print_job.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/sales/printing/document_print.h"
@@ -73,16 +74,6 @@ OrderSources read_sources(const DBAQRecord& head) {
     return sources;
 }
 
-/// "25121 Brescia (BS)": the postcode, the town and the province of an address on one line.
-std::string town_line(std::string_view postcode, std::string_view town, std::string_view province) {
-    std::string line(postcode);
-    if (!town.empty())
-        line += (line.empty() ? "" : " ") + std::string(town);
-    if (!province.empty())
-        line += (line.empty() ? "(" : " (") + std::string(province) + ")";
-    return line;
-}
-
 /// An address that the order names apart from the supplier's: printed under its title, or not at all.
 bool names_address(const Text<40>& name, const Text<40>& address) { return !name.is_blank() || !address.is_blank(); }
 
@@ -132,20 +123,20 @@ void fill_page_band(RecordDescriptor band, const SupplierOrderToPrint& order, co
 
     const TBUTRecord& company = session().company;
     put_text(band, "FTWN"_cc,
-             town_line(company.postcode.trimmed(), company.town.trimmed(), company.province.trimmed()));
-    put_text(band, "CTWN"_cc, town_line(head.postcode.trimmed(), head.town.trimmed(), head.province.trimmed()));
+             order_town_line(company.postcode.trimmed(), company.town.trimmed(), company.province.trimmed()));
+    put_text(band, "CTWN"_cc, order_town_line(head.postcode.trimmed(), head.town.trimmed(), head.province.trimmed()));
     put_text(band, "TITL"_cc, program_text("AQTL"_cc));
     if (names_address(head.invoicing_name, head.invoicing_address)) {
         put_text(band, "IFTT"_cc, program_text("AQIF"_cc));
         put_text(band, "ITWN"_cc,
-                 town_line(head.invoicing_postcode.trimmed(), head.invoicing_town.trimmed(),
-                           head.invoicing_province.trimmed()));
+                 order_town_line(head.invoicing_postcode.trimmed(), head.invoicing_town.trimmed(),
+                                 head.invoicing_province.trimmed()));
     }
     if (names_address(head.destination_name, head.destination_address)) {
         put_text(band, "DSTT"_cc, program_text("AQDF"_cc));
         put_text(band, "DTWN"_cc,
-                 town_line(head.destination_postcode.trimmed(), head.destination_town.trimmed(),
-                           head.destination_province.trimmed()));
+                 order_town_line(head.destination_postcode.trimmed(), head.destination_town.trimmed(),
+                                 head.destination_province.trimmed()));
     }
     const std::int32_t number = order.number != 0 ? order.number : head.progressive.get();
     put_text(band, "NUMD"_cc, number != 0 ? format_doc_number(12, number, head.suffix) : std::string());
@@ -166,20 +157,13 @@ std::string currency_name(const DBAQRecord& head, const OrderSources& sources) {
     return std::string(head.currency.trimmed());
 }
 
-/// The code under which the supplier knows the article: that of its active supplier, the first when the article
-/// names none of the three.
-const Text<16>& supplier_article_code(const DBMGRecord& article) {
-    const int active = article.active_supplier.get();
-    return article.suppliers[active >= 1 && active <= 3 ? active - 1 : 0].article_code;
-}
-
 void fill_row_band(RecordDescriptor band, const DBRARow& row, const SupplierOrderRowAmounts& amounts,
                    const std::optional<DBMGRecord>& article, const OrderSources& sources) {
     FVClearRecord(band);
     FVCopyMatchingFields(row, band);
     if (article) {
         FVCopyMatchingFields(*article, band);
-        set_value_by_code(band, "CAFO"_cc, supplier_article_code(*article));
+        set_value_by_code(band, "CAFO"_cc, active_supplier_article_code(*article));
     }
     if (sources.currency)
         FVCopyMatchingFields(*sources.currency, band);
@@ -218,19 +202,7 @@ ReportRequest order_request(const TBTDRecord& type, const SupplierOrderPrintJob:
 } // namespace
 
 SupplierOrderPrintJob::SupplierOrderPrintJob(const TBTDRecord& type, Options options)
-    : print_(order_request(type, options)) {}
-
-bool SupplierOrderPrintJob::start_copy() {
-    if (!print_.started() || print_.cancelled())
-        return false;
-    if (page_used_ && !print_.new_page())
-        return false;
-    page_used_ = true;
-    (void)PMSetPageNumber(print_.job(), 1);
-    return true;
-}
-
-PrintOutcome SupplierOrderPrintJob::finish() { return print_.finish_without_footer(); }
+    : OrderPrintJob(order_request(type, options)) {}
 
 bool prints_order_row(const DBRARow& row) {
     return has(row.flags.get(), OrderRowFlags::Printed) || !row.quantity.is_zero();
@@ -248,10 +220,8 @@ ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::
     AmountPair charges = head.packing_charges;
     for (const AmountPair* charge : {&head.transport_charges, &head.collection_charges, &head.sundry_charges})
         add_amount_pair(rules, *charge, charges);
-    const SystemStatus& status = session().status;
-    const Percent fixed_rate = status.charges_vat_code.is_blank() ? Percent{} : get_vat_rate(status.charges_vat_code);
-    totals.figures = TRY_VALUE(compute_order_vat_summary(rules, vat_summary_settings(status, fixed_rate), figures_rows,
-                                                         head.global_discount, charges));
+    totals.figures = TRY_VALUE(
+        compute_order_vat_summary(rules, order_vat_summary_settings(), figures_rows, head.global_discount, charges));
     return totals;
 }
 

@@ -11,6 +11,7 @@
 //     const PrintOutcome outcome = print.finish();   // only Completed lets the order be confirmed
 #pragma once
 
+#include "app/orders/order_print.h"
 #include "app/print/print_front.h"
 #include "records/orders/dbaq.h"
 #include "records/rules/order_totals.h"
@@ -24,7 +25,7 @@
 inline constexpr FourCharCode supplier_order_print_report = "PRAQ"_cc;
 
 /// The print dialog for one type's orders (its printer class), the type's layout or that of its kind, and one job.
-class SupplierOrderPrintJob {
+class SupplierOrderPrintJob : public OrderPrintJob {
 public:
     struct Options {
         std::int32_t orders = 1;   ///< for the progress bar
@@ -32,20 +33,6 @@ public:
     };
     SupplierOrderPrintJob(const TBTDRecord& type, Options options);
     explicit SupplierOrderPrintJob(const TBTDRecord& type) : SupplierOrderPrintJob(type, Options{}) {}
-
-    bool started() const { return print_.started(); }
-    PrintOutcome outcome() const { return print_.outcome(); }
-    ReportPrint& report() { return print_; }
-
-    /// Ends the page of the copy printed last, when there is one: each copy begins on a page of its own, numbered from
-    /// 1. False once the user has cancelled.
-    [[nodiscard]] bool start_copy();
-    /// PrintOutcome::Completed only when every page reached its destination.
-    PrintOutcome finish();
-
-private:
-    ReportPrint print_;
-    bool page_used_ = false;
 };
 
 /// One order to print with its stored rows in order.

@@ -10,6 +10,7 @@
 #include "app/archives/discounts.h"
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
+#include "app/orders/order_price_lists.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -21,12 +22,10 @@
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/shell/event_loop.h"
-#include "records/core/tbva.h"
 #include "records/rules/amounts.h"
 #include "records/rules/article_prices.h"
 #include "records/rules/order_rows.h"
 #include "records/warehouse/dbac.h"
-#include "records/warehouse/dbli.h"
 #include "resources/archives/lookups.h"
 #include "resources/orders/order_rows.h"
 #include "resources/sales/document_rows.h"
@@ -56,15 +55,6 @@ Quantity one_unit() {
 
 int store_row_of(const SupplierOrderWindowState& state, int page_row) {
     return state.archive->window.current_page * supplier_order_page_rows + page_row;
-}
-
-/// The rate of a currency of the table, in units of the first currency; none for a blank code or one the table lacks.
-CurrencyRate currency_rate(const Text<2>& code) {
-    CurrencyRate rate{.code = code};
-    TBVARecord currency;
-    if (!code.is_blank() && db::value_or_reported(db::find(currency, CurrencyKey::by_code, code)) != 0)
-        rate.rate = Amount(currency.lire_per_unit);
-    return rate;
 }
 
 /// The agreement's row of the article, after the price that the other sources gave. An article outside the
@@ -453,14 +443,7 @@ Warehouse supplier_order_warehouse(const SupplierOrderWindowState& state) {
 
 AmountPair convert_supplier_price_list_price(SupplierOrderWindowState& state, int list, RecordId article_id,
                                              const AmountPair& price) {
-    std::optional<ListedPrice> listed;
-    DBLPRecord row;
-    if (list != 0 &&
-        db::value_or_reported(db::find(row, ListPriceKey::by_list_and_article, Int16(static_cast<std::int16_t>(list)),
-                                       Int32(static_cast<std::int32_t>(article_id)))) != 0)
-        listed = ListedPrice{.price = row.price, .currency = currency_rate(row.currency)};
-    const ConvertedPrice converted =
-        convert_price_list_price(company_rules(), price, listed, currency_rate(shown_order_head(state).currency));
+    const ConvertedPrice converted = price_in_order_currency(list, article_id, price, shown_order_head(state).currency);
     if (converted.warning.failed())
         (void)show_message_by_code(converted.warning);
     return converted.price;

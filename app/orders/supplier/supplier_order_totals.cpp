@@ -3,6 +3,7 @@
 // rules of order totals.
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
+#include "app/orders/order_vat_summary.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/shell/session_area.h"
 #include "records/rules/amounts.h"
@@ -32,12 +33,6 @@ ErrorCode compute_entry_amounts(const CompanyRules& rules, SupplierOrderRowEntry
     entry.net = figures.value().totals.net;
     entry.net_unit_price = figures.value().totals.unit;
     return ok;
-}
-
-VatSummarySettings order_summary_settings() {
-    const SystemStatus& status = session().status;
-    const Percent fixed_rate = status.charges_vat_code.is_blank() ? Percent{} : get_vat_rate(status.charges_vat_code);
-    return vat_summary_settings(status, fixed_rate);
 }
 
 AmountPair charges_of(const CompanyRules& rules, const DBAQRecord& head) {
@@ -100,7 +95,7 @@ ErrorOr<OrderFigures> compute_supplier_order_figures(const SupplierOrderWindowSt
         for (int row = 0; row < count; ++row)
             rows.push_back(totals_row(order_row_entry(*state.archive, row)));
     }
-    return compute_order_vat_summary(rules, order_summary_settings(), rows, head.global_discount,
+    return compute_order_vat_summary(rules, order_vat_summary_settings(), rows, head.global_discount,
                                      charges_of(rules, head));
 }
 

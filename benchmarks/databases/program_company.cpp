@@ -1,4 +1,4 @@
-#include "benchmarks/sales/program_company.h"
+#include "benchmarks/databases/program_company.h"
 
 #include "benchmarks/harness/run_folder.h"
 #include "database/administration.h"

@@ -1,4 +1,4 @@
-// What the sales benchmarks that run the program share: a company of their own and how often it was asked.
+// What the benchmarks that run the program share: a company of their own and how often it was asked.
 #pragma once
 
 #include "database/location.h"

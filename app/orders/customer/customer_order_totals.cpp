@@ -1,0 +1,287 @@
+// The amounts of the rows of an order from a customer and the order's totals, as the row detail page shows them below
+// the current row: delivered and still to deliver, the taxable, the VAT, the reference cost and margin, the total, the
+// advances and what is left to pay; the instalments of its payment term; each row's stock figures with the order as
+// edited; the packages and weight of the head. The figures themselves come from the rules of order totals.
+#include "resources/orders/customer_order_totals.h"
+
+#include "app/archives/business_tables.h"
+#include "app/archives/form_values.h"
+#include "app/orders/customer/customer_order_hooks.h"
+#include "app/orders/customer/customer_order_prices.h"
+#include "app/orders/order_vat_summary.h"
+#include "app/shell/messages.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+#include "records/rules/amounts.h"
+#include "records/rules/instalments.h"
+#include "records/rules/order_prices.h"
+#include "records/rules/order_rows.h"
+#include "records/rules/percentages.h"
+
+#include <vector>
+
+namespace {
+
+AccountCurrency shown_currency() { return session().status.reference_currency.get(); }
+
+DocumentRowInput row_input(const CustomerOrderRowEntry& entry) {
+    return {.article = entry.shown.roca,
+            .unit = entry.shown.roum,
+            .quantity = entry.shown.roqt,
+            .price = entry.shown.ropu,
+            .discount = entry.shown.rosc,
+            .markup = entry.increase,
+            .vat_code = entry.vat_code,
+            .vat_rate = entry.vat_rate};
+}
+
+/// The entry's gross, discount, net and net unit price; a failure (an amount too large) keeps those it had.
+ErrorCode compute_entry_amounts(const CompanyRules& rules, CustomerOrderRowEntry& entry,
+                                std::string_view global_discount) {
+    const ErrorOr<DocumentRowFigures> figures = compute_document_row(rules, row_input(entry), global_discount);
+    if (figures.failed())
+        return figures.error();
+    entry.gross = figures.value().totals.gross;
+    entry.discount = figures.value().totals.discount;
+    entry.net = figures.value().totals.net;
+    entry.net_unit_price = figures.value().totals.unit;
+    return ok;
+}
+
+OrderTotalsRow totals_row(const CustomerOrderRowEntry& entry) {
+    if (!entry.in_use() || !entry.has_vat_code())
+        return {};
+    return {.code = entry.vat_code,
+            .rate = entry.vat_rate,
+            .gross = entry.gross,
+            .net = entry.net,
+            .net_unit_price = entry.net_unit_price,
+            .ordered = entry.ordered,
+            .delivered = entry.delivered,
+            .not_deliverable = entry.not_deliverable,
+            .unit_cost = entry.reference_cost};
+}
+
+/// The charges that the summary puts on a line: ORTS as the head page shows it (at a load it holds the stamp duty
+/// too), else the four charges of the record.
+AmountPair charges_of(const CustomerOrderWindowState& state, const CompanyRules& rules, const DBORRecord& head) {
+    if (const FormView* page = order_head_form(state))
+        return shown<AmountPair>(*page, "ORTS"_cc);
+    AmountPair total = head.packing_charges;
+    add_amount_pair(rules, head.transport_charges, total);
+    add_amount_pair(rules, head.collection_charges, total);
+    add_amount_pair(rules, head.sundry_charges, total);
+    return total;
+}
+
+ErrorOr<OrderFigures> order_figures(const CustomerOrderWindowState& state) {
+    const CompanyRules rules = company_rules();
+    const DBORRecord head = shown_order_head(state);
+    std::vector<OrderTotalsRow> rows;
+    rows.reserve(state.entries.size());
+    for (const CustomerOrderRowEntry& entry : state.entries)
+        rows.push_back(totals_row(entry));
+    return compute_order_vat_summary(rules, order_vat_summary_settings(), rows, head.global_discount,
+                                     charges_of(state, rules, head), DeliveredValue::AtNetPrices);
+}
+
+/// ORT1 and ORT2 of the head: each advance invoice's taxable and VAT.
+AmountPair advances_of(const CompanyRules& rules, const DBORRecord& head) {
+    AmountPair total = head.first_advance_taxable;
+    add_amount_pair(rules, head.first_advance_vat, total);
+    add_amount_pair(rules, head.second_advance_taxable, total);
+    add_amount_pair(rules, head.second_advance_vat, total);
+    return total;
+}
+
+/// The totals page; figures that could not be computed (`figures` none) show as zeros, and so does what is to pay.
+void show_totals(CustomerOrderWindowState& state, FormView& detail, const OrderFigures* computed) {
+    const OrderFigures figures = computed ? *computed : OrderFigures{};
+    const CompanyRules rules = company_rules();
+    const DBORRecord head = shown_order_head(state);
+    const AccountCurrency currency = shown_currency();
+    const AmountPair& cost = figures.summary.cost;
+    show(detail, "MART"_cc, calc_margin_percent(half_of(cost, currency), half_of(figures.taxable, currency)));
+    show(detail, "CRTO"_cc, cost);
+    show(detail, "FOQD"_cc, figures.fulfilment.to_deliver);
+    show(detail, "FOVD"_cc, figures.fulfilment.to_deliver_value);
+    show(detail, "FOQE"_cc, figures.fulfilment.delivered);
+    show(detail, "FOVE"_cc, figures.fulfilment.delivered_value);
+    show(detail, "FOTV"_cc, figures.vat);
+    show(detail, "FOTI"_cc, figures.taxable);
+    show(detail, "ROTF"_cc, figures.total);
+    show(detail, "ORSB"_cc, head.stamp_duty);
+    const AmountPair advances = advances_of(rules, head);
+    show(detail, "ORA1"_cc, advances);
+    AmountPair to_pay = figures.total;
+    if (computed) {
+        subtract_amount_pair(rules, advances, to_pay);
+        subtract_amount_pair(rules, shown<AmountPair>(detail, "ORCL"_cc), to_pay);
+    }
+    show(detail, "RODP"_cc, to_pay);
+}
+
+ErrorCode refresh_totals(CustomerOrderWindowState& state) {
+    FormView* detail = order_detail_form(state);
+    const ErrorOr<OrderFigures> figures = order_figures(state);
+    if (figures.failed()) {
+        // Figures that cannot be computed show as none; the save says why and refuses the order.
+        if (detail)
+            show_totals(state, *detail, nullptr);
+        return figures.error();
+    }
+    if (detail)
+        show_totals(state, *detail, &figures.value());
+    return ok;
+}
+
+/// A payment term's discount becomes the order's global discount while the order has none typed.
+void take_term_discount(CustomerOrderWindowState& state, const TBPGRecord& term) {
+    FormView* head = order_head_form(state);
+    if (!head || term.discount.is_blank() || !shown<DiscountText>(*head, "ORCS"_cc).is_blank())
+        return;
+    show(*head, "ORCS"_cc, term.discount);
+    set_order_global_discount(state, term.discount);
+    recompute_order_row_entries(state);
+    // The rows' amounts changed under the discount: the totals that the instalments spread change with them.
+    (void)refresh_totals(state);
+}
+
+ErrorCode build_instalments(CustomerOrderWindowState& state, const Text<8>& code) {
+    if (code.is_blank()) {
+        state.payment_term.reset();
+        state.instalments = CustomerOrderInstalments{};
+        return ok;
+    }
+    state.payment_term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, code);
+    if (state.payment_term)
+        take_term_discount(state, *state.payment_term);
+    // A term that is not found builds the table as a term of nothing would.
+    const TBPGRecord term = state.payment_term ? *state.payment_term : TBPGRecord{};
+    const ErrorOr<OrderFigures> figures = order_figures(state);
+    if (figures.failed())
+        return figures.error();
+    const CompanyRules rules = company_rules();
+    const InstalmentTable table =
+        build_due_date_table(rules, shown_order_head(state).date, figures.value().taxable, figures.value().vat, term);
+    state.instalments = {.taxable = figures.value().taxable, .vat = figures.value().vat, .table = table};
+    return ok;
+}
+
+std::vector<OnOrderRow> committed_rows(const CustomerOrderWindowState& state) {
+    std::vector<OnOrderRow> rows;
+    rows.reserve(state.entries.size());
+    for (const CustomerOrderRowEntry& entry : state.entries)
+        rows.push_back({.article_id = entry.article_id.get(),
+                        .loaded_article_id = entry.loaded_article_id.get(),
+                        .quantity = entry.shown.roqt,
+                        .loaded_quantity = entry.loaded_quantity,
+                        .counted = entry.loaded_counted,
+                        .in_use = entry.in_use()});
+    return rows;
+}
+
+void row_availability(CustomerOrderWindowState& state, CustomerOrderRowEntry& entry) {
+    const CompanyRules rules = company_rules();
+    const std::optional<Quantity> committed =
+        on_order_after_order(rules, entry.on_customer_orders, committed_rows(state), entry.article_id.get());
+    if (committed)
+        entry.on_customer_orders_corrected = *committed;
+    const RowAvailability figures =
+        compute_row_availability(rules, entry.stock, entry.on_customer_orders_corrected, entry.on_supplier_orders);
+    entry.stock_shown = figures.stock;
+    entry.available = figures.available;
+    entry.future_stock = figures.future;
+}
+
+CustomerOrderRowEntry stored_row_entry(const CompanyRules& rules, const DBRORow& row,
+                                       const DiscountText& global_discount) {
+    CustomerOrderRowEntry entry;
+    clear_customer_order_row_entry(entry);
+    entry.flags =
+        row.vat_code.is_blank() ? OrderEntryFlags::InUse : OrderEntryFlags::InUse | OrderEntryFlags::HasVatCode;
+    entry.shown.roca = row.article;
+    entry.shown.rode = row.description;
+    entry.shown.roum = row.unit;
+    entry.shown.roqt = row.quantity;
+    entry.shown.ropu = row.unit_price;
+    entry.shown.rosc = row.discount;
+    entry.shown.rodp = row.expected_delivery;
+    entry.shown.roqe = row.delivered;
+    entry.shown.roqv = quantity_to_receive(rules, row.quantity, row.delivered, row.not_deliverable);
+    entry.description = row.description;
+    entry.agent = row.agent;
+    entry.counter_account = row.counter_account;
+    entry.category = row.category;
+    entry.product_type = row.product_type;
+    entry.reference = row.reference;
+    entry.vat_code = row.vat_code;
+    entry.agreement = row.agreement;
+    entry.vat_rate = row.vat_rate;
+    entry.increase = row.increase;
+    entry.fixed_commission = row.fixed_commission;
+    entry.variable_commission = row.variable_commission;
+    entry.not_deliverable = row.not_deliverable;
+    entry.loaded_quantity = row.quantity;
+    entry.loaded_not_deliverable = row.not_deliverable;
+    entry.fiscal_quantity = row.quantity;
+    entry.ordered = row.quantity;
+    entry.delivered = row.delivered;
+    entry.delivered_elsewhere = row.delivered_elsewhere;
+    entry.article_id = row.article_number;
+    entry.loaded_article_id = row.article_number;
+    entry.purchase_price = row.purchase_price;
+    entry.sale_price = row.sale_price;
+    entry.reference_cost = row.reference_cost;
+    entry.row_flags = static_cast<std::int32_t>(row.flags.get()) & window_row_flags;
+    // A row whose amounts do not fit shows none; the window refused to store such a row.
+    (void)compute_entry_amounts(rules, entry, global_discount.view());
+    entry.fiscal_unit_price = entry.net_unit_price;
+    return entry;
+}
+
+} // namespace
+
+void register_customer_order_pricing() {
+    CustomerOrderParts& parts = customer_order_parts_to_fill();
+    register_customer_order_commissions(parts);
+    parts.row_availability = row_availability;
+    parts.refresh_totals = refresh_totals;
+    parts.instalments = build_instalments;
+    parts.figures = order_figures;
+    parts.stored_row_entry = stored_row_entry;
+}
+
+void show_order_row_cost_and_margin(CustomerOrderWindowState& state, const CustomerOrderRowEntry& entry) {
+    FormView* detail = order_detail_form(state);
+    if (!detail)
+        return;
+    const CompanyRules rules = company_rules();
+    const AmountPair cost = calc_pair_times_quantity(rules, entry.shown.roqt, entry.reference_cost);
+    const AccountCurrency currency = shown_currency();
+    show(*detail, "RORT"_cc, cost);
+    show(*detail, "MARG"_cc, calc_margin_percent(half_of(cost, currency), half_of(entry.net, currency)));
+}
+
+void compute_order_packages_and_weight(CustomerOrderWindowState& state) {
+    if ((session().status.computes_parcels_and_weight.get() & 1) == 0)
+        return;
+    FormView* head = order_head_form(state);
+    if (!head)
+        return;
+    std::vector<PackagedRow> rows;
+    for (const CustomerOrderRowEntry& entry : state.entries)
+        if (entry.in_use())
+            rows.push_back({.fiscal_quantity = entry.fiscal_quantity,
+                            .packages_per_unit = entry.packages_per_unit.get(),
+                            .unit_weight = entry.unit_weight});
+    const PackagesAndWeight figures = order_packages_and_weight(company_rules(), rows);
+    if (figures.packages)
+        show(*head, "ORNC"_cc, Int16(*figures.packages));
+    else
+        (void)show_message_by_code(msg::order_packages_do_not_fit);
+    if (figures.weight)
+        show(*head, "ORPS"_cc, *figures.weight);
+    else
+        (void)show_message_by_code(msg::order_weight_does_not_fit);
+}
