@@ -31,15 +31,29 @@ constexpr std::uint32_t journal_end = 0x20000000;
 /// A link to an order row with this bit names a supplier order's row.
 constexpr std::int32_t supplier_order_bit = 0x40000000;
 
+/// Keeps what the movement row delivered on the order row that it delivered, as the movements count it: the row that
+/// it names when that holds its article, else the order's first row of the article. A link that found no row of its
+/// article delivered nothing, and an order deleted since leaves nothing to keep.
 template <class Row, class Key>
-ErrorCode add_to_order_row(Key key, std::int32_t order, std::int16_t number, const Quantity& quantity) {
-    Row row{};
-    const RecordId id = TRY_VALUE(db::find(row, key, order, number));
+ErrorCode add_to_order_row(Key key, std::int32_t order, const DBRMRow& link) {
+    RecordId id = 0;
+    {
+        db::Scan<Row> rows(key, order);
+        for (const Row& row : rows) {
+            if (row.article != link.article)
+                continue;
+            if (id == 0 || row.head.number.get() == link.order_row.get())
+                id = rows.id();
+            if (row.head.number.get() == link.order_row.get())
+                break;
+        }
+        TRY(rows.status());
+    }
     if (id == 0)
-        return ok; // an order deleted since leaves nothing to keep
+        return ok;
     return db::modify<Row>(id, [&](Row& stored) {
         Quantity sum = stored.delivered_elsewhere;
-        TRY(DNAdd(ScaleRule::Larger, Rounding::Cut, quantity, sum));
+        TRY(DNAdd(ScaleRule::Larger, Rounding::Cut, link.quantity, sum));
         stored.delivered_elsewhere = sum;
         return ErrorCode(ok);
     });
@@ -126,10 +140,9 @@ ErrorCode add_takeover_qty_to_order_rows(RecordId movement) {
         if (link == 0)
             continue;
         if ((link & supplier_order_bit) != 0)
-            TRY(add_to_order_row<DBRARow>(SupplierOrderRowKey::by_master, link & ~supplier_order_bit,
-                                          row.order_row.get(), row.quantity));
+            TRY(add_to_order_row<DBRARow>(SupplierOrderRowKey::by_master, link & ~supplier_order_bit, row));
         else
-            TRY(add_to_order_row<DBRORow>(CustomerOrderRowKey::by_master, link, row.order_row.get(), row.quantity));
+            TRY(add_to_order_row<DBRORow>(CustomerOrderRowKey::by_master, link, row));
     }
     return ok;
 }

@@ -158,6 +158,8 @@ TEST_F(StockMaintenance, TheTakeOverFoldsTheMovementsUpToTheDayAndKeepsEveryStoc
         must(db::append(line));
     });
     store(false, day(4, 15), "01", "DADO", 2, order, 5);
+    // A sale that names the row but holds another article, which the order has no row of, delivers nothing.
+    store(false, day(4, 16), "01", "VITE", 3, order);
     const auto order_row = [&] {
         DBRORow row;
         driver.call([&] { must(db::required(db::find(row, CustomerOrderRowKey::by_master, order, std::int16_t{1}))); });
