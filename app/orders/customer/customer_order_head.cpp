@@ -388,6 +388,21 @@ ErrorCode agreement_committed(CustomerOrderWindowState& state, FormView& head) {
     return check.answer;
 }
 
+/// The first type of the fiscal documents that an order is fulfilled into, as the list of types shows them.
+Text<2> first_document_type() {
+    db::Scan<TBTDRecord> types(DocumentTypeKey::by_code);
+    Text<2> first;
+    for (const TBTDRecord& candidate : types) {
+        const DocumentKind kind = candidate.kind.get();
+        if (kind >= DocumentKind::DeliveryNote && kind <= DocumentKind::InvoiceReceipt) {
+            first = candidate.code;
+            break;
+        }
+    }
+    (void)types.status();
+    return first;
+}
+
 /// The whole page shown: a new order's proposals, a stored one's type and fulfilment number.
 void fill_page(CustomerOrderWindowState& state, FormView& head) {
     const int record = get_record_state(orders);
@@ -398,6 +413,9 @@ void fill_page(CustomerOrderWindowState& state, FormView& head) {
             Text<2> type = shown<Text<2>>(head, "ORTX"_cc);
             if (type.is_blank())
                 type = first_customer_order_type();
+            // The document proposed for the fulfilment is the first of the fiscal documents' types.
+            if (shown<Text<2>>(head, "ORDX"_cc).is_blank())
+                show(head, "ORDX"_cc, first_document_type());
             if (!type.is_blank() && propose_order_number(state, type).succeeded()) {
                 show(head, "ORTX"_cc, type);
                 show(head, "ORIC"_cc, Stored<YesNo>(YesNo::No));

@@ -9,6 +9,12 @@
 #include <functional>
 #include <span>
 
+/// The report code of the order prints: the print dialog is set up with it and titled by its activity's name.
+inline constexpr FourCharCode customer_order_print_report = "PROR"_cc;
+/// The layout of the program's feature that prints the VAT lines, in place of the type's.
+inline constexpr FourCharCode customer_order_vat_layout = "ORX1"_cc;
+inline constexpr std::uint32_t prints_order_vat_lines = 0x200;
+
 /// The print dialog for the type's orders and the order in the type's copies, with `number` (0: its own). True only
 /// when all of it reached its destination: a cancel or a failure (shown) gives false.
 using CustomerOrderPrint = std::function<bool(const TBTDRecord& type, const DBORRecord& head,

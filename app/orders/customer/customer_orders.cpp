@@ -101,14 +101,14 @@ void protect_number_fields(const CustomerOrderWindowState& state, bool locked) {
         set_field_options(*dialog, "FM01"_cc, field, SlotFlags::Protected, locked);
 }
 
-/// A user without the right VIMA sees the costs and margins masked; one whom the rights do not restrict sees them.
+/// A user without the right VIMA does not see the costs and margins; one whom the rights do not restrict sees them.
 void mask_margin_fields(const CustomerOrderWindowState& state) {
     DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr;
     if (!dialog)
         return;
     const bool shows = get_command_right("VIMA"_cc, Right::Run) != 0;
     for (const FourCharCode field : margin_fields)
-        set_field_options(*dialog, "FM03"_cc, field, SlotFlags::Hatched, !shows);
+        set_field_options(*dialog, "FM03"_cc, field, SlotFlags::Hidden, !shows);
 }
 
 void mark(const CustomerOrderWindowState& state, FourCharCode item, bool on) {
@@ -358,6 +358,10 @@ public:
     ErrorCode duplicated(ArchiveDesc& archive) override {
         CustomerOrderWindowState& state = customer_order_state(archive);
         load_customer_order(state, true);
+        // A copy is a new order: the next internal number, as a proposal, and the credit as it now stands.
+        if (FormView* head = order_head_form(state))
+            show(*head, "ORNI"_cc, Int32(next_order_internal_number()));
+        set_order_credit_state(state, nullptr);
         protect_number_fields(state, false);
         light_buttons(archive, new_order_buttons);
         return ok;
