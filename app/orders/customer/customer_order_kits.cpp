@@ -6,10 +6,21 @@
 #include "app/orders/customer/customer_order_kits.h"
 
 #include "app/archives/archive_windows.h"
+#include "app/archives/articles.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/orders/customer/customer_order_hooks.h"
+#include "app/orders/customer/customer_order_prices.h"
+#include "app/shell/messages.h"
+#include "app/shell/program_prefs.h"
+#include "app/shell/session_area.h"
+#include "app/warehouse/articles/kits.h"
+#include "database/database.h"
+#include "framework/runtime/text_format.h"
 #include "framework/ui/shell/event_loop.h"
+#include "records/rules/amounts.h"
+#include "records/rules/kit_prices.h"
 #include "records/rules/order_rows.h"
+#include "resources/sales/document_kits.h"
 #include "resources/sales/document_window.h"
 
 #include <algorithm>
@@ -47,6 +58,9 @@ std::string_view piece_of(std::string_view text, int piece) {
 /// The page and the detail of the current row shown again after the rows changed.
 void show_changed_rows(CustomerOrderWindowState& state) {
     redraw_order_rows_page(state);
+    // The field being typed shows the row's new value too, not what was typed into it (a kit's code, say).
+    if (FormView* rows = order_rows_form(state))
+        (void)rows->update_field(0);
     show_order_row_detail(state, order_row_entry(state, current_order_row(state)));
 }
 
@@ -124,6 +138,257 @@ ErrorCode insert_description_lines(CustomerOrderWindowState& state) {
     return ok;
 }
 
+/// One text row in the first blank row after `row`; none when the rows after it are all in use.
+ErrorCode append_description_row(CustomerOrderWindowState& state, int row, std::string_view text) {
+    take_order_rows_from_page(state);
+    const std::optional<int> blank = first_blank_row_after(rows_in_use(state), row);
+    if (!blank)
+        return msg::rows_not_changed;
+    make_order_text_row(state, *blank, text);
+    show_order_row(state, *blank);
+    return ok;
+}
+
+// The kits
+
+const Text<16> kit_header_code("#Articolo in Kit");
+const Text<16> kit_parts_code("#Composto da:   ");
+const Text<16> kit_article_missing_code("#Articolo N/D   ");
+const std::string kit_parts_rule(order_text_width, '#');
+
+/// The discount that comes with a class's net price where the workstation offers alternative codes.
+const DiscountText class_price_discount("0");
+
+/// What decides the rows of a kit, from the company and the workstation.
+struct KitSettings {
+    bool header_rows = false;  ///< the company heads the components with the kit's description
+    bool valued = false;       ///< the kit is sold as its alternative code's article at its total; no component prices
+    bool part_texts = false;   ///< each component's extended description follows it as text rows
+    bool fixed_prices = false; ///< the components keep the prices of the kit rows: no price list, no class
+};
+
+KitSettings kit_settings() {
+    const SystemStatus& status = session().status;
+    return {.header_rows = status.uses_kit_description.get() != 0,
+            .valued = (program_prefs().feature_flags.get() & document_option::kit_as_one_article) != 0,
+            .part_texts = has(status.article_texts.get(), ArticleTextFlags::ExtraDescription),
+            .fixed_prices = status.fixes_kit_prices.get() == 1};
+}
+
+bool offers_alternatives() {
+    return (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
+}
+
+std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
+
+/// One row for each component, the text rows of their extended descriptions where the company adds them, and the
+/// two header rows of either kind.
+int count_kit_rows(const std::vector<KitComponent>& parts, const KitSettings& settings) {
+    int rows = static_cast<int>(parts.size());
+    if (settings.part_texts)
+        for (const KitComponent& part : parts)
+            if (part.article)
+                rows += count_order_text_rows(extended_text(*part.article).size());
+    return rows + (settings.header_rows || settings.valued ? 2 : 0);
+}
+
+KitRowPrice price_of(const KitComponent& part) {
+    return {.quantity = part.row.quantity,
+            .price = part.row.price,
+            .discount = part.row.discount,
+            .standing_price = part.article ? part.article->sale_price : AmountPair{}};
+}
+
+/// What one kit is worth by its rows: each row's price (the component's own for -1) times its quantity, less its
+/// discount. Components that the articles lack are worth nothing: they give no row.
+AmountPair kit_value(const CompanyRules& rules, const std::vector<KitComponent>& parts) {
+    std::vector<KitRowPrice> rows;
+    for (const KitComponent& part : parts)
+        if (part.article)
+            rows.push_back(price_of(part));
+    return kit_total(rules, rows);
+}
+
+/// What the customer's class gives the kit as a whole: its special price, or its discount.
+struct KitClassPrice {
+    std::optional<AmountPair> special;
+    std::optional<DiscountText> discount;
+};
+
+KitClassPrice kit_class_price(const CustomerOrderWindowState& state, const DBMGRecord& kit,
+                              const KitSettings& settings) {
+    if (state.discount_class <= 0 || settings.fixed_prices)
+        return {};
+    const ClassPrice found = find_class_price(kit.code, shown_order_head(state).customer);
+    if (found.answer == ClassPrice::NetPrice)
+        return {.special = found.net_price};
+    if (found.discount.is_blank())
+        return {};
+    return {.discount = found.discount};
+}
+
+/// The component's own class conditions: its net price, or its discount.
+void take_class_price(const CustomerOrderWindowState& state, CustomerOrderRowEntry& entry) {
+    const ClassPrice found = find_class_price(entry.shown.roca, shown_order_head(state).customer);
+    if (found.answer == ClassPrice::NetPrice) {
+        entry.shown.ropu = found.net_price;
+        if (offers_alternatives())
+            entry.shown.rosc = class_price_discount;
+    } else {
+        entry.shown.rosc = found.discount;
+    }
+}
+
+void write_text_row(CustomerOrderWindowState& state, int row, const Text<16>& code, std::string_view text) {
+    make_order_text_row(state, row, text);
+    order_row_entry(state, row).shown.roca = code;
+}
+
+/// The article of the kit's alternative code, so many as the kits at the kit's total, or "#Articolo N/D" when the
+/// articles lack it, with the kit's description; then "#Composto da:" over the components.
+void write_valued_kit_header_rows(CustomerOrderWindowState& state, int row, const DBMGRecord& kit,
+                                  const AmountPair& total, const Quantity& kits) {
+    DBMGRecord article{};
+    const RecordId id =
+        kit.alternative_code.is_blank()
+            ? 0
+            : db::value_or_reported(db::find(article, Warehouse::Reference, ArticleKey::by_code, kit.alternative_code));
+    if (id > 0) {
+        CustomerOrderRowEntry& entry = order_row_entry(state, row);
+        clear_customer_order_row_entry(entry);
+        fill_order_row_from_article(state, article, entry);
+        entry.shown.roqt = kits;
+        entry.shown.roqv = kits;
+        entry.shown.ropu = total;
+        fill_order_row_entry_from_article(state, article, id, row);
+        entry.shown.rode = kit.description;
+        entry.description = kit.description;
+    } else {
+        write_text_row(state, row, kit_article_missing_code, kit.description.view());
+    }
+    write_text_row(state, row + 1, kit_parts_code, kit_parts_rule);
+}
+
+/// "#Articolo in Kit" with the kit's description, and "#Composto da:" over the components.
+void write_kit_header_rows(CustomerOrderWindowState& state, int row, const DBMGRecord& kit) {
+    write_text_row(state, row, kit_header_code, kit.description.view());
+    write_text_row(state, row + 1, kit_parts_code, kit_parts_rule);
+}
+
+/// The extended description of the component, 40 characters a row, from `row` on; answers the rows written.
+int write_part_texts(CustomerOrderWindowState& state, int row, const DBMGRecord& article) {
+    const std::string_view text = extended_text(article);
+    int written = 0;
+    for (std::size_t at = 0; at < text.size(); at += order_text_width)
+        make_order_text_row(state, row + written++, text.substr(at, order_text_width));
+    return written;
+}
+
+/// A component on its row: filled from its article, so many as the kits ask, priced by the kit as the settings and
+/// the customer's class say.
+void write_component(CustomerOrderWindowState& state, int row, const KitComponent& part, const Quantity& kits,
+                     const std::optional<AmountPair>& share, const KitClassPrice& kit_class,
+                     const KitSettings& settings) {
+    const CompanyRules rules = company_rules();
+    const DBMGRecord& article = *part.article;
+    CustomerOrderRowEntry& entry = order_row_entry(state, row);
+    clear_customer_order_row_entry(entry);
+    fill_order_row_from_article(state, article, entry);
+    Quantity quantity = part.row.quantity;
+    mul_quantity(rules, kits, quantity);
+    entry.shown.roqt = quantity;
+    entry.shown.roqv = quantity;
+    if (settings.valued) {
+        // The price is on the kit's row.
+        entry.shown.ropu = AmountPair{};
+    } else if (share) {
+        // The kit's special price covers every component, those at their own price too.
+        entry.shown.ropu = *share;
+        entry.shown.rosc = DiscountText();
+    } else if (!takes_component_price(rules, price_of(part))) {
+        const int list = settings.fixed_prices ? 0 : shown_order_head(state).price_list.get();
+        entry.shown.ropu = convert_order_price_list_price(state, list, part.id, part.row.price);
+        // A special price that the kit, worth nothing, cannot share leaves the kit row's price and discount.
+        if (state.discount_class <= 0 || settings.fixed_prices || kit_class.special)
+            entry.shown.rosc = part.row.discount;
+        else if (kit_class.discount)
+            entry.shown.rosc = *kit_class.discount;
+        else
+            take_class_price(state, entry);
+    }
+    fill_order_row_entry_from_article(state, article, part.id, row);
+}
+
+ErrorCode expand_kit(CustomerOrderWindowState& state) {
+    if (!state.archive)
+        return ok;
+    ArchiveDesc& archive = *state.archive;
+    take_order_rows_from_page(state);
+    (void)QRMUpdate_Local_Systatus(session().status);
+    const int row = current_order_row(state);
+    const DBORRecord head = shown_order_head(state);
+    const Warehouse warehouse =
+        head.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(head.exit_warehouse.view());
+    const ErrorOr<std::optional<TypedKit>> typed = read_typed_kit(order_row_entry(state, row).shown.roca, warehouse);
+    if (typed.failed())
+        return typed.error();
+    if (!typed.value())
+        return ok;
+    const DBMGRecord& kit = typed.value()->kit;
+    const std::vector<KitComponent>& parts = typed.value()->parts;
+    const KitSettings settings = kit_settings();
+    const CompanyRules rules = company_rules();
+    const Quantity kits = sub_dialogs(archive).result_quantity;
+
+    // The room is counted on the page as it stands: a kit that does not fit changes nothing, its code included.
+    const std::optional<RowShift> room = room_for_kit_rows(rows_in_use(state), row, count_kit_rows(parts, settings));
+    if (!room)
+        return msg::rows_not_changed;
+    shift_rows(state, *room);
+    clear_customer_order_row_entry(order_row_entry(state, row));
+
+    const AmountPair total = kit_value(rules, parts);
+    int next = row;
+    if (settings.valued) {
+        write_valued_kit_header_rows(state, next, kit, total, kits);
+        next += 2;
+    } else if (settings.header_rows) {
+        write_kit_header_rows(state, next, kit);
+        next += 2;
+    }
+    const KitClassPrice kit_class = settings.valued ? KitClassPrice{} : kit_class_price(state, kit, settings);
+    std::vector<std::string> missing;
+    for (const KitComponent& part : parts) {
+        const int target = next++;
+        // A component that the articles lack leaves its row blank.
+        if (!part.article) {
+            clear_customer_order_row_entry(order_row_entry(state, target));
+            missing.emplace_back(part.row.article.trimmed());
+            continue;
+        }
+        // Each component's share of a special price, by what it is worth in one kit; a kit worth nothing leaves
+        // the components their own prices.
+        const std::optional<AmountPair> share = kit_class.special
+                                                    ? kit_share_unit_price(rules, kit_row_value(rules, price_of(part)),
+                                                                           total, *kit_class.special, part.row.quantity)
+                                                    : std::nullopt;
+        write_component(state, target, part, kits, share, kit_class, settings);
+        if (settings.part_texts)
+            next += write_part_texts(state, next, *part.article);
+    }
+    sub_dialogs(archive).result_quantity = Quantity{};
+    show_changed_rows(state);
+    compute_order_packages_and_weight(state);
+    (void)refresh_order_totals(state);
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing)
+            names += (names.empty() ? "" : ", ") + name;
+        (void)show_message_box(TXFormat(message_text(msg::kit_parts_missing), names), 1, ButtonSet::Error);
+    }
+    return ok;
+}
+
 } // namespace
 
 OrderDescriptionDialogRows& order_description_dialog_rows(CustomerOrderWindowState& state) {
@@ -157,17 +422,8 @@ ErrorCode insert_order_description_rows(CustomerOrderWindowState& state, std::st
     for (int line = 0; line < lines; ++line)
         make_order_text_row(state, current + 1 + line, piece_of(text, line));
     show_changed_rows(state);
+    compute_order_packages_and_weight(state);
     return ok;
-}
-
-ErrorOr<int> append_order_description_row(CustomerOrderWindowState& state, std::string_view text) {
-    take_order_rows_from_page(state);
-    const std::optional<int> row = first_blank_row_after(rows_in_use(state), current_order_row(state));
-    if (!row)
-        return msg::rows_not_changed;
-    make_order_text_row(state, *row, text);
-    show_order_row(state, *row);
-    return *row;
 }
 
 void open_base_height_window(CustomerOrderWindowState& state) {
@@ -184,4 +440,6 @@ void register_customer_order_kits() {
     CustomerOrderParts& parts = customer_order_parts_to_fill();
     parts.open_description = open_description;
     parts.insert_description_lines = insert_description_lines;
+    parts.expand_kit = expand_kit;
+    parts.append_description_row = append_description_row;
 }

@@ -1,7 +1,7 @@
 // What the rows page and the handler of the window of the orders from customers ask of its descriptive rows and kits,
-// beyond the parts that customer_order_state.h declares: a long text as text rows below the current row, one text row
-// in the first blank row after it, and the dialogs of a row's quantity as base times height and of a kit's quantity.
-// Every row of an order is on its one page of 100: what does not fit changes nothing.
+// beyond the parts that customer_order_state.h declares: a long text as text rows below the current row, a text row
+// made in place, the rows that the description dialog took, and the dialogs of a row's quantity as base times height
+// and of a kit's quantity. Every row of an order is on its one page of 100: what does not fit changes nothing.
 #pragma once
 
 #include "app/orders/customer/customer_order_state.h"
@@ -11,9 +11,6 @@
 /// The text, 40 characters a row, as text rows right after the current row, the rows below moving down to make room.
 /// msg::rows_not_changed when the page has not room enough, with the rows as they were.
 ErrorCode insert_order_description_rows(CustomerOrderWindowState& state, std::string_view text);
-/// One text row, in the first blank row after the current one: its index, or msg::rows_not_changed when the rows
-/// after it are all in use.
-ErrorOr<int> append_order_description_row(CustomerOrderWindowState& state, std::string_view text);
 /// The row a text row with that text (40 characters at most) and those print flags: code sixteen '#', no article,
 /// in use.
 void make_order_text_row(CustomerOrderWindowState& state, int row, std::string_view text,

@@ -7,6 +7,7 @@
 #include "app/archives/business_tables.h"
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_print_job.h"
+#include "app/orders/order_vat_summary.h"
 #include "app/sales/printing/document_print.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
@@ -294,16 +295,10 @@ DocumentRowInput row_input(const DBRORow& row) {
             .unit_cost = row.reference_cost};
 }
 
-VatSummarySettings order_summary_settings() {
-    const SystemStatus& status = session().status;
-    const Percent fixed_rate = status.charges_vat_code.is_blank() ? Percent{} : get_vat_rate(status.charges_vat_code);
-    return vat_summary_settings(status, fixed_rate);
-}
-
 } // namespace
 
 FourCharCode customer_order_layout(const TBTDRecord& type) {
-    if ((program_prefs().feature_flags.get() & feature::edi_orders) != 0)
+    if ((program_prefs().feature_flags.get() & prints_order_vat_lines) != 0)
         return customer_order_vat_layout;
     return get_dbdf_layout_code(type);
 }
@@ -344,7 +339,7 @@ ErrorOr<CustomerOrderTotals> customer_order_totals(const DBORRecord& head, std::
         totals.rows.push_back(amounts);
         figures_rows.push_back(totals_row);
     }
-    totals.figures = TRY_VALUE(compute_order_vat_summary(rules, order_summary_settings(), figures_rows,
+    totals.figures = TRY_VALUE(compute_order_vat_summary(rules, order_vat_summary_settings(), figures_rows,
                                                          head.global_discount, charges_of(rules, head)));
     const AccountCurrency shown = margin_currency();
     totals.margin = calc_margin_percent(half_of(totals.cost, shown), half_of(totals.figures.taxable, shown));

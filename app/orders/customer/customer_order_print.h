@@ -21,11 +21,6 @@
 #include <span>
 #include <vector>
 
-/// The report code of the customer order prints: the print dialog is set up with it.
-inline constexpr FourCharCode customer_order_print_report = "PRCO"_cc;
-/// The layout with the VAT summary, which the workstation's feature for exchanged orders prints every order on.
-inline constexpr FourCharCode customer_order_vat_layout = "ORX1"_cc;
-
 /// The layout of the type's orders: ORX1 where the workstation asks for it, else the type's own or that of its kind.
 FourCharCode customer_order_layout(const TBTDRecord& type);
 

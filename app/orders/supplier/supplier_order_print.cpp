@@ -5,6 +5,7 @@
 #include "app/orders/supplier/supplier_order_print.h"
 
 #include "app/archives/business_tables.h"
+#include "app/orders/order_vat_summary.h"
 #include "app/orders/supplier/supplier_order_print_job.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/sales/printing/document_print.h"
@@ -219,10 +220,8 @@ ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::
     AmountPair charges = head.packing_charges;
     for (const AmountPair* charge : {&head.transport_charges, &head.collection_charges, &head.sundry_charges})
         add_amount_pair(rules, *charge, charges);
-    const SystemStatus& status = session().status;
-    const Percent fixed_rate = status.charges_vat_code.is_blank() ? Percent{} : get_vat_rate(status.charges_vat_code);
-    totals.figures = TRY_VALUE(compute_order_vat_summary(rules, vat_summary_settings(status, fixed_rate), figures_rows,
-                                                         head.global_discount, charges));
+    totals.figures = TRY_VALUE(
+        compute_order_vat_summary(rules, order_vat_summary_settings(), figures_rows, head.global_discount, charges));
     return totals;
 }
 

@@ -12,6 +12,7 @@
 #include "framework/runtime/dates.h"
 #include "framework/ui/forms/form_def.h"
 #include "records/orders/dbaq.h"
+#include "records/warehouse/dbac.h"
 #include "resources/archives/lookups.h"
 #include "resources/archives/rules.h"
 #include "resources/orders/customer_order_rows.h"
@@ -141,6 +142,13 @@ TEST_F(CustomerOrderRows, ATextRowIsTypedAsHashAndCodesThatLeadNowhereAreRefused
         ASSERT_OK(type_article(1, "ASS3"));
         EXPECT_EQ(code(1), "VITE") << "a linked article gives way to the one it stands for";
         EXPECT_TRUE(entry(1).in_use());
+
+        // A quantity typed back to zero leaves nothing ordered and nothing to deliver.
+        ASSERT_OK(type_quantity(1, 5));
+        EXPECT_EQ(entry(1).shown.roqv, pieces(5));
+        ASSERT_OK(type_quantity(1, 0));
+        EXPECT_TRUE(entry(1).ordered.is_zero());
+        EXPECT_TRUE(entry(1).shown.roqv.is_zero());
     });
 }
 
@@ -319,6 +327,52 @@ TEST_F(CustomerOrderRows, ADeliveredOrderKeepsItsRowsAgreement) {
         EXPECT_OK(check_order_row_detail_editable(state(), "ROPM"_cc));
         state().loaded_state = OrderStateFlags::Confirmed;
         EXPECT_OK(check_order_row_detail_editable(state(), "ROGS"_cc));
+    });
+}
+
+TEST_F(CustomerOrderRows, AnAgreementOfTheRowGivesItsPriceDiscountAndCostOrIsRefusedWhereItHasNoRowForTheArticle) {
+    add(article("VITE"));
+    driver.call([&] {
+        for (const char* code : {"ACC1", "ACC2"}) {
+            DBACRecord agreement{};
+            agreement.code = Text<16>(code);
+            agreement.customer = Text<6>("C00001");
+            agreement.first_day = march(1);
+            agreement.last_day = march(31);
+            const ErrorCode id = db::append(agreement);
+            ASSERT_OK(id);
+            if (std::string_view(code) != "ACC1")
+                continue;
+            DBRQRow agreed{};
+            agreed.head.master = static_cast<std::int32_t>(id.value());
+            agreed.head.number = 1;
+            agreed.article = Text<16>("VITE");
+            agreed.sale_price = euros(80);
+            agreed.sale_discount = Text<12>("5");
+            agreed.purchase_price = euros(50);
+            ASSERT_OK(db::append(agreed));
+        }
+        ASSERT_OK(type_article(0, "VITE"));
+        ASSERT_OK(type_quantity(0, 3));
+        ASSERT_OK(type_into(0, "ROPU"_cc, euros(100)));
+        state().current_row = 0;
+
+        EXPECT_EQ(type_detail("ROGS"_cc, Text<16>("ACC2")), msg::agreement_without_article);
+        EXPECT_TRUE(entry(0).agreement.is_blank()) << "the refused agreement is not the row's";
+        EXPECT_EQ(entry(0).shown.ropu, euros(100));
+
+        ASSERT_OK(type_detail("ROGS"_cc, Text<16>("ACC1")));
+        EXPECT_EQ(text_of(entry(0).agreement), "ACC1");
+        EXPECT_EQ(entry(0).shown.ropu, euros(80));
+        EXPECT_EQ(text_of(entry(0).shown.rosc), "5");
+        EXPECT_EQ(entry(0).reference_cost, euros(50));
+        EXPECT_EQ(entry(0).net.second, Amount::from_units(22800, 2)) << "3 at 80,00 less 5%";
+
+        archive.record_of<DBORRecord>().date = DTDayFromYMD(2025, 4, 10);
+        EXPECT_EQ(type_detail("ROGS"_cc, Text<16>("ACC1")), msg::day_outside_agreement);
+        archive.record_of<DBORRecord>().date = march(14);
+        ASSERT_OK(type_detail("ROGS"_cc, Text<16>()));
+        EXPECT_EQ(entry(0).reference_cost, AmountPair{}) << "the article's own reference cost, of a raw article none";
     });
 }
 
