@@ -152,6 +152,8 @@ void new_article_row(CustomerOrderWindowState& state, FieldCall& call, int row, 
                      RecordId id) {
     state.current_row = row;
     fill_order_row_from_article(state, article, order_row_entry(state, row));
+    // The text rows are made from the page, which must hold the row as filled.
+    show_order_row(state, row);
     insert_article_texts(state, article);
     if (repeats_articles())
         add_one_unit(state, row);
