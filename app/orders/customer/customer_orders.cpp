@@ -358,6 +358,10 @@ public:
     ErrorCode duplicated(ArchiveDesc& archive) override {
         CustomerOrderWindowState& state = customer_order_state(archive);
         load_customer_order(state, true);
+        // A copy is a new order: the next internal number, as a proposal, and the credit as it now stands.
+        if (FormView* head = order_head_form(state))
+            show(*head, "ORNI"_cc, Int32(next_order_internal_number()));
+        set_order_credit_state(state, nullptr);
         protect_number_fields(state, false);
         light_buttons(archive, new_order_buttons);
         return ok;

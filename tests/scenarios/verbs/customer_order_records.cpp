@@ -1,16 +1,17 @@
-// `put customer order record NUMBER CUSTOMER ARTICLE` stores, as an import would, an unconfirmed order of that
-// customer and internal number with what no page of the order window shows: an exchange rate, a stamp duty, a
-// withholding, the imports' carrier and mark, a second carrier's text, and on its one row of the article (3 at 100,00
-// less "10+5", VAT 22%) the bytes that the documents made from it copy. Its global discount is 2, and the row's net
-// unit price as stored leaves it out (85,50).
-// `expect customer order record NUMBER NET` checks that all of it is still there, and that the row's net unit price
-// and total are NET and three times NET.
+// `put customer order record NUMBER CUSTOMER ARTICLE [AGREEMENT...]` stores, as an import would, an unconfirmed order
+// of that customer and internal number with what no page of the order window shows: an exchange rate, a stamp duty, a
+// withholding, the imports' carrier and mark, a second carrier's text, and on its row of the article (3 at 100,00
+// less "10+5", VAT 22%, a reference cost of 60,00) the bytes that the documents made from it copy. Its global discount
+// is 2, and the row's net unit price as stored leaves it out (85,50). With agreements, the row is there once for each,
+// under that agreement. `expect customer order record NUMBER NET` checks that all of it is still there, and that the
+// row's net unit price and total are NET and three times NET.
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "records/orders/dbor.h"
 #include "tests/driver/scenario.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -18,6 +19,8 @@ namespace {
 AmountPair euro(std::int64_t cents) { return {{}, Amount::from_units(cents, 2)}; }
 
 const Text<50> second_carrier("Rossi Trasporti");
+
+std::string put_row(std::int32_t order, const std::string& article, std::size_t number, const Text<16>& agreement);
 
 std::string put_record(const Words& words) {
     SystemStatus& status = session().status;
@@ -44,10 +47,22 @@ std::string put_record(const Words& words) {
         return "the database refused the order";
     if (id.value() != number_in(words[0]))
         return "the order was stored as number " + std::to_string(id.value());
+    const std::size_t agreements = words.size() > 3 ? words.size() - 3 : 0;
+    for (std::size_t n = 0; n < std::max<std::size_t>(agreements, 1); ++n) {
+        const Text<16> agreement(n < agreements ? words[3 + n] : std::string());
+        if (const std::string failure = put_row(static_cast<std::int32_t>(id.value()), words[2], n + 1, agreement);
+            !failure.empty())
+            return failure;
+    }
+    return {};
+}
+
+std::string put_row(std::int32_t order, const std::string& article, std::size_t number, const Text<16>& agreement) {
     DBRORow row{};
-    row.head.master = static_cast<std::int32_t>(id.value());
-    row.head.number = 1;
-    row.article = Text<16>(words[2]);
+    row.head.master = order;
+    row.head.number = static_cast<std::int16_t>(number);
+    row.agreement = agreement;
+    row.article = Text<16>(article);
     row.description = Text<40>("Riga dell'ordine");
     row.quantity = Quantity::from_units(3, 0);
     row.fiscal_quantity = row.quantity;
@@ -56,6 +71,7 @@ std::string put_record(const Words& words) {
     row.vat_code = "22";
     row.vat_rate = Percent::from_units(22, 0);
     row.net_unit_price = euro(8550);
+    row.reference_cost = euro(6000);
     row.document_mark = std::int16_t{2};
     row.document_number = 77;
     row.document_quantity = Quantity::from_units(3, 0);
@@ -96,7 +112,7 @@ std::string check_record(const Words& words) {
     return failure.empty() ? failure : "customer order " + words[0] + ": " + failure;
 }
 
-const Verb put_customer_order_record("put customer order record", "NUMBER CUSTOMER ARTICLE",
+const Verb put_customer_order_record("put customer order record", "NUMBER CUSTOMER ARTICLE [AGREEMENT...]",
                                      [](Workstation& station, const Words& words) {
                                          std::string failure;
                                          station.driver().call([&] { failure = put_record(words); });
