@@ -58,6 +58,9 @@ std::string_view piece_of(std::string_view text, int piece) {
 /// The page and the detail of the current row shown again after the rows changed.
 void show_changed_rows(CustomerOrderWindowState& state) {
     redraw_order_rows_page(state);
+    // The field being typed shows the row's new value too, not what was typed into it (a kit's code, say).
+    if (FormView* rows = order_rows_form(state))
+        (void)rows->update_field(0);
     show_order_row_detail(state, order_row_entry(state, current_order_row(state)));
 }
 

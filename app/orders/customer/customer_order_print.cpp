@@ -298,7 +298,7 @@ DocumentRowInput row_input(const DBRORow& row) {
 } // namespace
 
 FourCharCode customer_order_layout(const TBTDRecord& type) {
-    if ((program_prefs().feature_flags.get() & feature::edi_orders) != 0)
+    if ((program_prefs().feature_flags.get() & prints_order_vat_lines) != 0)
         return customer_order_vat_layout;
     return get_dbdf_layout_code(type);
 }

@@ -94,7 +94,9 @@ AmountPair advances_of(const CompanyRules& rules, const DBORRecord& head) {
     return total;
 }
 
-void show_totals(CustomerOrderWindowState& state, FormView& detail, const OrderFigures& figures) {
+/// The totals page; figures that could not be computed (`figures` none) show as zeros, and so does what is to pay.
+void show_totals(CustomerOrderWindowState& state, FormView& detail, const OrderFigures* computed) {
+    const OrderFigures figures = computed ? *computed : OrderFigures{};
     const CompanyRules rules = company_rules();
     const DBORRecord head = shown_order_head(state);
     const AccountCurrency currency = shown_currency();
@@ -112,8 +114,10 @@ void show_totals(CustomerOrderWindowState& state, FormView& detail, const OrderF
     const AmountPair advances = advances_of(rules, head);
     show(detail, "ORA1"_cc, advances);
     AmountPair to_pay = figures.total;
-    subtract_amount_pair(rules, advances, to_pay);
-    subtract_amount_pair(rules, shown<AmountPair>(detail, "ORCL"_cc), to_pay);
+    if (computed) {
+        subtract_amount_pair(rules, advances, to_pay);
+        subtract_amount_pair(rules, shown<AmountPair>(detail, "ORCL"_cc), to_pay);
+    }
     show(detail, "RODP"_cc, to_pay);
 }
 
@@ -123,11 +127,11 @@ ErrorCode refresh_totals(CustomerOrderWindowState& state) {
     if (figures.failed()) {
         // Figures that cannot be computed show as none; the save says why and refuses the order.
         if (detail)
-            show_totals(state, *detail, OrderFigures{});
+            show_totals(state, *detail, nullptr);
         return figures.error();
     }
     if (detail)
-        show_totals(state, *detail, figures.value());
+        show_totals(state, *detail, &figures.value());
     return ok;
 }
 

@@ -300,7 +300,7 @@ TEST_F(OrderKits, AKitSoldAsOneArticleCarriesItsTotalOnTheHeaderRow) {
     });
 }
 
-// Done when 4: a special price of 90,00 on components worth 60,00 and 40,00 gives rows of 54,00 and 36,00; a kit that
+// A special price of 90,00 on components worth 60,00 and 40,00 gives rows of 54,00 and 36,00; a kit that
 // the page has no room for changes nothing, its own code included.
 TEST_F(OrderKits, ASpecialPriceIsSharedByTheComponentsAndAFullPageChangesNothing) {
     add_kit("KIT", {part("A", 1, 6000), part("B", 2, 2000)});

@@ -218,4 +218,48 @@ TEST_F(CustomerOrderPricing, TheCommissionsComeFromTheAgentOrTheArticleAndTheirC
     });
 }
 
+DBRORow stored_row(std::string_view vat_code, std::string_view price, int quantity, std::string_view discount) {
+    DBRORow row{};
+    row.article = Text<16>("VITE");
+    row.description = Text<40>("Vite a testa piana");
+    row.quantity = Quantity::from_units(quantity, 0);
+    row.unit_price = euros(price);
+    row.discount = DiscountText(discount);
+    row.vat_code = Text<4>(vat_code);
+    row.vat_rate = Percent::from_units(22, 0);
+    row.reference_cost = euros("60.00");
+    row.delivered = Quantity::from_units(1, 0);
+    return row;
+}
+
+// The lists and the export sum an order from its stored rows, with no window: each row's amounts under the head's
+// global discount, its reference cost, what it delivered.
+TEST_F(CustomerOrderPricing, StoredRowsGiveTheOrdersFiguresWithoutAWindow) {
+    driver.call([&] {
+        const CompanyRules rules = company_rules();
+        head().global_discount = DiscountText("2");
+        state().entries[0] = entry_of_stored_row(rules, stored_row("22", "100.00", 3, "10+5"), head().global_discount);
+        DBRORow text{};
+        text.article = Text<16>("################");
+        state().entries[1] = entry_of_stored_row(rules, text, head().global_discount);
+        EXPECT_TRUE(state().entries[0].net_unit_price == euros("83.79"));
+        EXPECT_TRUE(state().entries[0].reference_cost == euros("60.00"));
+        EXPECT_FALSE(state().entries[1].has_vat_code()) << "a text row stays out of the figures";
+
+        const ErrorOr<OrderFigures> figures = compute_customer_order_figures(state());
+        ASSERT_TRUE(figures.succeeded());
+        EXPECT_EQ(figures.value().taxable.second, euro("251.37"));
+        EXPECT_EQ(figures.value().vat.second, euro("55.30"));
+        EXPECT_EQ(figures.value().total.second, euro("306.67"));
+        EXPECT_EQ(figures.value().summary.cost.second, euro("180.00"));
+        EXPECT_EQ(figures.value().fulfilment.delivered_value.second, euro("83.79"));
+
+        // Eight VAT codes fit the lines; a ninth is refused.
+        for (int code = 1; code <= 8; ++code)
+            state().entries[static_cast<std::size_t>(code) + 1] = entry_of_stored_row(
+                rules, stored_row(std::string(1, static_cast<char>('0' + code)), "1.00", 1, ""), {});
+        EXPECT_EQ(compute_customer_order_figures(state()).error(), more_than_eight_vat_codes);
+    });
+}
+
 } // namespace

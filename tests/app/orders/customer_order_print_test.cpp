@@ -2,6 +2,7 @@
 // confirmation shows the customer, the place of delivery, the terms, its rows and its totals under the global
 // discount, and never what the goods cost; ORX1 adds the VAT summary; equal rows print as one when the company joins
 // them, and the figures come from the stored rows with their reference costs.
+#include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_print.h"
 #include "app/program.h"
 #include "app/shell/program_prefs.h"
@@ -75,7 +76,7 @@ protected:
         });
     }
 
-    /// Done when 1's order: 3 x 100,00 less "10+5" under the customer's global discount of 2.
+    /// An order of 3 x 100,00 less "10+5" under the customer's global discount of 2.
     static DBORRecord order() {
         DBORRecord head{};
         head.document_type = Text<2>("OC");
@@ -164,7 +165,7 @@ TEST_F(CustomerOrderPrinting, AConfirmationShowsTheCustomerRowsAndTotalsWithoutC
 }
 
 TEST_F(CustomerOrderPrinting, TheVatLayoutAddsTheSummaryOfEachCode) {
-    driver.call([] { program_prefs().feature_flags = program_prefs().feature_flags.get() | feature::edi_orders; });
+    driver.call([] { program_prefs().feature_flags = program_prefs().feature_flags.get() | prints_order_vat_lines; });
     std::vector<DBRORow> order_rows = rows();
     order_rows.push_back(article_row("CHIODI", "Chiodi zincati", 4, 500, "", "10", 10));
     DBORRecord head = order();
