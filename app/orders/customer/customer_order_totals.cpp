@@ -4,7 +4,6 @@
 // edited; the packages and weight of the head. The figures themselves come from the rules of order totals.
 #include "resources/orders/customer_order_totals.h"
 
-#include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_prices.h"

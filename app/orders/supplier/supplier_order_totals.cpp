@@ -1,7 +1,6 @@
 // The amounts of the rows of an order to a supplier and the order's totals, as the detail page shows them below the
 // current row: received and still to receive, the taxable, the VAT and the total. The figures themselves come from the
 // rules of order totals.
-#include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
 #include "app/orders/order_vat_summary.h"
 #include "app/orders/supplier/supplier_order_state.h"
