@@ -284,6 +284,7 @@ ErrorCode figure_typed(CustomerOrderWindowState& state, FourCharCode field, int 
 
 ErrorCode discount_typed(CustomerOrderWindowState& state, int row) {
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
+    const CustomerOrderRowEntry before = entry;
     Amount value;
     DiscountText looked_up;
     const ErrorCode parsed = parse_discount_expression(entry.shown.rosc.view(), value, &looked_up);
@@ -296,7 +297,7 @@ ErrorCode discount_typed(CustomerOrderWindowState& state, int row) {
     }
     if (parsed.value() == discount_kind::percentage_from_table.value())
         entry.shown.rosc = DiscountText(looked_up.view());
-    return row_changed(state, row, entry);
+    return row_changed(state, row, before);
 }
 
 ErrorCode delivery_typed(CustomerOrderWindowState& state, int row) {
