@@ -131,16 +131,18 @@ void add_to_earlier_row(CustomerOrderWindowState& state, FieldCall& call, int ro
     FMSetFieldReply(call.view, 0);
 }
 
-/// Where the workstation types quantities as base times height, an article sold in packages asks for them; when the
-/// dialog put the article's minimum size in its place, the row orders one of it.
+/// Where the workstation types quantities as base times height, an article sold in packages asks for them; the
+/// dialog's answer comes later, to the handler. The article that its answer put in place of one within its minimum
+/// size orders one unit, once.
 void ask_base_by_height(CustomerOrderWindowState& state, int row, const DBMGRecord& article) {
-    if ((program_prefs().client_flags.get() & document_option::dimensions_dialog) == 0 ||
-        article.is_packaged.get() != YesNo::Yes)
+    if ((program_prefs().client_flags.get() & document_option::dimensions_dialog) == 0)
         return;
-    state.current_row = row;
-    state.base_by_height_replaced = false;
-    open_base_height_window(state);
-    if (!state.base_by_height_replaced)
+    if (article.is_packaged.get() == YesNo::Yes) {
+        state.current_row = row;
+        state.base_by_height_replaced = false;
+        open_base_height_window(state);
+    }
+    if (!std::exchange(state.base_by_height_replaced, false))
         return;
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
     entry.shown.roqt = one_unit();
@@ -158,6 +160,10 @@ void new_article_row(CustomerOrderWindowState& state, FieldCall& call, int row, 
     if (repeats_articles())
         add_one_unit(state, row);
     ask_base_by_height(state, row, article);
+    // Within its minimum size the dialog's answer put the article that sells it in the row, which has been filled
+    // as typed.
+    if (order_row_entry(state, row).shown.roca != article.code)
+        return;
     fill_order_row_entry_from_article(state, article, id, row);
     if (repeats_articles())
         FMSetFieldReply(call.view, customer_order_row_fields);
