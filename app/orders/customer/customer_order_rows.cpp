@@ -131,16 +131,18 @@ void add_to_earlier_row(CustomerOrderWindowState& state, FieldCall& call, int ro
     FMSetFieldReply(call.view, 0);
 }
 
-/// Where the workstation types quantities as base times height, an article sold in packages asks for them; when the
-/// dialog put the article's minimum size in its place, the row orders one of it.
+/// Where the workstation types quantities as base times height, an article sold in packages asks for them; the
+/// dialog's answer comes later, to the handler. The article that its answer put in place of one within its minimum
+/// size orders one unit, once.
 void ask_base_by_height(CustomerOrderWindowState& state, int row, const DBMGRecord& article) {
-    if ((program_prefs().client_flags.get() & document_option::dimensions_dialog) == 0 ||
-        article.is_packaged.get() != YesNo::Yes)
+    if ((program_prefs().client_flags.get() & document_option::dimensions_dialog) == 0)
         return;
-    state.current_row = row;
-    state.base_by_height_replaced = false;
-    open_base_height_window(state);
-    if (!state.base_by_height_replaced)
+    if (article.is_packaged.get() == YesNo::Yes) {
+        state.current_row = row;
+        state.base_by_height_replaced = false;
+        open_base_height_window(state);
+    }
+    if (!std::exchange(state.base_by_height_replaced, false))
         return;
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
     entry.shown.roqt = one_unit();
@@ -152,10 +154,16 @@ void new_article_row(CustomerOrderWindowState& state, FieldCall& call, int row, 
                      RecordId id) {
     state.current_row = row;
     fill_order_row_from_article(state, article, order_row_entry(state, row));
+    // The text rows are made from the page, which must hold the row as filled.
+    show_order_row(state, row);
     insert_article_texts(state, article);
     if (repeats_articles())
         add_one_unit(state, row);
     ask_base_by_height(state, row, article);
+    // Within its minimum size the dialog's answer put the article that sells it in the row, which has been filled
+    // as typed.
+    if (order_row_entry(state, row).shown.roca != article.code)
+        return;
     fill_order_row_entry_from_article(state, article, id, row);
     if (repeats_articles())
         FMSetFieldReply(call.view, customer_order_row_fields);
@@ -282,6 +290,7 @@ ErrorCode figure_typed(CustomerOrderWindowState& state, FourCharCode field, int 
 
 ErrorCode discount_typed(CustomerOrderWindowState& state, int row) {
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
+    const CustomerOrderRowEntry before = entry;
     Amount value;
     DiscountText looked_up;
     const ErrorCode parsed = parse_discount_expression(entry.shown.rosc.view(), value, &looked_up);
@@ -294,7 +303,7 @@ ErrorCode discount_typed(CustomerOrderWindowState& state, int row) {
     }
     if (parsed.value() == discount_kind::percentage_from_table.value())
         entry.shown.rosc = DiscountText(looked_up.view());
-    return row_changed(state, row, entry);
+    return row_changed(state, row, before);
 }
 
 ErrorCode delivery_typed(CustomerOrderWindowState& state, int row) {
