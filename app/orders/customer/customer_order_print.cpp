@@ -39,14 +39,6 @@ namespace {
 /// The internal error recorded when the order prints without its customer's fields.
 constexpr FourCharCode print_without_customer = "POOR"_cc;
 
-void put_text(RecordDescriptor band, FourCharCode code, std::string_view text) {
-    FieldRef field;
-    if (FVFieldRef(field, band, code).failed())
-        return;
-    clear_field(field);
-    (void)FVConvertValue(field_of(text), field);
-}
-
 /// "VC1C": a code of the footer's numbered VAT fields, `n` from 1.
 FourCharCode numbered(std::string_view before, int n, std::string_view after) {
     std::string code(before);
@@ -56,58 +48,30 @@ FourCharCode numbered(std::string_view before, int n, std::string_view after) {
 }
 
 /// The records that the page bands take their fields from, read once for each copy.
-struct OrderSources {
-    std::optional<DBCFRecord> customer;
-    std::optional<TBVARecord> currency;
-    std::optional<DBBARecord> customer_bank;
-    std::optional<DBBZRecord> company_bank;
-    std::optional<DBBARecord> company_branch;
-    std::optional<TBPGRecord> term;
+struct OrderSources : OrderPrintSources {
     std::optional<DBAGRecord> agent;
 };
 
 OrderSources read_sources(const DBORRecord& head) {
-    OrderSources sources;
-    sources.currency = db::find_coded<TBVARecord>(CurrencyKey::by_code, head.currency);
-    sources.customer_bank = db::find_coded<DBBARecord>(BankKey::by_code, head.customer_bank);
-    sources.company_bank = db::find_coded<DBBZRecord>(CompanyBankKey::by_code, head.company_bank);
-    if (sources.company_bank)
-        sources.company_branch = db::find_coded<DBBARecord>(BankKey::by_code, sources.company_bank->branch);
-    sources.term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+    OrderSources sources{read_order_print_sources({.party = head.customer,
+                                                   .currency = head.currency,
+                                                   .party_bank = head.customer_bank,
+                                                   .company_bank = head.company_bank,
+                                                   .payment_term = head.payment_term,
+                                                   .party_missing = print_without_customer,
+                                                   .number = head.head.number.get()})};
     sources.agent = db::find_coded<DBAGRecord>(AgentKey::by_code, head.agent);
-    DBCFRecord customer{};
-    const ErrorOr<RecordId> found = db::find(customer, PartyKey::by_code, head.customer);
-    if (found.succeeded() && found.value() > 0)
-        sources.customer = customer;
-    else
-        // The order prints with what its head holds of the customer.
-        QRMAdd_Internal_Err(print_without_customer, found.failed() ? found.error() : ER_NOT_FOUND,
-                            head.head.number.get());
     return sources;
 }
 
 /// The captions of the page that stand beside a value (the VAT numbers, the terms, the banks, the carrier): a value
 /// left blank prints without its caption.
-struct ValueCaption {
-    FourCharCode caption;
-    FourCharCode text;
-    FourCharCode value;
-};
-constexpr ValueCaption value_captions[] = {
+constexpr OrderValueCaption value_captions[] = {
     {"LBCL"_cc, "ORLB"_cc, "BADE"_cc}, {"LABI"_cc, "ORLA"_cc, "BAAB"_cc}, {"LCAB"_cc, "ORLC"_cc, "BACA"_cc},
     {"LBAZ"_cc, "ORLN"_cc, "BZDE"_cc}, {"LIBA"_cc, "ORLI"_cc, "IBAN"_cc}, {"LVET"_cc, "ORLV"_cc, "ORVT"_cc},
     {"LFPI"_cc, "ORLF"_cc, "UTPI"_cc}, {"LSPI"_cc, "ORLF"_cc, "ORPI"_cc}, {"LPAG"_cc, "ORLP"_cc, "CPDE"_cc},
     {"LPOR"_cc, "ORLK"_cc, "ORPT"_cc}, {"LCON"_cc, "ORLE"_cc, "ORDC"_cc}, {"LREF"_cc, "ORLR"_cc, "ORRO"_cc},
     {"LAGE"_cc, "ORLG"_cc, "AGDE"_cc}, {"LVAL"_cc, "ORLU"_cc, "VADE"_cc}};
-
-void put_value_captions(RecordDescriptor band) {
-    for (const ValueCaption& each : value_captions) {
-        const bool has_value = !value_by_code<Text<60>>(band, each.value).is_blank();
-        put_text(band, each.caption, has_value ? program_text(each.text) : std::string());
-    }
-}
-
-bool names_address(const Text<40>& name, const Text<40>& address) { return !name.is_blank() || !address.is_blank(); }
 
 AmountPair charges_of(const CompanyRules& rules, const DBORRecord& head) {
     AmountPair total = head.packing_charges;
@@ -123,51 +87,30 @@ void fill_page_band(RecordDescriptor band, const CustomerOrderToPrint& order, co
     const CompanyRules rules = company_rules();
     FVClearRecord(band);
     FVCopyMatchingFields(head, band);
-    if (sources.customer)
-        FVCopyMatchingFields(*sources.customer, band);
-    if (sources.currency)
-        FVCopyMatchingFields(*sources.currency, band);
-    if (sources.customer_bank)
-        FVCopyMatchingFields(*sources.customer_bank, band);
-    if (sources.term)
-        FVCopyMatchingFields(*sources.term, band);
+    copy_order_party_fields(band, sources);
     if (sources.agent)
         FVCopyMatchingFields(*sources.agent, band);
-    if (sources.company_bank && sources.company_branch)
-        fill_company_bank_fields(band, *sources.company_bank, *sources.company_branch);
-    prn_fill_firm_fields(band);
-
-    const TBUTRecord& company = session().company;
-    put_text(band, "FTWN"_cc,
-             order_town_line(company.postcode.trimmed(), company.town.trimmed(), company.province.trimmed()));
-    put_text(band, "CTWN"_cc, order_town_line(head.postcode.trimmed(), head.town.trimmed(), head.province.trimmed()));
-    put_text(band, "TITL"_cc, program_text("ORTL"_cc));
+    copy_order_firm_fields(band, sources);
+    put_band_text(band, "CTWN"_cc,
+                  order_town_line(head.postcode.trimmed(), head.town.trimmed(), head.province.trimmed()));
+    put_band_text(band, "TITL"_cc, program_text("ORTL"_cc));
     if (names_address(head.destination_name, head.destination_address)) {
-        put_text(band, "DSTT"_cc, program_text("ORDM"_cc));
-        put_text(band, "DTWN"_cc,
-                 order_town_line(head.destination_postcode.trimmed(), head.destination_town.trimmed(),
-                                 head.destination_province.trimmed()));
+        put_band_text(band, "DSTT"_cc, program_text("ORDM"_cc));
+        put_band_text(band, "DTWN"_cc,
+                      order_town_line(head.destination_postcode.trimmed(), head.destination_town.trimmed(),
+                                      head.destination_province.trimmed()));
     }
     const std::int32_t number = order.number != 0 ? order.number : head.progressive.get();
-    put_text(band, "NUMD"_cc, number != 0 ? format_doc_number(12, number, head.suffix) : std::string());
+    put_band_text(band, "NUMD"_cc, number != 0 ? format_doc_number(12, number, head.suffix) : std::string());
     const TransportBy by = head.transport_by.get();
-    put_text(band, "TRMI"_cc, by == TransportBy::Sender ? "X " : "");
-    put_text(band, "TRDE"_cc, by == TransportBy::Recipient ? "X " : "");
+    put_band_text(band, "TRMI"_cc, by == TransportBy::Sender ? "X " : "");
+    put_band_text(band, "TRDE"_cc, by == TransportBy::Recipient ? "X " : "");
     set_value_by_code(band, "TSPE"_cc, charges_of(rules, head));
     set_value_by_code(band, "NCOP"_cc, static_cast<std::int16_t>(copy));
     set_value_by_code(band, "TCOP"_cc, static_cast<std::int16_t>(copies));
     set_value_by_code(band, "TCOS"_cc, totals.cost);
     set_value_by_code(band, "TMAR"_cc, totals.margin);
-    put_value_captions(band);
-}
-
-/// The currency of the amounts: an order in a foreign currency holds its values in that currency.
-std::string currency_name(const DBORRecord& head, const OrderSources& sources) {
-    if (head.currency.is_blank())
-        return FVGetIndexVariable(IndexVariable::E) == 2 ? "EUR" : "ITL";
-    if (sources.currency && !sources.currency->abbreviation.is_blank())
-        return std::string(sources.currency->abbreviation.trimmed());
-    return std::string(head.currency.trimmed());
+    put_value_captions(band, value_captions);
 }
 
 /// The currency in which the company reads its margins.
@@ -191,27 +134,11 @@ std::string agreement_customer(const DBRORow& row) {
 
 void fill_row_band(RecordDescriptor band, const DBRORow& row, const CustomerOrderRowAmounts& amounts,
                    const std::optional<DBMGRecord>& article, const OrderSources& sources, bool grouped) {
-    const CompanyRules rules = company_rules();
-    FVClearRecord(band);
-    FVCopyMatchingFields(row, band);
-    if (article) {
-        FVCopyMatchingFields(*article, band);
-        set_value_by_code(band, "CAFO"_cc, active_supplier_article_code(*article));
-    }
-    if (sources.currency)
-        FVCopyMatchingFields(*sources.currency, band);
-    if (is_description_row(row.article)) {
-        put_text(band, "ROCA"_cc, "");
+    if (!fill_order_row_fields(band, row, "ROCA"_cc, article, sources))
         return;
-    }
     if (customer_edition() && !grouped && !row.agreement.is_blank())
-        put_text(band, "ACCL"_cc, agreement_customer(row));
-    set_value_by_code(band, "IMLO"_cc, amounts.gross);
-    set_value_by_code(band, "IMSC"_cc, amounts.discount);
-    set_value_by_code(band, "IMPN"_cc, amounts.net);
-    AmountPair unit_discount = row.unit_price;
-    subtract_price_pair(rules, row.net_unit_price, unit_discount);
-    set_value_by_code(band, "IMDU"_cc, unit_discount);
+        put_band_text(band, "ACCL"_cc, agreement_customer(row));
+    put_order_row_amounts(band, amounts.gross, amounts.discount, amounts.net, row.unit_price, row.net_unit_price);
     set_value_by_code(band, "IMCO"_cc, amounts.cost);
     const AccountCurrency shown = margin_currency();
     set_value_by_code(band, "IMMA"_cc, calc_margin_percent(half_of(amounts.cost, shown), half_of(amounts.net, shown)));
@@ -222,7 +149,7 @@ void complete_footer(RecordDescriptor footer, const DBORRecord& head, const Cust
                      const OrderSources& sources) {
     const CompanyRules rules = company_rules();
     const OrderFigures& figures = totals.figures;
-    put_text(footer, "SEGU"_cc, "");
+    put_band_text(footer, "SEGU"_cc, "");
     set_value_by_code(footer, "ORNO"_cc, head.notes);
     for (int n = 0; n < vat_summary_line_count; ++n) {
         const VatSummaryLine& line = figures.summary.lines[static_cast<std::size_t>(n)];
@@ -236,13 +163,13 @@ void complete_footer(RecordDescriptor footer, const DBORRecord& head, const Cust
             set_value_by_code(footer, numbered("VC", n + 1, "D"), vat->description);
     }
     // The totals and their labels only on the last page.
-    put_text(footer, "TLIM"_cc, program_text("ORTI"_cc));
-    put_text(footer, "TLIV"_cc, program_text("ORTV"_cc));
-    put_text(footer, "TLTO"_cc, program_text("ORTT"_cc));
+    put_band_text(footer, "TLIM"_cc, program_text("ORTI"_cc));
+    put_band_text(footer, "TLIV"_cc, program_text("ORTV"_cc));
+    put_band_text(footer, "TLTO"_cc, program_text("ORTT"_cc));
     set_value_by_code(footer, "TIMP"_cc, figures.taxable);
     set_value_by_code(footer, "TIVA"_cc, figures.vat);
     set_value_by_code(footer, "TTOT"_cc, figures.total);
-    put_text(footer, "VALU"_cc, currency_name(head, sources));
+    put_band_text(footer, "VALU"_cc, order_currency_name(head.currency, sources.currency));
     // The advance invoices already issued, and the deposit, are not to pay again.
     AmountPair advances = head.first_advance_taxable;
     for (const AmountPair* part : {&head.first_advance_vat, &head.second_advance_taxable, &head.second_advance_vat})
@@ -251,15 +178,15 @@ void complete_footer(RecordDescriptor footer, const DBORRecord& head, const Cust
     subtract_amount_pair(rules, advances, to_pay);
     subtract_amount_pair(rules, head.deposit, to_pay);
     if (advances != AmountPair{}) {
-        put_text(footer, "TLAC"_cc, program_text("ORTA"_cc));
+        put_band_text(footer, "TLAC"_cc, program_text("ORTA"_cc));
         set_value_by_code(footer, "TACC"_cc, advances);
     }
     if (head.deposit != AmountPair{}) {
-        put_text(footer, "TLCA"_cc, program_text("ORCZ"_cc));
+        put_band_text(footer, "TLCA"_cc, program_text("ORCZ"_cc));
         set_value_by_code(footer, "TCAP"_cc, head.deposit);
     }
     if (advances != AmountPair{} || head.deposit != AmountPair{}) {
-        put_text(footer, "TLPA"_cc, program_text("ORTP"_cc));
+        put_band_text(footer, "TLPA"_cc, program_text("ORTP"_cc));
         set_value_by_code(footer, "TPAG"_cc, to_pay);
     }
 }
@@ -269,19 +196,12 @@ constexpr std::int16_t joins_equal_rows = 0x1;
 
 bool groups_rows() { return (session().status.merges_customer_order_rows.get() & joins_equal_rows) != 0; }
 
-void add_quantities(const CompanyRules& rules, const DBRORow& from, DBRORow& to) {
-    for (const auto quantity : {&DBRORow::quantity, &DBRORow::fiscal_quantity, &DBRORow::document_quantity,
-                                &DBRORow::delivered, &DBRORow::not_deliverable, &DBRORow::delivered_elsewhere})
-        add_quantity(rules, from.*quantity, to.*quantity);
-}
-
-ReportRequest order_request(const TBTDRecord& type, const CustomerOrderPrintJob::Options& options) {
-    return {.report = customer_order_print_report,
-            .layout = customer_order_layout(type),
-            .total = std::max(options.orders, 1),
-            .printer_class = std::clamp(static_cast<int>(type.printer.get()), 1, 4),
-            .preview_only = options.preview_only};
-}
+constexpr Quantity DBRORow::*joined_quantities[] = {&DBRORow::quantity,          &DBRORow::fiscal_quantity,
+                                                    &DBRORow::document_quantity, &DBRORow::delivered,
+                                                    &DBRORow::not_deliverable,   &DBRORow::delivered_elsewhere};
+constexpr AmountPair CustomerOrderRowAmounts::*joined_amounts[] = {
+    &CustomerOrderRowAmounts::gross, &CustomerOrderRowAmounts::discount, &CustomerOrderRowAmounts::net,
+    &CustomerOrderRowAmounts::cost};
 
 DocumentRowInput row_input(const DBRORow& row) {
     return {.article = row.article,
@@ -304,11 +224,7 @@ FourCharCode customer_order_layout(const TBTDRecord& type) {
 }
 
 CustomerOrderPrintJob::CustomerOrderPrintJob(const TBTDRecord& type, Options options)
-    : OrderPrintJob(order_request(type, options)) {}
-
-bool prints_order_row(const DBRORow& row) {
-    return has(row.flags.get(), OrderRowFlags::Printed) || !row.quantity.is_zero();
-}
+    : OrderPrintJob(order_print_request(customer_order_print_report, customer_order_layout(type), type, options)) {}
 
 ErrorOr<CustomerOrderTotals> customer_order_totals(const DBORRecord& head, std::span<const DBRORow> rows) {
     const CompanyRules rules = company_rules();
@@ -348,46 +264,13 @@ ErrorOr<CustomerOrderTotals> customer_order_totals(const DBORRecord& head, std::
 
 std::vector<GroupedCustomerOrderRow> group_customer_order_rows(std::span<const DBRORow> rows,
                                                                std::span<const CustomerOrderRowAmounts> amounts) {
-    const CompanyRules rules = company_rules();
-    const auto same = [](const DBRORow& a, const DBRORow& b) {
-        return a.article == b.article && a.description == b.description && a.unit == b.unit &&
-               a.unit_price == b.unit_price && a.discount == b.discount;
-    };
-    std::vector<GroupedCustomerOrderRow> groups;
-    for (std::size_t n = 0; n < rows.size() && n < amounts.size(); ++n) {
-        const DBRORow& row = rows[n];
-        if (!prints_order_row(row))
-            continue;
-        const auto group =
-            std::ranges::find_if(groups, [&](const GroupedCustomerOrderRow& each) { return same(each.row, row); });
-        if (group == groups.end()) {
-            groups.push_back({.row = row, .amounts = amounts[n]});
-            continue;
-        }
-        add_quantities(rules, row, group->row);
-        add_amount_pair(rules, amounts[n].gross, group->amounts.gross);
-        add_amount_pair(rules, amounts[n].discount, group->amounts.discount);
-        add_amount_pair(rules, amounts[n].net, group->amounts.net);
-        add_amount_pair(rules, amounts[n].cost, group->amounts.cost);
-    }
-    return groups;
+    return group_order_rows<DBRORow, CustomerOrderRowAmounts>(company_rules(), rows, amounts, joined_quantities,
+                                                              joined_amounts);
 }
 
 ErrorCode print_customer_order(CustomerOrderPrintJob& print, const CustomerOrderToPrint& order, int copies) {
-    prn_clamp_copies(copies);
-    bool cancelled = false;
-    for (int copy = 1; copy <= copies; ++copy) {
-        // A copy cancelled in the engine does not keep the others from printing.
-        if (!print.start_copy())
-            return ER_PRINT_CANCELLED;
-        const ErrorCode printed = print_customer_order_copy(print, order, copy, copies);
-        if (printed == ER_PRINT_CANCELLED)
-            cancelled = true;
-        else if (printed.failed())
-            return printed;
-        (void)PMPrintPageFooter(print.report().job(), FooterFlag::None);
-    }
-    return cancelled || print.report().cancelled() ? ER_PRINT_CANCELLED : ok;
+    return print_order_copies(print, copies,
+                              [&](int copy) { return print_customer_order_copy(print, order, copy, copies); });
 }
 
 ErrorCode print_customer_order_copy(CustomerOrderPrintJob& job, const CustomerOrderToPrint& order, int copy,
@@ -401,30 +284,19 @@ ErrorCode print_customer_order_copy(CustomerOrderPrintJob& job, const CustomerOr
     const RecordDescriptor footer = print.record(page_footer_band);
     fill_page_band(footer, order, sources, totals, copy, copies);
     // Pages before the last show no notes and no totals.
-    put_text(footer, "ORNO"_cc, "");
-    put_text(footer, "SEGU"_cc, program_text("ORSG"_cc));
+    put_band_text(footer, "ORNO"_cc, "");
+    put_band_text(footer, "SEGU"_cc, program_text("ORSG"_cc));
 
     const bool grouped = groups_rows();
-    std::vector<GroupedCustomerOrderRow> printed;
-    if (grouped) {
-        printed = group_customer_order_rows(order.rows, totals.rows);
-    } else {
-        for (std::size_t n = 0; n < order.rows.size(); ++n)
-            if (prints_order_row(order.rows[n]))
-                printed.push_back({.row = order.rows[n], .amounts = totals.rows[n]});
-    }
+    const std::vector<GroupedCustomerOrderRow> printed =
+        grouped ? group_customer_order_rows(order.rows, totals.rows)
+                : ungrouped_order_rows<DBRORow, CustomerOrderRowAmounts>(order.rows, totals.rows);
     // The articles are read as the warehouse the goods leave from holds them.
     const Warehouse warehouse =
         head.exit_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(head.exit_warehouse.view());
     for (const GroupedCustomerOrderRow& each : printed) {
-        std::optional<DBMGRecord> article;
-        if (!each.row.article.is_blank() && !is_description_row(each.row.article)) {
-            DBMGRecord read{};
-            const ErrorOr<RecordId> found = db::find(read, warehouse, ArticleKey::by_code, each.row.article);
-            if (found.succeeded() && found.value() > 0)
-                article = read;
-        }
-        fill_row_band(print.record(detail_band), each.row, each.amounts, article, sources, grouped);
+        fill_row_band(print.record(detail_band), each.row, each.amounts,
+                      printed_row_article(warehouse, each.row.article), sources, grouped);
         if (!print.print(detail_band))
             return ER_PRINT_CANCELLED;
     }
@@ -439,11 +311,7 @@ bool print_customer_order_for_numbering(const TBTDRecord& type, const DBORRecord
         return false;
     const ErrorCode printed =
         print_customer_order(job, {.head = head, .rows = rows, .number = number}, type.copies.get());
-    const bool cancelled = printed == ER_PRINT_CANCELLED || job.report().cancelled();
-    const PrintOutcome outcome = job.finish();
-    if (printed.failed() && !cancelled)
-        report_error(document_figures_message(printed), customer_order_print_report);
-    return !cancelled && printed.succeeded() && outcome == PrintOutcome::Completed;
+    return finish_order_print(job, printed, customer_order_print_report);
 }
 
 void register_customer_order_print() { customer_order_parts_to_fill().print = print_customer_order_for_numbering; }

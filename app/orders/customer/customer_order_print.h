@@ -27,10 +27,6 @@ FourCharCode customer_order_layout(const TBTDRecord& type);
 /// The print dialog for one type's orders (its printer class), the layout, and one job.
 class CustomerOrderPrintJob : public OrderPrintJob {
 public:
-    struct Options {
-        std::int32_t orders = 1;   ///< for the progress bar
-        bool preview_only = false; ///< straight to the preview, without the dialog
-    };
     CustomerOrderPrintJob(const TBTDRecord& type, Options options);
     explicit CustomerOrderPrintJob(const TBTDRecord& type) : CustomerOrderPrintJob(type, Options{}) {}
 };
@@ -67,15 +63,9 @@ ErrorOr<CustomerOrderTotals> customer_order_totals(const DBORRecord& head, std::
 
 /// The rows of equal article, description, unit, price and discount, as the company may ask the print to join them:
 /// one row for each, in the order of their first appearance, with the quantities and the amounts added up.
-struct GroupedCustomerOrderRow {
-    DBRORow row;
-    CustomerOrderRowAmounts amounts;
-};
+using GroupedCustomerOrderRow = PrintedOrderRow<DBRORow, CustomerOrderRowAmounts>;
 std::vector<GroupedCustomerOrderRow> group_customer_order_rows(std::span<const DBRORow> rows,
                                                                std::span<const CustomerOrderRowAmounts> amounts);
-
-/// Whether the order shows a row: one of some quantity, or one marked to print even without.
-bool prints_order_row(const DBRORow& row);
 
 /// Each copy on its own pages (a count outside 1..99 prints one). 0, or ER_PRINT_CANCELLED when any copy was
 /// cancelled; another failure is the order's (its figures cannot be made), told by the caller.

@@ -35,68 +35,31 @@ namespace {
 /// The internal error recorded when the order prints without its supplier's fields.
 constexpr FourCharCode print_without_supplier = "POAQ"_cc;
 
-void put_text(RecordDescriptor band, FourCharCode code, std::string_view text) {
-    FieldRef field;
-    if (FVFieldRef(field, band, code).failed())
-        return;
-    clear_field(field);
-    (void)FVConvertValue(field_of(text), field);
-}
-
 /// The records that the page bands take their fields from, read once for each copy.
-struct OrderSources {
-    std::optional<DBCFRecord> supplier;
-    std::optional<TBVARecord> currency;
-    std::optional<DBBARecord> supplier_bank;
-    std::optional<DBBZRecord> company_bank;
-    std::optional<DBBARecord> company_branch;
-    std::optional<TBPGRecord> term;
+struct OrderSources : OrderPrintSources {
     std::optional<TBTCRecord> delivery_term;
 };
 
 OrderSources read_sources(const DBAQRecord& head) {
-    OrderSources sources;
-    sources.currency = db::find_coded<TBVARecord>(CurrencyKey::by_code, head.currency);
-    sources.supplier_bank = db::find_coded<DBBARecord>(BankKey::by_code, head.supplier_bank);
-    sources.company_bank = db::find_coded<DBBZRecord>(CompanyBankKey::by_code, head.company_bank);
-    if (sources.company_bank)
-        sources.company_branch = db::find_coded<DBBARecord>(BankKey::by_code, sources.company_bank->branch);
-    sources.term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
+    OrderSources sources{read_order_print_sources({.party = head.supplier,
+                                                   .currency = head.currency,
+                                                   .party_bank = head.supplier_bank,
+                                                   .company_bank = head.company_bank,
+                                                   .payment_term = head.payment_term,
+                                                   .party_missing = print_without_supplier,
+                                                   .number = head.head.number.get()})};
     sources.delivery_term = db::find_coded<TBTCRecord>(DeliveryTermKey::by_code, head.delivery_term);
-    DBCFRecord supplier{};
-    const ErrorOr<RecordId> found = db::find(supplier, PartyKey::by_code, head.supplier);
-    if (found.succeeded() && found.value() > 0)
-        sources.supplier = supplier;
-    else
-        // The order prints with what its head holds of the supplier.
-        QRMAdd_Internal_Err(print_without_supplier, found.failed() ? found.error() : ER_NOT_FOUND,
-                            head.head.number.get());
     return sources;
 }
 
-/// An address that the order names apart from the supplier's: printed under its title, or not at all.
-bool names_address(const Text<40>& name, const Text<40>& address) { return !name.is_blank() || !address.is_blank(); }
-
 /// The captions of the page that stand beside a value (the VAT numbers, the terms, the banks, the carrier): a value
 /// left blank prints without its caption.
-struct ValueCaption {
-    FourCharCode caption;
-    FourCharCode text;
-    FourCharCode value;
-};
-constexpr ValueCaption value_captions[] = {
+constexpr OrderValueCaption value_captions[] = {
     {"LBFO"_cc, "AQLB"_cc, "BADE"_cc}, {"LABI"_cc, "AQLA"_cc, "BAAB"_cc}, {"LCAB"_cc, "AQLC"_cc, "BACA"_cc},
     {"LBAZ"_cc, "AQLN"_cc, "BZDE"_cc}, {"LIBA"_cc, "AQLI"_cc, "IBAN"_cc}, {"LVET"_cc, "AQLV"_cc, "AQVT"_cc},
     {"LFPI"_cc, "AQLF"_cc, "UTPI"_cc}, {"LSPI"_cc, "AQLF"_cc, "AQPI"_cc}, {"LPAG"_cc, "AQLP"_cc, "CPDE"_cc},
     {"LPOR"_cc, "AQLK"_cc, "AQPT"_cc}, {"LCON"_cc, "AQLE"_cc, "AQDC"_cc}, {"LRES"_cc, "AQLR"_cc, "TCDE"_cc},
     {"LVAL"_cc, "AQLU"_cc, "VADE"_cc}};
-
-void put_value_captions(RecordDescriptor band) {
-    for (const ValueCaption& each : value_captions) {
-        const bool has_value = !value_by_code<Text<60>>(band, each.value).is_blank();
-        put_text(band, each.caption, has_value ? program_text(each.text) : std::string());
-    }
-}
 
 /// What the header and the footer share: the fields of the order and of the records it names, then its own values.
 void fill_page_band(RecordDescriptor band, const SupplierOrderToPrint& order, const OrderSources& sources, int copy,
@@ -104,79 +67,42 @@ void fill_page_band(RecordDescriptor band, const SupplierOrderToPrint& order, co
     const DBAQRecord& head = order.head;
     FVClearRecord(band);
     FVCopyMatchingFields(head, band);
-    if (sources.supplier)
-        FVCopyMatchingFields(*sources.supplier, band);
-    if (sources.currency)
-        FVCopyMatchingFields(*sources.currency, band);
-    if (sources.supplier_bank)
-        FVCopyMatchingFields(*sources.supplier_bank, band);
-    if (sources.term)
-        FVCopyMatchingFields(*sources.term, band);
+    copy_order_party_fields(band, sources);
     // The delivery term by its description; a code that its table lacks prints as it stands.
     if (sources.delivery_term)
         FVCopyMatchingFields(*sources.delivery_term, band);
     else
-        put_text(band, "TCDE"_cc, head.delivery_term.trimmed());
-    if (sources.company_bank && sources.company_branch)
-        fill_company_bank_fields(band, *sources.company_bank, *sources.company_branch);
-    prn_fill_firm_fields(band);
-
-    const TBUTRecord& company = session().company;
-    put_text(band, "FTWN"_cc,
-             order_town_line(company.postcode.trimmed(), company.town.trimmed(), company.province.trimmed()));
-    put_text(band, "CTWN"_cc, order_town_line(head.postcode.trimmed(), head.town.trimmed(), head.province.trimmed()));
-    put_text(band, "TITL"_cc, program_text("AQTL"_cc));
+        put_band_text(band, "TCDE"_cc, head.delivery_term.trimmed());
+    copy_order_firm_fields(band, sources);
+    put_band_text(band, "CTWN"_cc,
+                  order_town_line(head.postcode.trimmed(), head.town.trimmed(), head.province.trimmed()));
+    put_band_text(band, "TITL"_cc, program_text("AQTL"_cc));
     if (names_address(head.invoicing_name, head.invoicing_address)) {
-        put_text(band, "IFTT"_cc, program_text("AQIF"_cc));
-        put_text(band, "ITWN"_cc,
-                 order_town_line(head.invoicing_postcode.trimmed(), head.invoicing_town.trimmed(),
-                                 head.invoicing_province.trimmed()));
+        put_band_text(band, "IFTT"_cc, program_text("AQIF"_cc));
+        put_band_text(band, "ITWN"_cc,
+                      order_town_line(head.invoicing_postcode.trimmed(), head.invoicing_town.trimmed(),
+                                      head.invoicing_province.trimmed()));
     }
     if (names_address(head.destination_name, head.destination_address)) {
-        put_text(band, "DSTT"_cc, program_text("AQDF"_cc));
-        put_text(band, "DTWN"_cc,
-                 order_town_line(head.destination_postcode.trimmed(), head.destination_town.trimmed(),
-                                 head.destination_province.trimmed()));
+        put_band_text(band, "DSTT"_cc, program_text("AQDF"_cc));
+        put_band_text(band, "DTWN"_cc,
+                      order_town_line(head.destination_postcode.trimmed(), head.destination_town.trimmed(),
+                                      head.destination_province.trimmed()));
     }
     const std::int32_t number = order.number != 0 ? order.number : head.progressive.get();
-    put_text(band, "NUMD"_cc, number != 0 ? format_doc_number(12, number, head.suffix) : std::string());
+    put_band_text(band, "NUMD"_cc, number != 0 ? format_doc_number(12, number, head.suffix) : std::string());
     const TransportBy by = head.transport_by.get();
-    put_text(band, "TRMI"_cc, by == TransportBy::Sender ? "X " : "");
-    put_text(band, "TRDE"_cc, by == TransportBy::Recipient ? "X " : "");
+    put_band_text(band, "TRMI"_cc, by == TransportBy::Sender ? "X " : "");
+    put_band_text(band, "TRDE"_cc, by == TransportBy::Recipient ? "X " : "");
     set_value_by_code(band, "NCOP"_cc, static_cast<std::int16_t>(copy));
     set_value_by_code(band, "TCOP"_cc, static_cast<std::int16_t>(copies));
-    put_value_captions(band);
-}
-
-/// The currency of the amounts: an order in a foreign currency holds its values in that currency.
-std::string currency_name(const DBAQRecord& head, const OrderSources& sources) {
-    if (head.currency.is_blank())
-        return FVGetIndexVariable(IndexVariable::E) == 2 ? "EUR" : "ITL";
-    if (sources.currency && !sources.currency->abbreviation.is_blank())
-        return std::string(sources.currency->abbreviation.trimmed());
-    return std::string(head.currency.trimmed());
+    put_value_captions(band, value_captions);
 }
 
 void fill_row_band(RecordDescriptor band, const DBRARow& row, const SupplierOrderRowAmounts& amounts,
                    const std::optional<DBMGRecord>& article, const OrderSources& sources) {
-    FVClearRecord(band);
-    FVCopyMatchingFields(row, band);
-    if (article) {
-        FVCopyMatchingFields(*article, band);
-        set_value_by_code(band, "CAFO"_cc, active_supplier_article_code(*article));
-    }
-    if (sources.currency)
-        FVCopyMatchingFields(*sources.currency, band);
-    if (is_description_row(row.article)) {
-        put_text(band, "RACA"_cc, "");
-        return;
-    }
-    set_value_by_code(band, "IMLO"_cc, amounts.gross);
-    set_value_by_code(band, "IMSC"_cc, amounts.discount);
-    set_value_by_code(band, "IMPN"_cc, amounts.net);
-    AmountPair unit_discount = row.unit_price;
-    subtract_price_pair(company_rules(), row.net_unit_price, unit_discount);
-    set_value_by_code(band, "IMDU"_cc, unit_discount);
+    if (fill_order_row_fields(band, row, "RACA"_cc, article, sources))
+        put_order_row_amounts(band, amounts.gross, amounts.discount, amounts.net, row.unit_price, row.net_unit_price);
 }
 
 /// The company's choice to print equal rows of an order as one.
@@ -184,29 +110,16 @@ constexpr std::int16_t joins_equal_rows = 0x1;
 
 bool groups_rows() { return (session().status.merges_supplier_order_rows.get() & joins_equal_rows) != 0; }
 
-void add_quantities(const CompanyRules& rules, const DBRARow& from, DBRARow& to) {
-    for (const auto quantity :
-         {&DBRARow::quantity, &DBRARow::fiscal_quantity, &DBRARow::delivered, &DBRARow::not_deliverable,
-          &DBRARow::grouped_quantity, &DBRARow::grouped_quantity_2, &DBRARow::delivered_elsewhere})
-        add_quantity(rules, from.*quantity, to.*quantity);
-}
-
-ReportRequest order_request(const TBTDRecord& type, const SupplierOrderPrintJob::Options& options) {
-    return {.report = supplier_order_print_report,
-            .layout = get_dbdf_layout_code(type),
-            .total = std::max(options.orders, 1),
-            .printer_class = std::clamp(static_cast<int>(type.printer.get()), 1, 4),
-            .preview_only = options.preview_only};
-}
+constexpr Quantity DBRARow::*joined_quantities[] = {
+    &DBRARow::quantity,         &DBRARow::fiscal_quantity,    &DBRARow::delivered,          &DBRARow::not_deliverable,
+    &DBRARow::grouped_quantity, &DBRARow::grouped_quantity_2, &DBRARow::delivered_elsewhere};
+constexpr AmountPair SupplierOrderRowAmounts::*joined_amounts[] = {
+    &SupplierOrderRowAmounts::gross, &SupplierOrderRowAmounts::discount, &SupplierOrderRowAmounts::net};
 
 } // namespace
 
 SupplierOrderPrintJob::SupplierOrderPrintJob(const TBTDRecord& type, Options options)
-    : OrderPrintJob(order_request(type, options)) {}
-
-bool prints_order_row(const DBRARow& row) {
-    return has(row.flags.get(), OrderRowFlags::Printed) || !row.quantity.is_zero();
-}
+    : OrderPrintJob(order_print_request(supplier_order_print_report, get_dbdf_layout_code(type), type, options)) {}
 
 ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::span<const DBRARow> rows) {
     const CompanyRules rules = company_rules();
@@ -227,45 +140,13 @@ ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::
 
 std::vector<GroupedOrderRow> group_supplier_order_rows(std::span<const DBRARow> rows,
                                                        std::span<const SupplierOrderRowAmounts> amounts) {
-    const CompanyRules rules = company_rules();
-    const auto same = [](const DBRARow& a, const DBRARow& b) {
-        return a.article == b.article && a.description == b.description && a.unit == b.unit &&
-               a.unit_price == b.unit_price && a.discount == b.discount;
-    };
-    std::vector<GroupedOrderRow> groups;
-    for (std::size_t n = 0; n < rows.size() && n < amounts.size(); ++n) {
-        const DBRARow& row = rows[n];
-        if (!prints_order_row(row))
-            continue;
-        const auto group =
-            std::ranges::find_if(groups, [&](const GroupedOrderRow& each) { return same(each.row, row); });
-        if (group == groups.end()) {
-            groups.push_back({.row = row, .amounts = amounts[n]});
-            continue;
-        }
-        add_quantities(rules, row, group->row);
-        add_amount_pair(rules, amounts[n].gross, group->amounts.gross);
-        add_amount_pair(rules, amounts[n].discount, group->amounts.discount);
-        add_amount_pair(rules, amounts[n].net, group->amounts.net);
-    }
-    return groups;
+    return group_order_rows<DBRARow, SupplierOrderRowAmounts>(company_rules(), rows, amounts, joined_quantities,
+                                                              joined_amounts);
 }
 
 ErrorCode print_supplier_order(SupplierOrderPrintJob& print, const SupplierOrderToPrint& order, int copies) {
-    prn_clamp_copies(copies);
-    bool cancelled = false;
-    for (int copy = 1; copy <= copies; ++copy) {
-        // A copy cancelled in the engine does not keep the others from printing.
-        if (!print.start_copy())
-            return ER_PRINT_CANCELLED;
-        const ErrorCode printed = print_supplier_order_copy(print, order, copy, copies);
-        if (printed == ER_PRINT_CANCELLED)
-            cancelled = true;
-        else if (printed.failed())
-            return printed;
-        (void)PMPrintPageFooter(print.report().job(), FooterFlag::None);
-    }
-    return cancelled || print.report().cancelled() ? ER_PRINT_CANCELLED : ok;
+    return print_order_copies(print, copies,
+                              [&](int copy) { return print_supplier_order_copy(print, order, copy, copies); });
 }
 
 ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& job, const SupplierOrderToPrint& order, int copy,
@@ -279,43 +160,32 @@ ErrorCode print_supplier_order_copy(SupplierOrderPrintJob& job, const SupplierOr
     const RecordDescriptor footer = print.record(page_footer_band);
     fill_page_band(footer, order, sources, copy, copies);
     // Pages before the last show no notes and no totals.
-    put_text(footer, "AQNO"_cc, "");
-    put_text(footer, "SEGU"_cc, program_text("AQSG"_cc));
+    put_band_text(footer, "AQNO"_cc, "");
+    put_band_text(footer, "SEGU"_cc, program_text("AQSG"_cc));
 
-    std::vector<GroupedOrderRow> printed;
-    if (groups_rows()) {
-        printed = group_supplier_order_rows(order.rows, totals.rows);
-    } else {
-        for (std::size_t n = 0; n < order.rows.size(); ++n)
-            if (prints_order_row(order.rows[n]))
-                printed.push_back({.row = order.rows[n], .amounts = totals.rows[n]});
-    }
+    const std::vector<GroupedOrderRow> printed =
+        groups_rows() ? group_supplier_order_rows(order.rows, totals.rows)
+                      : ungrouped_order_rows<DBRARow, SupplierOrderRowAmounts>(order.rows, totals.rows);
     // The articles are read as the receiving warehouse holds them.
     const Warehouse warehouse =
         head.entry_warehouse.is_blank() ? Warehouse::Reference : warehouse_from_code(head.entry_warehouse.view());
     for (const GroupedOrderRow& each : printed) {
-        std::optional<DBMGRecord> article;
-        if (!each.row.article.is_blank() && !is_description_row(each.row.article)) {
-            DBMGRecord read{};
-            const ErrorOr<RecordId> found = db::find(read, warehouse, ArticleKey::by_code, each.row.article);
-            if (found.succeeded() && found.value() > 0)
-                article = read;
-        }
-        fill_row_band(print.record(detail_band), each.row, each.amounts, article, sources);
+        fill_row_band(print.record(detail_band), each.row, each.amounts,
+                      printed_row_article(warehouse, each.row.article), sources);
         if (!print.print(detail_band))
             return ER_PRINT_CANCELLED;
     }
 
-    put_text(footer, "SEGU"_cc, "");
+    put_band_text(footer, "SEGU"_cc, "");
     set_value_by_code(footer, "AQNO"_cc, head.notes);
     // The totals and their labels only on the last page.
-    put_text(footer, "TLIM"_cc, program_text("AQTI"_cc));
-    put_text(footer, "TLIV"_cc, program_text("AQTV"_cc));
-    put_text(footer, "TLTO"_cc, program_text("AQTT"_cc));
+    put_band_text(footer, "TLIM"_cc, program_text("AQTI"_cc));
+    put_band_text(footer, "TLIV"_cc, program_text("AQTV"_cc));
+    put_band_text(footer, "TLTO"_cc, program_text("AQTT"_cc));
     set_value_by_code(footer, "TIMP"_cc, totals.figures.taxable);
     set_value_by_code(footer, "TIVA"_cc, totals.figures.vat);
     set_value_by_code(footer, "TTOT"_cc, totals.figures.total);
-    put_text(footer, "VALU"_cc, currency_name(head, sources));
+    put_band_text(footer, "VALU"_cc, order_currency_name(head.currency, sources.currency));
     return print.cancelled() ? ER_PRINT_CANCELLED : ok;
 }
 
@@ -326,9 +196,5 @@ bool print_supplier_order_for_numbering(const TBTDRecord& type, const DBAQRecord
         return false;
     const ErrorCode printed =
         print_supplier_order(job, {.head = head, .rows = rows, .number = number}, type.copies.get());
-    const bool cancelled = printed == ER_PRINT_CANCELLED || job.report().cancelled();
-    const PrintOutcome outcome = job.finish();
-    if (printed.failed() && !cancelled)
-        report_error(document_figures_message(printed), supplier_order_print_report);
-    return !cancelled && printed.succeeded() && outcome == PrintOutcome::Completed;
+    return finish_order_print(job, printed, supplier_order_print_report);
 }

@@ -27,10 +27,6 @@ inline constexpr FourCharCode supplier_order_print_report = "PRAQ"_cc;
 /// The print dialog for one type's orders (its printer class), the type's layout or that of its kind, and one job.
 class SupplierOrderPrintJob : public OrderPrintJob {
 public:
-    struct Options {
-        std::int32_t orders = 1;   ///< for the progress bar
-        bool preview_only = false; ///< straight to the preview, without the dialog
-    };
     SupplierOrderPrintJob(const TBTDRecord& type, Options options);
     explicit SupplierOrderPrintJob(const TBTDRecord& type) : SupplierOrderPrintJob(type, Options{}) {}
 };
@@ -63,15 +59,9 @@ ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::
 
 /// The rows of equal article, description, unit, price and discount, as the company may ask the print to join them:
 /// one row for each, in the order of their first appearance, with the quantities and the amounts added up.
-struct GroupedOrderRow {
-    DBRARow row;
-    SupplierOrderRowAmounts amounts;
-};
+using GroupedOrderRow = PrintedOrderRow<DBRARow, SupplierOrderRowAmounts>;
 std::vector<GroupedOrderRow> group_supplier_order_rows(std::span<const DBRARow> rows,
                                                        std::span<const SupplierOrderRowAmounts> amounts);
-
-/// Whether the order shows a row: one of some quantity, or one marked to print even without.
-bool prints_order_row(const DBRARow& row);
 
 /// Each copy on its own pages (a count outside 1..99 prints one). 0, or ER_PRINT_CANCELLED when any copy was
 /// cancelled; another failure is the order's (its figures cannot be made), told by the caller.
