@@ -46,29 +46,6 @@ void mark(const CustomerOrderWindowState& state, FourCharCode item, bool on) {
         Item(*dialog, item).set(on ? 1u : 0u);
 }
 
-DocumentRowInput row_input(const CustomerOrderRowEntry& entry) {
-    return {.article = entry.shown.roca,
-            .unit = entry.shown.roum,
-            .quantity = entry.shown.roqt,
-            .price = entry.shown.ropu,
-            .discount = entry.shown.rosc,
-            .markup = entry.increase,
-            .vat_code = entry.vat_code,
-            .vat_rate = entry.vat_rate};
-}
-
-ErrorCode compute_entry_amounts(const CompanyRules& rules, CustomerOrderRowEntry& entry,
-                                std::string_view global_discount) {
-    const ErrorOr<DocumentRowFigures> figures = compute_document_row(rules, row_input(entry), global_discount);
-    if (figures.failed())
-        return figures.error();
-    entry.gross = figures.value().totals.gross;
-    entry.discount = figures.value().totals.discount;
-    entry.net = figures.value().totals.net;
-    entry.net_unit_price = figures.value().totals.unit;
-    return ok;
-}
-
 /// The stored row into its entry and its page row, before its article is read.
 void load_entry(const CompanyRules& rules, CustomerOrderRowEntry& entry, const DBRORow& row) {
     clear_customer_order_row_entry(entry);
@@ -277,7 +254,8 @@ void set_order_global_discount(CustomerOrderWindowState& state, const DiscountTe
 }
 
 ErrorCode recompute_order_row_entry(CustomerOrderWindowState& state, int row) {
-    return compute_entry_amounts(company_rules(), order_row_entry(state, row), state.global_discount.view());
+    return compute_customer_order_entry_amounts(company_rules(), order_row_entry(state, row),
+                                                state.global_discount.view());
 }
 
 void recompute_order_row_entries(CustomerOrderWindowState& state) {
@@ -285,7 +263,7 @@ void recompute_order_row_entries(CustomerOrderWindowState& state) {
     for (CustomerOrderRowEntry& entry : state.entries)
         // A row whose amounts no longer fit keeps those it had; the save refuses it.
         if (entry.in_use() && entry.has_vat_code())
-            (void)compute_entry_amounts(rules, entry, state.global_discount.view());
+            (void)compute_customer_order_entry_amounts(rules, entry, state.global_discount.view());
 }
 
 void take_order_article_figures(CustomerOrderWindowState& state, CustomerOrderRowEntry& entry,

@@ -3,6 +3,7 @@
 #include "app/archives/record_forms.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
+#include "app/orders/order_row_amounts.h"
 #include "framework/runtime/fields/record_descriptor.h"
 
 #include <algorithm>
@@ -33,6 +34,19 @@ FormView* order_rows_form(const CustomerOrderWindowState& state) {
 }
 FormView* order_detail_form(const CustomerOrderWindowState& state) {
     return state.archive ? RecordWindowPages{state.archive}.page("FM03"_cc) : nullptr;
+}
+
+ErrorCode compute_customer_order_entry_amounts(const CompanyRules& rules, CustomerOrderRowEntry& entry,
+                                               std::string_view global_discount) {
+    const DocumentRowInput input{.article = entry.shown.roca,
+                                 .unit = entry.shown.roum,
+                                 .quantity = entry.shown.roqt,
+                                 .price = entry.shown.ropu,
+                                 .discount = entry.shown.rosc,
+                                 .markup = entry.increase,
+                                 .vat_code = entry.vat_code,
+                                 .vat_rate = entry.vat_rate};
+    return compute_order_entry_amounts(rules, input, global_discount, entry);
 }
 
 DBORRecord shown_order_head(const CustomerOrderWindowState& state) {

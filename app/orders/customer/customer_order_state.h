@@ -174,6 +174,10 @@ FormView* order_detail_form(const CustomerOrderWindowState& state);
 DBORRecord shown_order_head(const CustomerOrderWindowState& state);
 /// A new entry: blank texts, zero numbers, the row flags 15. The lists and the exports clear theirs with it too.
 void clear_customer_order_row_entry(CustomerOrderRowEntry& entry);
+/// The entry's gross, discount, net and net unit price from its price, quantity, discount and increase under
+/// `global_discount`. A failure (an amount too large) keeps the amounts it had.
+ErrorCode compute_customer_order_entry_amounts(const CompanyRules& rules, CustomerOrderRowEntry& entry,
+                                               std::string_view global_discount);
 /// A row of the page blanked: code, description, unit and discount, quantities, price and date.
 void clear_order_form_row(CustomerOrderRowsRow& row);
 /// The entry's row into the rows page, and drawn again.

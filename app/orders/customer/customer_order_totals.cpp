@@ -23,30 +23,6 @@ namespace {
 
 AccountCurrency shown_currency() { return session().status.reference_currency.get(); }
 
-DocumentRowInput row_input(const CustomerOrderRowEntry& entry) {
-    return {.article = entry.shown.roca,
-            .unit = entry.shown.roum,
-            .quantity = entry.shown.roqt,
-            .price = entry.shown.ropu,
-            .discount = entry.shown.rosc,
-            .markup = entry.increase,
-            .vat_code = entry.vat_code,
-            .vat_rate = entry.vat_rate};
-}
-
-/// The entry's gross, discount, net and net unit price; a failure (an amount too large) keeps those it had.
-ErrorCode compute_entry_amounts(const CompanyRules& rules, CustomerOrderRowEntry& entry,
-                                std::string_view global_discount) {
-    const ErrorOr<DocumentRowFigures> figures = compute_document_row(rules, row_input(entry), global_discount);
-    if (figures.failed())
-        return figures.error();
-    entry.gross = figures.value().totals.gross;
-    entry.discount = figures.value().totals.discount;
-    entry.net = figures.value().totals.net;
-    entry.net_unit_price = figures.value().totals.unit;
-    return ok;
-}
-
 OrderTotalsRow totals_row(const CustomerOrderRowEntry& entry) {
     if (!entry.in_use() || !entry.has_vat_code())
         return {};
@@ -234,7 +210,7 @@ CustomerOrderRowEntry stored_row_entry(const CompanyRules& rules, const DBRORow&
     entry.reference_cost = row.reference_cost;
     entry.row_flags = static_cast<std::int32_t>(row.flags.get()) & window_row_flags;
     // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_entry_amounts(rules, entry, global_discount.view());
+    (void)compute_customer_order_entry_amounts(rules, entry, global_discount.view());
     entry.fiscal_unit_price = entry.net_unit_price;
     return entry;
 }

@@ -2,6 +2,7 @@
 // current row: received and still to receive, the taxable, the VAT and the total. The figures themselves come from the
 // rules of order totals.
 #include "app/archives/form_values.h"
+#include "app/orders/order_row_amounts.h"
 #include "app/orders/order_vat_summary.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/shell/session_area.h"
@@ -24,14 +25,7 @@ DocumentRowInput row_input(const SupplierOrderRowEntry& entry) {
 
 ErrorCode compute_entry_amounts(const CompanyRules& rules, SupplierOrderRowEntry& entry,
                                 std::string_view global_discount) {
-    const ErrorOr<DocumentRowFigures> figures = compute_document_row(rules, row_input(entry), global_discount);
-    if (figures.failed())
-        return figures.error();
-    entry.gross = figures.value().totals.gross;
-    entry.discount = figures.value().totals.discount;
-    entry.net = figures.value().totals.net;
-    entry.net_unit_price = figures.value().totals.unit;
-    return ok;
+    return compute_order_entry_amounts(rules, row_input(entry), global_discount, entry);
 }
 
 AmountPair charges_of(const CompanyRules& rules, const DBAQRecord& head) {
