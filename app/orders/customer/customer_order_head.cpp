@@ -8,6 +8,7 @@
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
 #include "app/orders/customer/customer_order_state.h"
+#include "app/orders/order_class_prices.h"
 #include "app/sales/documents/document_head_rules.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_options.h"
@@ -116,8 +117,6 @@ void take_global_discount(CustomerOrderWindowState& state, const DiscountText& d
 /// Every row with an article priced by the class again: a net price of the class takes the row's price, its
 /// discount otherwise; without a class the rows lose their discounts.
 void reprice_rows(CustomerOrderWindowState& state, const Text<6>& customer, bool has_class) {
-    const bool zero_discount =
-        (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
     take_order_rows_from_page(state);
     for (int row = 0; row < customer_order_rows; ++row) {
         CustomerOrderRowEntry& entry = order_row_entry(state, row);
@@ -126,14 +125,7 @@ void reprice_rows(CustomerOrderWindowState& state, const Text<6>& customer, bool
         if (!has_class) {
             entry.shown.rosc = DiscountText();
         } else {
-            const ClassPrice price = find_class_price(entry.shown.roca, customer);
-            if (price.answer == ClassPrice::NetPrice) {
-                entry.shown.ropu = price.net_price;
-                if (zero_discount)
-                    entry.shown.rosc = DiscountText("0");
-            } else {
-                entry.shown.rosc = price.discount;
-            }
+            take_class_conditions(find_class_price(entry.shown.roca, customer), entry.shown.ropu, entry.shown.rosc);
         }
         (void)recompute_order_row_entry(state, row);
     }

@@ -10,6 +10,7 @@
 #include "app/archives/sub_dialogs.h"
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_prices.h"
+#include "app/orders/order_class_prices.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
@@ -156,9 +157,6 @@ const Text<16> kit_parts_code("#Composto da:   ");
 const Text<16> kit_article_missing_code("#Articolo N/D   ");
 const std::string kit_parts_rule(order_text_width, '#');
 
-/// The discount that comes with a class's net price where the workstation offers alternative codes.
-const DiscountText class_price_discount("0");
-
 /// What decides the rows of a kit, from the company and the workstation.
 struct KitSettings {
     bool header_rows = false;  ///< the company heads the components with the kit's description
@@ -173,10 +171,6 @@ KitSettings kit_settings() {
             .valued = (program_prefs().feature_flags.get() & document_option::kit_as_one_article) != 0,
             .part_texts = has(status.article_texts.get(), ArticleTextFlags::ExtraDescription),
             .fixed_prices = status.fixes_kit_prices.get() == 1};
-}
-
-bool offers_alternatives() {
-    return (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
 }
 
 std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
@@ -229,14 +223,8 @@ KitClassPrice kit_class_price(const CustomerOrderWindowState& state, const DBMGR
 
 /// The component's own class conditions: its net price, or its discount.
 void take_class_price(const CustomerOrderWindowState& state, CustomerOrderRowEntry& entry) {
-    const ClassPrice found = find_class_price(entry.shown.roca, shown_order_head(state).customer);
-    if (found.answer == ClassPrice::NetPrice) {
-        entry.shown.ropu = found.net_price;
-        if (offers_alternatives())
-            entry.shown.rosc = class_price_discount;
-    } else {
-        entry.shown.rosc = found.discount;
-    }
+    take_class_conditions(find_class_price(entry.shown.roca, shown_order_head(state).customer), entry.shown.ropu,
+                          entry.shown.rosc);
 }
 
 void write_text_row(CustomerOrderWindowState& state, int row, const Text<16>& code, std::string_view text) {

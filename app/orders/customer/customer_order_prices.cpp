@@ -6,6 +6,7 @@
 #include "app/archives/articles.h"
 #include "app/archives/business_tables.h"
 #include "app/orders/customer/customer_order_hooks.h"
+#include "app/orders/order_class_prices.h"
 #include "app/orders/order_price_lists.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -23,10 +24,6 @@ namespace {
 
 /// The customer edition puts the customer's own account into the counter-accounts of this group.
 constexpr std::string_view customer_account_group = "40.02";
-
-bool class_price_has_zero_discount() {
-    return (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
-}
 
 bool customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
 
@@ -57,7 +54,7 @@ OrderRowPriceSources price_sources(const CustomerOrderWindowState& state, const 
                                  .listed = find_listed_price(head.price_list.get(), article.head.number.get()),
                                  .order_currency = order_currency_rate(head.currency),
                                  .class_terms = class_terms(state, article, head.customer),
-                                 .class_price_zero_discount = class_price_has_zero_discount(),
+                                 .class_price_zero_discount = offers_alternative_codes(),
                                  .reference_cost = get_article_reference_cost(article)};
     const AgreementRowFound agreed = find_agreement_row(head.agreement, article.code);
     sources.agreement_found = agreed.agreement_found;

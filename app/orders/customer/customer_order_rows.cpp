@@ -16,6 +16,7 @@
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_kits.h"
 #include "app/orders/customer/customer_order_prices.h"
+#include "app/orders/order_class_prices.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
@@ -47,10 +48,6 @@ bool customer_edition() { return (program_prefs().client_flags.get() & customer_
 
 bool has_feature(std::uint32_t feature) { return (program_prefs().feature_flags.get() & feature) != 0; }
 
-bool offers_alternatives() {
-    return (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
-}
-
 bool repeats_articles() { return has(session().status.scanner.get(), ScannerFlags::Enabled); }
 
 Quantity one_unit() {
@@ -73,7 +70,7 @@ Warehouse order_warehouse(const CustomerOrderWindowState& state) {
 /// With the workstation's preference, a code that several articles share as alternative code offers them to choose;
 /// true when their window opened. The code put back from there is not offered again.
 bool offer_alternative_codes(CustomerOrderWindowState& state, const Text<16>& typed) {
-    if (!offers_alternatives())
+    if (!offers_alternative_codes())
         return false;
     if (std::exchange(state.alternative_put, false))
         return false;

@@ -7,6 +7,7 @@
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
+#include "app/orders/order_class_prices.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/sales/documents/document_head_rules.h"
 #include "app/shell/dictionary.h"
@@ -130,8 +131,6 @@ bool supplier_order_has_rows(const SupplierOrderWindowState& state) {
 /// Every row with an article priced by the class again: a net price of the class takes the row's price, its
 /// discount otherwise; without a class the rows lose their discounts.
 void reprice_rows(SupplierOrderWindowState& state, const Text<6>& supplier, bool has_class) {
-    const bool zero_discount =
-        (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
     const int count = order_row_count(*state.archive);
     for (int row = 0; row < count; ++row) {
         SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
@@ -140,14 +139,7 @@ void reprice_rows(SupplierOrderWindowState& state, const Text<6>& supplier, bool
         if (!has_class) {
             entry.shown.rasc = DiscountText();
         } else {
-            const ClassPrice price = find_class_price(entry.shown.raca, supplier);
-            if (price.answer == ClassPrice::NetPrice) {
-                entry.shown.rapu = price.net_price;
-                if (zero_discount)
-                    entry.shown.rasc = DiscountText("0");
-            } else {
-                entry.shown.rasc = price.discount;
-            }
+            take_class_conditions(find_class_price(entry.shown.raca, supplier), entry.shown.rapu, entry.shown.rasc);
         }
         (void)recompute_supplier_order_row_entry(state, entry);
     }

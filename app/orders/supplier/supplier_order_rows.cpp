@@ -10,6 +10,7 @@
 #include "app/archives/discounts.h"
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
+#include "app/orders/order_class_prices.h"
 #include "app/orders/order_price_lists.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/dictionary.h"
@@ -37,13 +38,6 @@ namespace {
 
 /// Of the workstation's client_flags: the rows page refuses no field that the caret enters.
 constexpr std::uint16_t no_edit_refusals = 0x200;
-
-/// The discount that comes with a class's net price where the workstation offers alternative codes.
-const DiscountText class_price_discount("0");
-
-bool offers_alternatives() {
-    return (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
-}
 
 bool repeats_articles() { return has(session().status.scanner.get(), ScannerFlags::Enabled); }
 
@@ -84,7 +78,7 @@ int find_supplier_order_row_by_article(SupplierOrderWindowState& state, int row,
 /// With the workstation's preference, a code that several articles share as alternative code offers them to choose;
 /// true when their window opened. The code put back from there is not offered again.
 bool offer_alternative_codes(SupplierOrderWindowState& state, const Text<16>& typed) {
-    if (!offers_alternatives())
+    if (!offers_alternative_codes())
         return false;
     if (std::exchange(state.alternative_put, false))
         return false;
@@ -450,14 +444,8 @@ AmountPair convert_supplier_price_list_price(SupplierOrderWindowState& state, in
 }
 
 void take_supplier_class_price(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry) {
-    const ClassPrice found = find_class_price(entry.shown.raca, shown_order_head(state).supplier);
-    if (found.answer == ClassPrice::NetPrice) {
-        entry.shown.rapu = found.net_price;
-        if (offers_alternatives())
-            entry.shown.rasc = class_price_discount;
-    } else {
-        entry.shown.rasc = found.discount;
-    }
+    take_class_conditions(find_class_price(entry.shown.raca, shown_order_head(state).supplier), entry.shown.rapu,
+                          entry.shown.rasc);
 }
 
 void fill_supplier_order_row_from_article(SupplierOrderWindowState& state, const DBMGRecord& article,
