@@ -15,6 +15,7 @@
 #include "app/ledger/open_items/preset_due_dates.h"
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_state.h"
+#include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_sending.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_options.h"
@@ -140,26 +141,16 @@ void show_first_head_page(CustomerOrderWindowState& state) {
     show_head_page(state, 1);
 }
 
-/// A refusal in the program's words, or what the system said of a file that could not be written.
-void tell(ErrorCode failure) {
-    if (failure.succeeded())
-        return;
-    if (const std::string_view system = system_error_text(failure); !system.empty())
-        (void)show_message_box(system, 1, ButtonSet::Error);
-    else
-        (void)show_message_by_code(failure);
-}
-
 /// "OL": the consignment-stock order files of the order, and once the user has waited, their outcomes.
 void send_consignment_files(ArchiveDesc& archive) {
     if (!is_customer_edition())
         return;
     if (const ErrorCode sent = cdep_crea_e_trasmetti_file_zozuvezud(archive); sent.failed()) {
-        tell(sent);
+        tell_order_failure(sent);
         return;
     }
     (void)show_message_box(program_text("OCOL"_cc), 1, ButtonSet::Continue);
-    tell(cdep_fetch_answer_files(archive));
+    tell_order_failure(cdep_fetch_answer_files(archive));
 }
 
 /// "Scad.": the instalments of the order's totals, built again when the totals changed since, to type by hand.
@@ -168,7 +159,7 @@ void open_preset_instalments(CustomerOrderWindowState& state) {
     const CompanyRules rules = company_rules();
     const ErrorOr<OrderFigures> figures = compute_customer_order_figures(state);
     if (figures.failed()) {
-        tell(figures.error());
+        tell_order_failure(figures.error());
         return;
     }
     const AmountPair& taxable = figures.value().taxable;
@@ -381,7 +372,8 @@ public:
             protect_number_fields(state, false);
         if (is_ctrl_key(key, '=') && is_customer_edition())
             if (FormView* head = order_head_form(state))
-                tell(make_supplier_order_from_customer_order(archive, shown<Int32>(*head, "ORNI"_cc).get()));
+                tell_order_failure(
+                    make_supplier_order_from_customer_order(archive, shown<Int32>(*head, "ORNI"_cc).get()));
         if (is_ctrl_key(key, '/') && (program_prefs().feature_flags.get() & typed_reference_cost) != 0)
             if (DialogObject* dialog = dialog_of(archive))
                 set_field_options(*dialog, "FM03"_cc, "ROPM"_cc, SlotFlags::Protected, false);
@@ -481,14 +473,7 @@ public:
     }
 
     ErrorCode modifiers_changed(ArchiveDesc& archive, std::uint32_t mask) override {
-        DialogObject* dialog = dialog_of(archive);
-        if (!dialog)
-            return ok;
-        const bool control = has(static_cast<ModifierKeys>(mask), ModifierKeys::Control);
-        const DocumentWindowTexts& texts = document_window_texts();
-        const std::string& caption = control ? texts.list_caption : texts.description_caption;
-        if (!caption.empty())
-            Item(*dialog, "xbut"_cc).set_caption(static_cast<int>(OrderButton::Description), caption);
+        show_order_description_caption(archive, mask, static_cast<int>(OrderButton::Description));
         return ok;
     }
 

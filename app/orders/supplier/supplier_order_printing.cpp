@@ -7,6 +7,7 @@
 #include "app/archives/record_steps.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
+#include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_hooks.h"
 #include "app/orders/supplier/supplier_order_print_job.h"
 #include "app/orders/supplier/supplier_order_state.h"
@@ -34,34 +35,6 @@ namespace {
 struct OrderPrintState {
     bool busy = false;
 };
-
-/// What the window holds unsaved is saved through it, as its "Accetta" would. The stored order's id, 0 when there is
-/// nothing to print: the save failed (it said why), or a new order was never stored.
-RecordId save_shown_order(ArchiveDesc& archive) {
-    const OpenRecordWindow open = open_record_window(archive);
-    if (!open.dialog)
-        return 0;
-    if (is_record_modified(*open.dialog, archive)) {
-        // The window shows the order it stored, rather than a new one, so that it is the one printed.
-        const bool finds_again = has(archive.flags, ArchiveFlags::FindAfterSave);
-        archive.flags = archive.flags | ArchiveFlags::FindAfterSave;
-        const ErrorCode saved = record_steps::save_record(open.window, *open.dialog, archive);
-        if (!finds_again)
-            archive.flags = archive.flags & ~ArchiveFlags::FindAfterSave;
-        if (saved.failed())
-            return 0;
-    }
-    if (archive.window.record_id == 0)
-        (void)show_message_box(message_text(msg::document_not_stored), 1, ButtonSet::Error);
-    return archive.window.record_id;
-}
-
-/// The user, allowed to confirm orders, takes the printed number for the order.
-bool confirms_printed_number() {
-    if (get_command_right("COAQ"_cc, Right::Run) == 0)
-        return false;
-    return show_message_box(program_text("ORSD"_cc), 1, ButtonSet::NoYes) == 0;
-}
 
 /// The order takes the number as "Conferma" gives it: shown, marked confirmed and saved. Should the save fail, the
 /// window keeps the number, so that the next save stores it without drawing another. False when the window could not
@@ -108,7 +81,7 @@ ErrorCode print_with_next_number(SupplierOrderWindowState& state, const TBTDReco
     }
     const std::int32_t number = numbering.next_number();
     const bool printed = print_supplier_order_for_numbering(type, stored.record, stored.rows, number);
-    const bool kept = printed && confirms_printed_number() && confirm_with_number(state, number);
+    const bool kept = printed && confirms_printed_number("COAQ"_cc) && confirm_with_number(state, number);
     // A number dropped leaves the type's counter as it was, for the next order.
     unlock_tbtd_numbering(numbering, kept ? number : 0, stored.record.date);
     return ok;

@@ -6,6 +6,7 @@
 
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
+#include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_hooks.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/shell/dictionary.h"
@@ -50,16 +51,6 @@ ErrorCode run(OrderSend operation, const OrderSendCall& call, OrderSendResult& r
 bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
 bool has_feature(std::uint32_t feature) { return (program_prefs().feature_flags.get() & feature) != 0; }
 
-/// A refusal in the program's words, or what the system said of a file that could not be written.
-void tell(ErrorCode failure) {
-    if (failure.succeeded())
-        return;
-    if (const std::string_view system = system_error_text(failure); !system.empty())
-        (void)show_message_box(system, 1, ButtonSet::Error);
-    else
-        (void)show_message_by_code(failure);
-}
-
 /// Whether the order shown is the one stored: a new order, or one with changes not saved, says so and is not sent.
 bool is_stored_as_shown(ArchiveDesc& archive) {
     const OpenRecordWindow open = open_record_window(archive);
@@ -73,11 +64,11 @@ void transmit_to_distributor(ArchiveDesc& archive, std::int32_t mode, bool asks_
     supplier_order_state(archive).transmission_mode = mode;
     const ErrorOr<std::int32_t> sent = crea_e_trasmetti_file_zozuvezud(archive, mode);
     if (sent.failed()) {
-        tell(sent.error());
+        tell_order_failure(sent.error());
         return;
     }
     if (asks_outcomes && show_message_box(program_text("AQES"_cc), 1, ButtonSet::NoYes) == 0)
-        tell(fetch_distributor_order_outcomes(archive, sent.value()));
+        tell_order_failure(fetch_distributor_order_outcomes(archive, sent.value()));
 }
 
 void send_from_button(ArchiveDesc& archive) {
@@ -95,16 +86,16 @@ void send_from_button(ArchiveDesc& archive) {
         const ErrorCode written = write_purchase_order_csv(archive, file);
         // The file is named only once it was written.
         if (written.failed())
-            tell(written);
+            tell_order_failure(written);
         else
             (void)show_message_box(TXFormat(program_text("AQGF"_cc), file.c_str()), 0, ButtonSet::Continue);
     }
     if (is_customer_edition())
         transmit_to_distributor(archive, order_transmit_mode(head.notes.view(), head.agreement), true);
     if (has_feature(sends_purchase_order_xml))
-        tell(write_belvoro_purchase_order_xml(archive));
+        tell_order_failure(write_belvoro_purchase_order_xml(archive));
     if (has_feature(sends_export_records))
-        tell(write_supplier_order_export_records(archive));
+        tell_order_failure(write_supplier_order_export_records(archive));
 }
 
 void send_order(ArchiveDesc& archive, bool from_print_button) {

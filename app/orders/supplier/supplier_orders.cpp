@@ -12,6 +12,7 @@
 #include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/utilities.h"
+#include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_hooks.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/sales/documents/numbering.h"
@@ -397,14 +398,7 @@ public:
     }
 
     ErrorCode modifiers_changed(ArchiveDesc& archive, std::uint32_t mask) override {
-        DialogObject* dialog = dialog_of(archive);
-        if (!dialog)
-            return ok;
-        const bool control = has(static_cast<ModifierKeys>(mask), ModifierKeys::Control);
-        const DocumentWindowTexts& texts = document_window_texts();
-        const std::string& caption = control ? texts.list_caption : texts.description_caption;
-        if (!caption.empty())
-            Item(*dialog, "xbut"_cc).set_caption(static_cast<int>(OrderButton::Description), caption);
+        show_order_description_caption(archive, mask, static_cast<int>(OrderButton::Description));
         return ok;
     }
 
