@@ -16,6 +16,7 @@
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_kits.h"
 #include "app/orders/customer/customer_order_prices.h"
+#include "app/orders/order_article_rows.h"
 #include "app/orders/order_class_prices.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
@@ -48,14 +49,6 @@ bool customer_edition() { return (program_prefs().client_flags.get() & customer_
 
 bool has_feature(std::uint32_t feature) { return (program_prefs().feature_flags.get() & feature) != 0; }
 
-bool repeats_articles() { return has(session().status.scanner.get(), ScannerFlags::Enabled); }
-
-Quantity one_unit() {
-    Quantity one;
-    (void)DNFromLong(session().status.quantity_decimals.get(), 1, one);
-    return one;
-}
-
 /// The half of a price that the company's prices are typed in.
 bool price_is_zero(const AmountPair& price) {
     return half_of(price, session().status.reference_currency.get()).is_zero();
@@ -67,33 +60,10 @@ Warehouse order_warehouse(const CustomerOrderWindowState& state) {
     return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
 }
 
-/// With the workstation's preference, a code that several articles share as alternative code offers them to choose;
-/// true when their window opened. The code put back from there is not offered again.
-bool offer_alternative_codes(CustomerOrderWindowState& state, const Text<16>& typed) {
-    if (!offers_alternative_codes())
-        return false;
-    if (std::exchange(state.alternative_put, false))
-        return false;
-    state.alternative_typed = typed;
-    state.alternative_chosen = ::offer_alternative_codes(*state.archive, typed);
-    return state.alternative_chosen != nullptr;
-}
-
-/// The article's texts as text rows below its row: the notes (in whole lines, at most 1,024 characters), then the
-/// extended description.
+/// The article's texts as text rows below its row.
 void insert_article_texts(CustomerOrderWindowState& state, const DBMGRecord& article) {
-    const ArticleTextFlags texts = session().status.article_texts.get();
-    if (has(texts, ArticleTextFlags::Notes)) {
-        std::string notes;
-        if (read_dbmg_notes_text(article.code, 1024, true, notes).succeeded() &&
-            notes.find_first_not_of(' ') != std::string::npos)
-            (void)insert_order_description_rows(state, notes);
-    }
-    if (has(texts, ArticleTextFlags::ExtraDescription)) {
-        const std::string_view extended = article.long_description.trimmed();
-        if (!extended.empty())
-            (void)insert_order_description_rows(state, extended);
-    }
+    insert_order_article_texts(article,
+                               [&](std::string_view text) { (void)insert_order_description_rows(state, text); });
 }
 
 /// ROQV of a row from its entry as it now stands, drawn again: the page may not have it yet.
@@ -107,7 +77,7 @@ void update_quantity_to_deliver(CustomerOrderWindowState& state, int row) {
 void add_one_unit(CustomerOrderWindowState& state, int row) {
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
     Quantity ordered = entry.shown.roqt;
-    add_quantity(company_rules(), one_unit(), ordered);
+    add_quantity(company_rules(), one_order_unit(), ordered);
     entry.shown.roqt = ordered;
     entry.ordered = ordered;
     entry.fiscal_quantity = ordered;
@@ -142,7 +112,7 @@ void ask_base_by_height(CustomerOrderWindowState& state, int row, const DBMGReco
     if (!std::exchange(state.base_by_height_replaced, false))
         return;
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
-    entry.shown.roqt = one_unit();
+    entry.shown.roqt = one_order_unit();
     entry.ordered = entry.shown.roqt;
     update_quantity_to_deliver(state, row);
 }
@@ -154,7 +124,7 @@ void new_article_row(CustomerOrderWindowState& state, FieldCall& call, int row, 
     // The text rows are made from the page, which must hold the row as filled.
     show_order_row(state, row);
     insert_article_texts(state, article);
-    if (repeats_articles())
+    if (repeats_order_articles())
         add_one_unit(state, row);
     ask_base_by_height(state, row, article);
     // Within its minimum size the dialog's answer put the article that sells it in the row, which has been filled
@@ -162,7 +132,7 @@ void new_article_row(CustomerOrderWindowState& state, FieldCall& call, int row, 
     if (order_row_entry(state, row).shown.roca != article.code)
         return;
     fill_order_row_entry_from_article(state, article, id, row);
-    if (repeats_articles())
+    if (repeats_order_articles())
         FMSetFieldReply(call.view, customer_order_row_fields);
 }
 
@@ -183,7 +153,7 @@ void blank_row_typed(CustomerOrderWindowState& state, FieldCall& call, int row) 
     clear_customer_order_row_entry(entry);
     redraw_order_rows_page(state);
     show_order_row_detail(state, entry);
-    if (repeats_articles())
+    if (repeats_order_articles())
         FMSetFieldReply(call.view, 0);
 }
 
@@ -224,13 +194,13 @@ ErrorCode article_typed(CustomerOrderWindowState& state, FieldCall& call, int ro
         show_order_row(state, row);
         return ok;
     }
-    if (offer_alternative_codes(state, typed)) {
+    if (offer_order_alternative_codes(state, typed)) {
         state.current_row = row;
         show_order_row(state, row);
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    const int earlier = repeats_articles() ? find_order_row_by_article(state, row, article.code) - 1 : -1;
+    const int earlier = repeats_order_articles() ? find_order_row_by_article(state, row, article.code) - 1 : -1;
     if (earlier >= 0)
         add_to_earlier_row(state, call, row, earlier, article, id);
     else

@@ -10,6 +10,7 @@
 #include "app/archives/discounts.h"
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
+#include "app/orders/order_article_rows.h"
 #include "app/orders/order_class_prices.h"
 #include "app/orders/order_price_lists.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
@@ -39,14 +40,6 @@ namespace {
 /// Of the workstation's client_flags: the rows page refuses no field that the caret enters.
 constexpr std::uint16_t no_edit_refusals = 0x200;
 
-bool repeats_articles() { return has(session().status.scanner.get(), ScannerFlags::Enabled); }
-
-Quantity one_unit() {
-    Quantity one;
-    (void)DNFromLong(session().status.quantity_decimals.get(), 1, one);
-    return one;
-}
-
 int store_row_of(const SupplierOrderWindowState& state, int page_row) {
     return state.archive->window.current_page * supplier_order_page_rows + page_row;
 }
@@ -75,38 +68,15 @@ int find_supplier_order_row_by_article(SupplierOrderWindowState& state, int row,
     return -1;
 }
 
-/// With the workstation's preference, a code that several articles share as alternative code offers them to choose;
-/// true when their window opened. The code put back from there is not offered again.
-bool offer_alternative_codes(SupplierOrderWindowState& state, const Text<16>& typed) {
-    if (!offers_alternative_codes())
-        return false;
-    if (std::exchange(state.alternative_put, false))
-        return false;
-    state.alternative_typed = typed;
-    state.alternative_chosen = ::offer_alternative_codes(*state.archive, typed);
-    return state.alternative_chosen != nullptr;
-}
-
-/// The article's texts as text rows below its row: the notes (in whole lines, at most 1,024 characters), then the
-/// extended description.
+/// The article's texts as text rows below its row.
 void insert_article_texts(SupplierOrderWindowState& state, const DBMGRecord& article) {
-    const ArticleTextFlags texts = session().status.article_texts.get();
-    if (has(texts, ArticleTextFlags::Notes)) {
-        std::string notes;
-        if (read_dbmg_notes_text(article.code, 1024, true, notes).succeeded() &&
-            notes.find_first_not_of(' ') != std::string::npos)
-            (void)insert_supplier_order_description_rows(state, notes);
-    }
-    if (has(texts, ArticleTextFlags::ExtraDescription)) {
-        const std::string_view extended = article.long_description.trimmed();
-        if (!extended.empty())
-            (void)insert_supplier_order_description_rows(state, extended);
-    }
+    insert_order_article_texts(
+        article, [&](std::string_view text) { (void)insert_supplier_order_description_rows(state, text); });
 }
 
 /// The quantity that typing the article orders: its minimum reorder, else one unit.
 Quantity order_quantity_of(const DBMGRecord& article) {
-    return article.minimum_reorder.is_zero() ? one_unit() : Quantity(article.minimum_reorder);
+    return article.minimum_reorder.is_zero() ? one_order_unit() : Quantity(article.minimum_reorder);
 }
 
 void add_order_quantity(SupplierOrderRowEntry& entry, const Quantity& quantity) {
@@ -142,10 +112,10 @@ void new_article_row(SupplierOrderWindowState& state, FieldCall& call, int row, 
     insert_article_texts(state, article);
     // The texts may have grown the store: the entry is taken again.
     SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    if (repeats_articles())
+    if (repeats_order_articles())
         add_order_quantity(entry, order_quantity_of(article));
     fill_supplier_order_row_entry_from_article(state, article, id, row);
-    if (repeats_articles())
+    if (repeats_order_articles())
         FMSetFieldReply(call.view, supplier_order_row_fields);
 }
 
@@ -164,7 +134,7 @@ void blank_row_typed(SupplierOrderWindowState& state, FieldCall& call, int row) 
     clear_order_row_entry(order_row_entry(*state.archive, row));
     redraw_order_rows(state);
     show_supplier_order_row_detail(state, row);
-    if (repeats_articles())
+    if (repeats_order_articles())
         FMSetFieldReply(call.view, 0);
 }
 
@@ -202,13 +172,13 @@ ErrorCode article_typed(SupplierOrderWindowState& state, FieldCall& call, int pa
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    if (offer_alternative_codes(state, typed)) {
+    if (offer_order_alternative_codes(state, typed)) {
         state.current_row = page_row;
         show_order_row(state, row);
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    const int earlier = repeats_articles() ? find_supplier_order_row_by_article(state, row, article.code) : -1;
+    const int earlier = repeats_order_articles() ? find_supplier_order_row_by_article(state, row, article.code) : -1;
     if (earlier >= 0) {
         add_to_earlier_row(state, call, row, earlier, article, id);
     } else {
