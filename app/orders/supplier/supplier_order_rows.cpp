@@ -17,7 +17,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/agreements.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/item.h"
@@ -79,18 +79,6 @@ int find_supplier_order_row_by_article(SupplierOrderWindowState& state, int row,
         if (order_row_entry(*state.archive, n).shown.raca == code)
             return n;
     return -1;
-}
-
-/// With the workstation's preference, a code that several articles share as alternative code offers them to choose;
-/// true when their window opened. The code put back from there is not offered again.
-bool offer_alternative_codes(SupplierOrderWindowState& state, const Text<16>& typed) {
-    if (!offers_alternatives())
-        return false;
-    if (std::exchange(state.alternative_put, false))
-        return false;
-    state.alternative_typed = typed;
-    state.alternative_chosen = ::offer_alternative_codes(*state.archive, typed);
-    return state.alternative_chosen != nullptr;
 }
 
 /// The article's texts as text rows below its row: the notes (in whole lines, at most 1,024 characters), then the
@@ -208,7 +196,7 @@ ErrorCode article_typed(SupplierOrderWindowState& state, FieldCall& call, int pa
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    if (offer_alternative_codes(state, typed)) {
+    if (offer_row_alternatives(archive, state.alternatives, typed, article.code)) {
         state.current_row = page_row;
         show_order_row(state, row);
         FMSetFieldReply(call.view, 0);
