@@ -8,8 +8,8 @@ using testing::HasSubstr;
 
 TEST(Program, OpensItsFrameAndQuitsByKeyboard) {
     const ProgramResult result =
-        run_program({"env", "-u", "QT_QPA_PLATFORM", "xvfb-run", "--auto-servernum", "timeout", "120", "bash",
-                     source_path("tests/program/smoke.sh"), build_path("moxal")});
+        run_program({"env", "-u", "QT_QPA_PLATFORM", "bash", source_path("tests/program/own_display.sh"), "timeout",
+                     "120", "bash", source_path("tests/program/smoke.sh"), build_path("moxal")});
     EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
 }
 

@@ -297,9 +297,13 @@ ErrorCode Update::write_found() {
     if (cancelled_)
         return ok;
     hooks_.total(std::max(1, static_cast<int>(found_.size())));
-    // A few hundred operations go to the database together; each that is refused undoes only itself, and is told
-    // once the batch is in, so that nothing waits on the user while the others' writes are held up.
-    constexpr std::size_t batch = 500;
+    // Thousands of operations go to the database together; each that is refused undoes only itself, and is told
+    // once the batch is in, so that nothing waits on the user while the others' writes are held up. In the journal's
+    // order the operations land all over the keys by party and by VAT number, and each commit writes again every page
+    // of those keys that its batch touched: batches of a few hundred would write those keys nearly whole at each
+    // commit, and the update would slow down as the archive grows. Five thousand go in a fraction of a second on a
+    // file.
+    constexpr std::size_t batch = 5'000;
     for (std::size_t first = 0; first < found_.size() && !cancelled_; first += batch) {
         const std::size_t last = std::min(found_.size(), first + batch);
         std::vector<std::pair<std::size_t, ErrorCode>> refused;

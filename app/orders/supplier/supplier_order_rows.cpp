@@ -19,7 +19,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/agreements.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/item.h"
@@ -172,7 +172,7 @@ ErrorCode article_typed(SupplierOrderWindowState& state, FieldCall& call, int pa
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    if (offer_order_alternative_codes(state, typed)) {
+    if (offer_row_alternatives(archive, state.alternatives, typed, article.code)) {
         state.current_row = page_row;
         show_order_row(state, row);
         FMSetFieldReply(call.view, 0);

@@ -5,6 +5,7 @@
 
 #include "app/orders/order_entries.h"
 #include "app/shell/archive_desc.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
 #include "framework/runtime/flags.h"
 #include "framework/ui/forms/form_view.h"
@@ -24,7 +25,6 @@
 #include <vector>
 
 class DialogObject;
-struct ChosenAlternative;
 
 /// Rows of a page of the rows form; a longer order goes on in further pages.
 inline constexpr int supplier_order_page_rows = 100;
@@ -109,10 +109,7 @@ struct SupplierOrderWindowState {
     std::int32_t drawn_number = 0;
     std::int32_t drawn_for = 0;
 
-    // The alternative codes of the rows.
-    bool alternative_put = false; ///< once an alternative code was put into a row, none is offered again
-    Text<16> alternative_typed;
-    std::shared_ptr<ChosenAlternative> alternative_chosen;
+    RowAlternatives alternatives; ///< of the code typed into the current row, while its choice is open
 
     /// The customer edition's transmission: -1 or 0 as handed to the distributor's.
     std::int32_t transmission_mode = 0;

@@ -23,7 +23,7 @@
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "app/shell/shell_state.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -163,34 +163,7 @@ void confirm_order(SupplierOrderWindowState& state) {
     (void)record_steps::save_record(open.window, *open.dialog, archive);
 }
 
-void take_alternative_code(SupplierOrderWindowState& state) {
-    const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
-    FormView* rows = order_rows_form(state);
-    if (!chosen || !rows || !go_to_row_code(*rows, supplier_order_row_fields, supplier_order_rows_fields::raca))
-        return;
-    // The chosen code is typed for the user: it is not offered alternatives again.
-    state.alternative_put = true;
-    type_chosen_alternative(*rows, *chosen);
-}
-
-/// "Annulla" among the alternatives keeps the article that the typed code found first: its row is filled as if its
-/// code had been typed, and nothing is offered again.
-void keep_found_article(SupplierOrderWindowState& state) {
-    const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
-    FormView* rows = order_rows_form(state);
-    const int row = current_store_row(state);
-    if (!chosen || !rows || row >= order_row_count(*state.archive))
-        return;
-    const Text<16> found = order_row_entry(*state.archive, row).shown.raca;
-    if (found.is_blank() || !go_to_row_code(*rows, supplier_order_row_fields, supplier_order_rows_fields::raca))
-        return;
-    state.alternative_put = true;
-    type_chosen_alternative(*rows, ChosenAlternative{.code = found});
-}
-
-void open_alternative_codes(SupplierOrderWindowState& state) {
-    state.alternative_chosen = offer_alternative_codes(*state.archive, state.alternative_typed);
-}
+constexpr RowCodeField order_row_code{supplier_order_row_fields, supplier_order_rows_fields::raca};
 
 /// The rows changed by a dialog: shown again, with the totals.
 void after_rows_changed(SupplierOrderWindowState& state, ErrorCode changed) {
@@ -327,7 +300,7 @@ public:
         state.global_discount = DiscountText();
         state.discount_class = -1;
         state.applied_discount_class = -1;
-        state.alternative_put = false;
+        state.alternatives.put = false;
         sub_dialogs(archive).rows.fill(Text<description_width>());
         mark(state, "CONF"_cc, false);
         mark(state, "EVTO"_cc, false);
@@ -341,7 +314,7 @@ public:
         SupplierOrderWindowState& state = supplier_order_state(archive);
         switch (item) {
             case "PAGE"_cc: show_head_page(state, value); return ok;
-            case "COAL"_cc: open_alternative_codes(state); return ok;
+            case "COAL"_cc: reoffer_row_alternatives(archive, state.alternatives); return ok;
             case "HMKT"_cc: (void)open_sub_dialog(archive, SubDialog::Kit); return ok;
             case "DESC"_cc: open_supplier_order_description_window(state); return ok;
             case "xbut"_cc:
@@ -372,7 +345,9 @@ public:
     ErrorCode sub_dialog_confirmed(ArchiveDesc& archive, FourCharCode dialog) override {
         SupplierOrderWindowState& state = supplier_order_state(archive);
         switch (dialog) {
-            case "COAL"_cc: take_alternative_code(state); return ok;
+            case "COAL"_cc:
+                put_chosen_alternative(state.alternatives, order_rows_form(state), order_row_code);
+                return ok;
             case "DESC"_cc: after_rows_changed(state, insert_supplier_order_description_lines(state)); return ok;
             case "HMKT"_cc: after_rows_changed(state, expand_supplier_order_row_kit(state)); return ok;
             default: return ok;
@@ -386,7 +361,7 @@ public:
                 cancel_supplier_order_kit_row(state);
                 redraw_order_rows(state);
                 return ok;
-            case "COAL"_cc: keep_found_article(state); return ok;
+            case "COAL"_cc: put_found_article(state.alternatives, order_rows_form(state), order_row_code); return ok;
             default: return ok;
         }
     }

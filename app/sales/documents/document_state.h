@@ -5,6 +5,7 @@
 
 #include "app/archives/articles.h"
 #include "app/shell/archive_desc.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "app/warehouse/lots/lot_lists.h"
 #include "database/types.h"
 #include "framework/platform/window_id.h"
@@ -28,7 +29,6 @@
 #include <vector>
 
 class DialogObject;
-struct ChosenAlternative;
 struct LotDialogContext;
 struct PresetDueDates;
 
@@ -183,9 +183,7 @@ struct DocumentWindowState {
     DepositTitleTable titles{}; ///< of the company, as the window was opened
 
     // Dialogs of the rows.
-    bool suppress_alternatives = false; ///< once, after the alternative-codes dialog has filled a code
-    Text<16> alternative_typed;
-    std::shared_ptr<ChosenAlternative> alternative_chosen;
+    RowAlternatives alternatives;
     int dialog_row = -1; ///< the row of the store that the kit, receipts or dimensions dialog was opened for
     bool dimensions_set_quantity = false;
     /// How many rows the description dialog was opened on: the current row, with Ctrl the text rows below it too.

@@ -18,7 +18,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "app/warehouse/lots/lot_lists.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -115,19 +115,7 @@ void open_document_movement(DocumentWindowState& state) {
         SHBeep();
 }
 
-void take_alternative_code(DocumentWindowState& state) {
-    const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
-    FormView* rows = document_rows_form(state);
-    if (!chosen || !rows || !go_to_row_code(*rows, document_row_fields, document_rows_fields::rica))
-        return;
-    // The chosen code is typed for the user: it is not offered alternatives again.
-    state.suppress_alternatives = true;
-    type_chosen_alternative(*rows, *chosen);
-}
-
-void open_alternative_codes(DocumentWindowState& state) {
-    state.alternative_chosen = offer_alternative_codes(*state.archive, state.alternative_typed);
-}
+constexpr RowCodeField document_row_code{document_row_fields, document_rows_fields::rica};
 
 void press_button(DocumentWindowState& state, DocumentButton button) {
     ArchiveDesc& archive = *state.archive;
@@ -313,7 +301,7 @@ public:
         state.current_row = 0;
         state.from_receipts = false;
         state.last_referenced_order = 0;
-        state.suppress_alternatives = false;
+        state.alternatives.put = false;
         state.agreement_group = Text<4>();
         state.flags = DocumentFlags::None;
         state.movement_number = 0;
@@ -338,7 +326,7 @@ public:
         const DocumentHooks& hooks = document_hooks();
         switch (item) {
             case "PAGE"_cc: show_head_page(state, value); return ok;
-            case "COAL"_cc: open_alternative_codes(state); return ok;
+            case "COAL"_cc: reoffer_row_alternatives(archive, state.alternatives); return ok;
             case "SAMU"_cc: open_dimensions_dialog(state); return ok;
             case "FASC"_cc: open_receipts_dialog(state); return ok;
             case "HMKT"_cc: open_kit_dialog(state); return ok;
@@ -393,7 +381,9 @@ public:
     ErrorCode sub_dialog_confirmed(ArchiveDesc& archive, FourCharCode dialog) override {
         DocumentWindowState& state = document_state(archive);
         switch (dialog) {
-            case "COAL"_cc: take_alternative_code(state); return ok;
+            case "COAL"_cc:
+                put_chosen_alternative(state.alternatives, document_rows_form(state), document_row_code);
+                return ok;
             case "FASC"_cc: {
                 const ErrorCode imported = import_receipt_into_document(state);
                 redraw_doc_rows(state);
@@ -424,7 +414,9 @@ public:
                 redraw_doc_rows(state);
                 return ok;
             case "LOMA"_cc: free_row_lot_copy(state); return ok;
-            case "COAL"_cc: state.alternative_chosen.reset(); return ok;
+            case "COAL"_cc:
+                put_found_article(state.alternatives, document_rows_form(state), document_row_code);
+                return ok;
             default: return ok;
         }
     }

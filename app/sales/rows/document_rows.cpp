@@ -17,7 +17,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/agreements.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "app/warehouse/lots/lot_dialog.h"
 #include "database/database.h"
 #include "database/errors.h"
@@ -48,18 +48,6 @@ int store_row_of(const DocumentWindowState& state, int page_row) {
 /// The price in the currency that the company shows.
 bool price_is_zero(const AmountPair& price) {
     return half_of(price, session().status.reference_currency.get()).is_zero();
-}
-
-/// The choice among articles that share the typed code as their alternative code, when the workstation asks for it
-/// and the package that offers it is there; true when its window opened. A choice just made is not offered again.
-bool offer_alternative_codes(DocumentWindowState& state, const Text<16>& typed) {
-    const bool suppressed = std::exchange(state.suppress_alternatives, false);
-    if (suppressed || (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) == 0)
-        return false;
-    // The handler takes the chosen code from the state when the choice is confirmed (COAL).
-    state.alternative_typed = typed;
-    state.alternative_chosen = ::offer_alternative_codes(*state.archive, typed);
-    return state.alternative_chosen != nullptr;
 }
 
 /// The first row before `row`, on any page, with the same article; -1 when none.
@@ -192,7 +180,7 @@ ErrorCode article_typed(DocumentWindowState& state, FieldCall& call, int page_ro
         FMSetFieldReply(call.view, 0);
         return ok;
     }
-    if (offer_alternative_codes(state, typed)) {
+    if (offer_row_alternatives(archive, state.alternatives, typed, article.code)) {
         FMSetFieldReply(call.view, 0);
         show_document_row(state, row);
         return ok;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/shell/archive_desc.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/warehouse/dbcs.h"
 
@@ -20,11 +21,6 @@ const DiscountClassExport& inventory_report_export();
 /// "Exp ANPROD": the product master of the class's articles.
 void set_product_master_export(DiscountClassExport export_file);
 const DiscountClassExport& product_master_export();
-
-/// The article that the user chose among those that share an alternative code.
-struct ChosenAlternative {
-    Text<16> code;
-};
 
 /// Offers the articles that share `code` among their alternative codes, when there are two or more, and answers true
 /// once it has opened their window; false, and nothing opened, otherwise. On "Accetta" the code of the article chosen

@@ -12,10 +12,9 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/shell/messages.h"
-#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/agreements.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/movements/movement_row_work.h"
 #include "database/database.h"
@@ -65,22 +64,6 @@ DayNumber lot_start(const MovementWindowState& state) {
     return state.type() == MovementType::Load ? status.lot_loads_since : status.lot_unloads_since;
 }
 
-/// The choice among articles that share the typed code among their alternative codes, when the workstation asks for
-/// it and the package that offers it is there; true when its window opened.
-bool offer_alternative_codes(MovementWindowState& state, const Text<16>& typed) {
-    const bool suppressed = std::exchange(state.suppress_alternatives, false);
-    const AlternativeCodesChoice& choice = alternative_codes_choice();
-    if (suppressed || !choice || (program_prefs().alternative_codes_list.get() & 1) == 0)
-        return false;
-    // The handler takes the chosen code from the state when the choice is confirmed (COAL).
-    state.alternative_typed = typed;
-    state.alternative_chosen = std::make_shared<ChosenAlternative>();
-    if (choice(*state.archive, typed, state.alternative_chosen))
-        return true;
-    state.alternative_chosen.reset();
-    return false;
-}
-
 /// The earlier row of the store with the article, before `row`; -1 when there is none.
 int earlier_row_of(const MovementWindowState& state, int row, const Text<16>& code) {
     for (int n = 0; n < row; ++n)
@@ -124,8 +107,12 @@ ErrorCode article_typed(MovementWindowState& state, FieldCall& call, int page_ro
         state.current_row = -1;
         return ok;
     }
-    if (offer_alternative_codes(state, typed))
+    if (offer_row_alternatives(archive, state.alternatives, typed, code)) {
+        // The row waits for the choice, which types the code of the article chosen or of the one found here.
         FMSetFieldReply(call.view, 0);
+        state.current_row = -1;
+        return ok;
+    }
 
     const bool merges = has(status.scanner.get(), ScannerFlags::Enabled);
     int target = row;

@@ -5,6 +5,7 @@
 
 #include "app/archives/articles.h"
 #include "app/shell/archive_desc.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "app/warehouse/lots/lot_lists.h"
 #include "framework/platform/window_id.h"
 #include "framework/ui/forms/form_view.h"
@@ -20,7 +21,6 @@
 #include <vector>
 
 class DialogObject;
-struct ChosenAlternative;
 struct LotDialogContext;
 
 /// Rows of the rows page; a longer movement goes on in further pages.
@@ -87,15 +87,11 @@ struct MovementWindowState {
     std::int32_t document = 0; ///< the fiscal document that made the loaded movement
     MovementFlags flags = MovementFlags::None; ///< of the loaded movement
     ReadOnlyReason read_only = ok;
-    std::optional<TBCMRecord> causal;   ///< as check_causal_class read it: the proposals and the price rules use it
-    Text<4> customer_agent;             ///< of the movement's customer; blank when none
-    bool suppress_alternatives = false; ///< once, after the alternative-codes dialog has filled a code
-    /// The code typed into the current row that the alternative-codes dialog offers articles for (the rows set it
-    /// before they ask the handler for COAL), and the article the user chose there.
-    Text<16> alternative_typed;
-    std::shared_ptr<ChosenAlternative> alternative_chosen;
-    DepositTitleTable titles{}; ///< of the company, as the window was opened
-    int entry_title_class = 0;  ///< of the deposit title that the loaded rows lie in
+    std::optional<TBCMRecord> causal; ///< as check_causal_class read it: the proposals and the price rules use it
+    Text<4> customer_agent;           ///< of the movement's customer; blank when none
+    RowAlternatives alternatives;     ///< of the code typed into the current row, while its choice is open
+    DepositTitleTable titles{};       ///< of the company, as the window was opened
+    int entry_title_class = 0;        ///< of the deposit title that the loaded rows lie in
     /// The head as it was loaded: a save gives back what no form shows (zone, agent, agreement).
     DBMVRecord loaded_head{};
 

@@ -18,7 +18,7 @@
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/utilities.h"
 #include "app/shell/session_area.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "app/warehouse/lots/lot_dialog.h"
 #include "app/warehouse/lots/lot_lists.h"
 #include "app/warehouse/movements/movement_hooks.h"
@@ -132,20 +132,7 @@ void take_row_lots(MovementWindowState& state) {
     }
 }
 
-/// The alternative code chosen takes the row's article, and the caret moves on from it as from a typed code.
-void take_alternative_code(MovementWindowState& state) {
-    const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
-    FormView* rows = movement_rows_form(state);
-    if (!chosen || !rows || !go_to_row_code(*rows, movement_row_fields, movement_rows_fields::rmca))
-        return;
-    // The chosen code is typed for the user: it is not offered alternatives again.
-    state.suppress_alternatives = true;
-    type_chosen_alternative(*rows, *chosen);
-}
-
-void open_alternative_codes(MovementWindowState& state) {
-    state.alternative_chosen = offer_alternative_codes(*state.archive, state.alternative_typed);
-}
+constexpr RowCodeField movement_row_code{movement_row_fields, movement_rows_fields::rmca};
 
 void print_shown_movement(MovementWindowState& state, bool counterpart_too) {
     ArchiveDesc& archive = *state.archive;
@@ -383,7 +370,7 @@ public:
         state.current_row = 0;
         state.document = 0;
         state.read_only = ok;
-        state.suppress_alternatives = false;
+        state.alternatives.put = false;
         state.customer_agent = Text<4>();
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog) {
             for (const FourCharCode mark : read_only_marks)
@@ -396,7 +383,7 @@ public:
     ErrorCode item(ArchiveDesc& archive, int value, FourCharCode item) override {
         MovementWindowState& state = movement_state(archive);
         switch (item) {
-            case "COAL"_cc: open_alternative_codes(state); return ok;
+            case "COAL"_cc: reoffer_row_alternatives(archive, state.alternatives); return ok;
             case "HMKT"_cc: (void)open_sub_dialog(archive, SubDialog::Kit); return ok;
             case "xbut"_cc:
                 if (value >= 1 && value <= 4)
@@ -446,7 +433,9 @@ public:
     ErrorCode sub_dialog_confirmed(ArchiveDesc& archive, FourCharCode dialog) override {
         MovementWindowState& state = movement_state(archive);
         switch (dialog) {
-            case "COAL"_cc: take_alternative_code(state); return ok;
+            case "COAL"_cc:
+                put_chosen_alternative(state.alternatives, movement_rows_form(state), movement_row_code);
+                return ok;
             case "HMKT"_cc:
                 explode_kit_into_rows(state);
                 if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
@@ -463,7 +452,7 @@ public:
             state.lot_dialog.reset();
             state.lot_dialog_row = -1;
         } else if (dialog == "COAL"_cc) {
-            state.alternative_chosen.reset();
+            put_found_article(state.alternatives, movement_rows_form(state), movement_row_code);
         } else if (dialog == "HMKT"_cc) {
             cancel_kit_row(state);
         }

@@ -73,6 +73,11 @@ std::string text_of_pages(const std::vector<PdfPage>& pages) {
     return text;
 }
 
+/// The file as pdftotext lays it out, with the blanks between its columns.
+std::string laid_out(const std::string& name) {
+    return run_program({"pdftotext", "-layout", sandbox_path(name + ".pdf").string(), "-"}).output;
+}
+
 bool page_has(const PdfPage& page, std::string_view wanted) {
     const std::vector<std::string> lines = lines_of(page);
     return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(wanted) != std::string::npos; });
@@ -210,8 +215,8 @@ TEST_F(DocumentPrint, AnInvoiceShowsWhatTheCustomerAndTheLawNeed) {
              "Via Cantore 9", "Monza", "Pagamento Ricevuta bancaria 30 gg f.m.", "Rif. ordine Ordine 77 del 02/03/2026",
              "CIG/CUP CIG Z1234567890",
              // The rows: the price, the discount and the amount right-aligned, a text row with its text alone.
-             "VITI8 Viti da legno 8 mm PZ 3,000 100,00 10+5 256,50 22", "Consegna in due colli",
-             "CHIODI Chiodi zincati PZ 2,000 50,00 100,00 10",
+             "VITI8 Viti da legno 8 mm PZ 3,00 100,00 10+5 256,50 22", "Consegna in due colli",
+             "CHIODI Chiodi zincati PZ 2,00 50,00 100,00 10",
              // The VAT summary, a zero rate with its code's description, and the totals in euro.
              "E10 Esente art. 10", "Sconto globale 2 7,53", "Spese 15,00", "Bolli 2,00", "Acconti detratti 61,00",
              // Less the advance: 383,97 - 50,00 and 68,40 - 11,00, with the stamp duty.
@@ -225,6 +230,9 @@ TEST_F(DocumentPrint, AnInvoiceShowsWhatTheCustomerAndTheLawNeed) {
     }
     EXPECT_EQ(text.find("Segue"), std::string::npos) << "a one-page document has only its last page";
     EXPECT_EQ(text.find("Consegna in due colli 0"), std::string::npos) << "a text row shows no zeros";
+    const std::string laid = laid_out("fattura");
+    for (const char* touching : {"256,50 22", "20,00 E10"})
+        EXPECT_EQ(laid.find(touching), std::string::npos) << "the amount stands apart from the VAT code\n" << laid;
 
     // The numbers read back from the page are valid ones.
     const ProgramResult checked = run_python("tests/app/sales/document_numbers.py", {}, text);
@@ -261,7 +269,7 @@ TEST_F(DocumentPrint, ALongDocumentHasItsTotalsOnTheLastPageOfEachCopy) {
     }
     EXPECT_EQ(rows_seen, 240) << "every row of each copy, none cut";
     const std::vector<std::string> last = lines_of(pages[per_copy - 1]);
-    EXPECT_TRUE(page_has(pages[per_copy - 1], "ART1119 Descrizione lunga quaranta caratteri 219 PZ 1,000 "
+    EXPECT_TRUE(page_has(pages[per_copy - 1], "ART1119 Descrizione lunga quaranta caratteri 219 PZ 1,00 "
                                               "9.999.999,99 9.999.999,99 X15"));
     EXPECT_TRUE(page_has(pages[per_copy - 1], "Totale imponibile 1.199.999.998,80"));
     EXPECT_TRUE(page_has(pages[per_copy - 1], "N41 Non imponibile intracomunitaria"));
@@ -279,7 +287,7 @@ TEST_F(DocumentPrint, EachKindHasItsTitleAndItsNotes) {
          DocumentKind::DeliveryNote,
          "",
          {"DOCUMENTO DI TRASPORTO", "(D.P.R. 472 del 14/08/1996)", "Trasporto a cura del Mittente X",
-          "Firma del destinatario", "VITI8 Viti da legno 8 mm PZ 3,000"},
+          "Firma del destinatario", "VITI8 Viti da legno 8 mm PZ 3,00"},
          {"Prezzo", "100,00", "Totale documento", "IBAN"}},
         {"FT", DocumentKind::Invoice, "FVSP", {"FATTURA", "Scissione dei pagamenti - art. 17-ter DPR 633/72"}, {}},
         {"NC", DocumentKind::CreditNote, "NV", {"NOTA DI CREDITO", "Totale documento EUR"}, {}},
@@ -349,14 +357,14 @@ TEST_F(DocumentPrint, LotsFollowTheirRowAfterItsTextRowsAndGoOnASheetOfTheirOwn)
             line.starts_with("Solo"))
             rows_printed.push_back(line);
     const std::vector<std::string> expected{
-        "VITI8 Viti da legno 8 mm PZ 3,000",     "Lotti certificati",
-        "Lotto L2026-01 2,000 Scad. 30/06/2027", "Lotto L2026-02 1,000 Scad. 30/06/2027",
-        "CHIODI Chiodi zincati PZ 2,000",        "Lotto Z-77 2,000 Scad. 30/06/2027"};
+        "VITI8 Viti da legno 8 mm PZ 3,00",     "Lotti certificati",
+        "Lotto L2026-01 2,00 Scad. 30/06/2027", "Lotto L2026-02 1,00 Scad. 30/06/2027",
+        "CHIODI Chiodi zincati PZ 2,00",        "Lotto Z-77 2,00 Scad. 30/06/2027"};
     EXPECT_EQ(rows_printed, expected);
 
     const std::string sheet = text_of_pages(pdf_pages(sandbox_path("_allegato.pdf")));
-    for (const char* wanted : {"Allegato al documento 42/A del 15/03/2026", "VITI8 L2026-01 30/06/2027 2,000",
-                               "VITI8 L2026-02 30/06/2027 1,000", "CHIODI Z-77 30/06/2027 2,000"})
+    for (const char* wanted : {"Allegato al documento 42/A del 15/03/2026", "VITI8 L2026-01 30/06/2027 2,00",
+                               "VITI8 L2026-02 30/06/2027 1,00", "CHIODI Z-77 30/06/2027 2,00"})
         EXPECT_NE(sheet.find(wanted), std::string::npos) << wanted << "\n" << sheet;
 }
 

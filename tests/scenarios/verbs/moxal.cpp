@@ -1,12 +1,12 @@
 // `start moxal [ARGUMENT...]`: the real program, on the data folder of the scenario; `start preset`: the same, through
-// the guided set-up's proposals to the preset books; and what it leaves on disk.
+// the guided set-up's proposals and the firm's name to the preset books; and what it leaves on disk.
 #include "app/archives/business_tables.h"
 #include "app/program.h"
 #include "app/shell/database_opening.h"
 #include "database/location.h"
 #include "framework/runtime/program_registry.h"
 #include "framework/runtime/program_state.h"
-#include "tests/driver/dialog_driver.h"
+#include "tests/driver/preset_wizard.h"
 #include "tests/driver/scenario.h"
 #include "tests/scenarios/verbs/server_books.h"
 #include "tests/support/prepared_files.h"
@@ -26,13 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-/// The guided set-up taken as it proposes: the archive DATI-MOXAL, both modules, the preset template and this year.
-const std::vector<Words> wizard_steps = [] {
-    std::vector<Words> lines(7, Words{"press", "Avanti >>"});
-    lines.push_back({"press", "Conferma"});
-    return lines;
-}();
 
 /// The program's folders, by the variables that name them: its data folder, its preferences and its logs.
 constexpr const char* program_folders[] = {"MOXAL_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"};
@@ -73,9 +66,7 @@ void set_up_preset_books(const fs::path& folder) {
             const UseProgramState state_in_use(state);
             const Sandbox sandbox;
             Driver driver(moxal_main_proc);
-            DialogDriver wizard(driver);
-            for (const Words& step : wizard_steps)
-                wizard.press(step[1]);
+            take_preset_wizard(driver);
             driver.call([] { (void)close_database(); });
             driver.check_for_surprises();
             for (const char* variable : program_folders)
@@ -130,7 +121,8 @@ const Verb start("start moxal", "[ARGUMENT...]", [](Workstation& station, const 
         list_server_books(station);
 });
 
-/// The guided set-up taken as it proposes, then the status window in front, as a user finds the new books.
+/// The guided set-up taken as it proposes, with the firm's name, then the status window in front, as a user finds the
+/// new books.
 /// Repeated after `restart`, it opens the books that the first start made.
 const Verb start_preset("start preset", "", [](Workstation& station, const Words&) {
     if (station.is_restart()) {
@@ -142,7 +134,7 @@ const Verb start_preset("start preset", "", [](Workstation& station, const Words
         copy_preset_books();
     bind_verb({"start", "moxal"})(station);
     if (!prepared)
-        for (const Words& line : wizard_steps)
+        for (const Words& line : preset_wizard_steps())
             bind_verb(line)(station);
     bind_verb({"activate", "Azienda"})(station);
 });
