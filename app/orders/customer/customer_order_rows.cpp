@@ -194,7 +194,7 @@ ErrorCode article_typed(CustomerOrderWindowState& state, FieldCall& call, int ro
         show_order_row(state, row);
         return ok;
     }
-    if (offer_order_alternative_codes(state, typed)) {
+    if (offer_row_alternatives(*state.archive, state.alternatives, typed, article.code)) {
         state.current_row = row;
         show_order_row(state, row);
         FMSetFieldReply(call.view, 0);
