@@ -9,6 +9,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/orders/customer/customer_order_state.h"
 #include "app/orders/order_class_prices.h"
+#include "app/orders/order_head.h"
 #include "app/sales/documents/document_head_rules.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/field_options.h"
@@ -288,9 +289,7 @@ ErrorCode payment_committed(CustomerOrderWindowState& state, FormView& head) {
 ErrorCode discount_committed(CustomerOrderWindowState& state, FormView& head) {
     DiscountText taken;
     bool rewritten = false;
-    TRY(normalise_global_discount(company_rules(), shown<DiscountText>(head, "ORCS"_cc), taken, rewritten));
-    if (rewritten)
-        show(head, "ORCS"_cc, taken);
+    TRY(take_typed_global_discount(head, "ORCS"_cc, taken, rewritten));
     take_global_discount(state, taken);
     return rewritten ? ErrorCode(field_answer::rerender) : ok;
 }
@@ -326,20 +325,11 @@ ErrorCode advance_amount_committed(CustomerOrderWindowState& state) {
     return ok;
 }
 
-bool transport_area_blank(FormView& head) {
-    return shown<Text<2>>(head, "ORMI"_cc).is_blank() && shown<Text<2>>(head, "ORTD"_cc).is_blank() &&
-           shown<Text<50>>(head, "ORVT"_cc).is_blank() && shown<Text<50>>(head, "ORV2"_cc).is_blank();
-}
+constexpr TransportMarkFields transport_marks{"ORMI"_cc, "ORTD"_cc, "ORVT"_cc, "ORV2"_cc};
 
 /// A mark of who carries the goods: the sender's or the recipient's "X", or a carrier's text.
 ErrorCode mark_committed(CustomerOrderWindowState& state, FormView& head, FourCharCode field, TransportBy mark) {
-    const bool typed_blank =
-        mark == TransportBy::Carrier ? shown<Text<50>>(head, field).is_blank() : shown<Text<2>>(head, field).is_blank();
-    const TransportAnswer answer =
-        transport_after_mark(state.transport_by, mark, typed_blank, transport_area_blank(head));
-    TRY(answer.answer);
-    state.transport_by = answer.by;
-    return ok;
+    return commit_transport_mark(state.transport_by, head, transport_marks, field, mark);
 }
 
 /// "=" and a carrier's code in a carrier's text: the carrier's name in its place and its code beside it, once the
@@ -598,12 +588,7 @@ ErrorCode propose_order_number(CustomerOrderWindowState& state, const Text<2>& c
     FormView* head = order_head_form(state);
     if (!head)
         return ok;
-    // Only a proposal: the number is the type's once the order is confirmed, from the counter it uses.
-    const FiscalYear year = session().fiscal_year;
-    std::optional<TBTDRecord> shared;
-    if (shares_numbering(*type, year))
-        shared = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, default_numbering_type(type->kind.get()));
-    show(*head, "ORNP"_cc, Int32(next_document_number(*type, shared ? &*shared : nullptr, year)));
+    show(*head, "ORNP"_cc, Int32(proposed_order_number(*type)));
     show(*head, "ORSU"_cc, type->suffix);
     show(*head, "ORCA"_cc, type->stock_causal);
     const std::optional<TBTDRecord> document = proposed_document_type(*head);

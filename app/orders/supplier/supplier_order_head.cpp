@@ -8,6 +8,7 @@
 #include "app/archives/form_values.h"
 #include "app/archives/record_window_access.h"
 #include "app/orders/order_class_prices.h"
+#include "app/orders/order_head.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/sales/documents/document_head_rules.h"
 #include "app/shell/dictionary.h"
@@ -230,27 +231,16 @@ ErrorCode party_chosen(FormView& head, FourCharCode field, const AddressFields& 
 ErrorCode discount_committed(SupplierOrderWindowState& state, FormView& head) {
     DiscountText taken;
     bool rewritten = false;
-    TRY(normalise_global_discount(company_rules(), shown<DiscountText>(head, "AQCS"_cc), taken, rewritten));
-    if (rewritten)
-        show(head, "AQCS"_cc, taken);
+    TRY(take_typed_global_discount(head, "AQCS"_cc, taken, rewritten));
     take_global_discount(state, taken);
     return rewritten ? ErrorCode(field_answer::rerender) : ok;
 }
 
-bool transport_area_blank(FormView& head) {
-    return shown<Text<2>>(head, "AQMI"_cc).is_blank() && shown<Text<2>>(head, "AQDD"_cc).is_blank() &&
-           shown<Text<50>>(head, "AQVT"_cc).is_blank() && shown<Text<50>>(head, "AQV2"_cc).is_blank();
-}
+constexpr TransportMarkFields transport_marks{"AQMI"_cc, "AQDD"_cc, "AQVT"_cc, "AQV2"_cc};
 
 /// A mark of who carries the goods: the sender's or the recipient's "X", or a carrier's text.
 ErrorCode mark_committed(SupplierOrderWindowState& state, FormView& head, FourCharCode field, TransportBy mark) {
-    const bool typed_blank =
-        mark == TransportBy::Carrier ? shown<Text<50>>(head, field).is_blank() : shown<Text<2>>(head, field).is_blank();
-    const TransportAnswer answer =
-        transport_after_mark(state.transport_by, mark, typed_blank, transport_area_blank(head));
-    TRY(answer.answer);
-    state.transport_by = answer.by;
-    return ok;
+    return commit_transport_mark(state.transport_by, head, transport_marks, field, mark);
 }
 
 /// "=" and a carrier's code in a carrier's text: the carrier's name in its place, once the carrier may take the
@@ -339,12 +329,7 @@ ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const T
     state.type = type;
     if (!head)
         return ok;
-    // Only a proposal: the number is the type's once the order is confirmed, from the counter it uses.
-    const FiscalYear year = session().fiscal_year;
-    std::optional<TBTDRecord> shared;
-    if (shares_numbering(*type, year))
-        shared = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, default_numbering_type(type->kind.get()));
-    show(*head, "AQNP"_cc, Int32(next_document_number(*type, shared ? &*shared : nullptr, year)));
+    show(*head, "AQNP"_cc, Int32(proposed_order_number(*type)));
     show(*head, "AQSU"_cc, type->suffix);
     show(*head, "AQCA"_cc, type->stock_causal);
     apply_supplier_order_warehouse_causal(*head, type->stock_causal);

@@ -1,0 +1,36 @@
+#include "app/orders/order_head.h"
+
+#include "app/archives/form_values.h"
+#include "app/sales/documents/document_head_rules.h"
+#include "app/shell/session_area.h"
+#include "database/database.h"
+
+#include <optional>
+
+std::int32_t proposed_order_number(const TBTDRecord& type) {
+    const FiscalYear year = session().fiscal_year;
+    std::optional<TBTDRecord> shared;
+    if (shares_numbering(type, year))
+        shared = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, default_numbering_type(type.kind.get()));
+    return next_document_number(type, shared ? &*shared : nullptr, year);
+}
+
+ErrorCode commit_transport_mark(TransportBy& by, const FormView& head, const TransportMarkFields& fields,
+                                FourCharCode field, TransportBy mark) {
+    const bool typed_blank =
+        mark == TransportBy::Carrier ? shown<Text<50>>(head, field).is_blank() : shown<Text<2>>(head, field).is_blank();
+    const bool area_blank =
+        shown<Text<2>>(head, fields.sender).is_blank() && shown<Text<2>>(head, fields.recipient).is_blank() &&
+        shown<Text<50>>(head, fields.carrier).is_blank() && shown<Text<50>>(head, fields.second_carrier).is_blank();
+    const TransportAnswer answer = transport_after_mark(by, mark, typed_blank, area_blank);
+    TRY(answer.answer);
+    by = answer.by;
+    return ok;
+}
+
+ErrorCode take_typed_global_discount(FormView& head, FourCharCode field, DiscountText& taken, bool& rerender) {
+    TRY(normalise_global_discount(company_rules(), shown<DiscountText>(head, field), taken, rerender));
+    if (rerender)
+        show(head, field, taken);
+    return ok;
+}

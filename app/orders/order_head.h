@@ -1,0 +1,34 @@
+// What the head pages of both kinds of order decide alike: the number a type proposes, who carries the goods after a
+// mark, and the global discount as typed.
+#pragma once
+
+#include "framework/runtime/error.h"
+#include "framework/runtime/four_char_code.h"
+#include "framework/ui/forms/form_view.h"
+#include "records/orders/dbor.h"
+#include "records/rules/company_rules.h"
+#include "records/tables/tbtd.h"
+
+#include <cstdint>
+
+/// The number that the next order of the type would get in the session's year, from its own counter or the one it
+/// shares: only a proposal, since the number is the type's once the order is confirmed.
+std::int32_t proposed_order_number(const TBTDRecord& type);
+
+/// The head's fields where who carries the goods is marked: the sender's and the recipient's "X", then the two
+/// carriers' texts.
+struct TransportMarkFields {
+    FourCharCode sender;
+    FourCharCode recipient;
+    FourCharCode carrier;
+    FourCharCode second_carrier;
+};
+
+/// A mark of who carries the goods committed in `field`: the sender's or the recipient's "X", or a carrier's text.
+/// `by` follows it; a mark that another holds the transport against is refused.
+ErrorCode commit_transport_mark(TransportBy& by, const FormView& head, const TransportMarkFields& fields,
+                                FourCharCode field, TransportBy mark);
+
+/// The global discount typed in `field` in its normal form, written back into the field when it reads otherwise.
+/// `rerender` says it was; a faulty expression gives its failure.
+ErrorCode take_typed_global_discount(FormView& head, FourCharCode field, DiscountText& taken, bool& rerender);
