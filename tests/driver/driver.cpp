@@ -215,6 +215,13 @@ void Driver::call(std::function<void()> work) {
     session_->run([work = std::move(work)] { program_registry().amend(work); });
 }
 
+void Driver::call_checked(const std::function<std::string()>& work) {
+    std::string failure;
+    call([&] { failure = work(); });
+    if (!failure.empty())
+        fail(failure);
+}
+
 void Driver::settle() { session_->run(); }
 void Driver::pause_at_flush(int count) { session_->flushes_to_pause = count; }
 

@@ -49,6 +49,9 @@ public:
     /// Runs `work` in the program's innermost wait. It may itself wait; then it must not capture what dies before it.
     /// What `work` registers joins the program's frozen registry.
     void call(std::function<void()> work);
+    /// Runs `work` as call() does, and fails with what it answers unless that is empty: a check made inside the
+    /// program.
+    void call_checked(const std::function<std::string()>& work);
     /// Lets the program handle what direct calls have left pending, such as updates.
     void settle();
     /// The next action returns early, at the program's `count`th SHFlushEvents, so that a long operation can be

@@ -114,18 +114,12 @@ std::string check_record(const Words& words) {
 
 const Verb put_customer_order_record("put customer order record", "NUMBER CUSTOMER ARTICLE [AGREEMENT...]",
                                      [](Workstation& station, const Words& words) {
-                                         std::string failure;
-                                         station.driver().call([&] { failure = put_record(words); });
-                                         if (!failure.empty())
-                                             station.driver().fail(failure);
+                                         station.driver().call_checked([&] { return put_record(words); });
                                      });
 
 const Verb expect_customer_order_record("expect customer order record", "NUMBER NET",
                                         [](Workstation& station, const Words& words) {
-                                            std::string failure;
-                                            station.driver().call([&] { failure = check_record(words); });
-                                            if (!failure.empty())
-                                                station.driver().fail(failure);
+                                            station.driver().call_checked([&] { return check_record(words); });
                                         });
 
 } // namespace

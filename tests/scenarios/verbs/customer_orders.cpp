@@ -77,18 +77,12 @@ std::string check_order(const Words& words) {
 
 const Verb put_customer_order("put customer order", "NUMBER CUSTOMER ARTICLE ORDERED DELIVERED PRICE",
                               [](Workstation& station, const Words& words) {
-                                  std::string failure;
-                                  station.driver().call([&] { failure = put_order(words); });
-                                  if (!failure.empty())
-                                      station.driver().fail(failure);
+                                  station.driver().call_checked([&] { return put_order(words); });
                               });
 
 const Verb expect_customer_order("expect customer order", "NUMBER open|partly|fulfilled DELIVERED",
                                  [](Workstation& station, const Words& words) {
-                                     std::string failure;
-                                     station.driver().call([&] { failure = check_order(words); });
-                                     if (!failure.empty())
-                                         station.driver().fail(failure);
+                                     station.driver().call_checked([&] { return check_order(words); });
                                  });
 
 } // namespace

@@ -49,10 +49,7 @@ const Verb put_supplier_delivery("put supplier delivery", "NUMBER ARTICLE QUANTI
                                          station.driver().fail('"' + words[3] + "\" is not a day");
                                          return;
                                      }
-                                     std::string failure;
-                                     station.driver().call([&] { failure = put_delivery(words, *due); });
-                                     if (!failure.empty())
-                                         station.driver().fail(failure);
+                                     station.driver().call_checked([&] { return put_delivery(words, *due); });
                                  });
 
 } // namespace

@@ -148,44 +148,36 @@ std::string delete_raw_record(const Words& words) {
                             : std::string();
 }
 
-/// Runs `work` in the program and fails the step with what it says went wrong.
-void run_in_program(Workstation& station, const std::function<std::string()>& work) {
-    std::string failure;
-    station.driver().call([&] { failure = work(); });
-    if (!failure.empty())
-        station.driver().fail(failure);
-}
-
 const Verb put_pair("set pair", "ARCHIVE KEYFIELD KEY FIELD AMOUNT", [](Workstation& station, const Words& words) {
     if (words.size() != 5)
         return station.driver().fail("a pair needs its archive, key field, key, field and amount");
-    run_in_program(station, [&] { return set_pair(words); });
+    station.driver().call_checked([&] { return set_pair(words); });
 });
 
 const Verb
     expect_pair("expect pair", "ARCHIVE KEYFIELD KEY FIELD AMOUNT", [](Workstation& station, const Words& words) {
         if (words.size() != 5)
             return station.driver().fail("a pair needs its archive, key field, key, field and amount");
-        run_in_program(station, [&] { return check_pair(words); });
+        station.driver().call_checked([&] { return check_pair(words); });
     });
 
 const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation& station, const Words& words) {
     if (words.size() % 2 == 0)
         station.driver().fail("each field needs its value");
-    run_in_program(station, [&] { return put_raw_record(words); });
+    station.driver().call_checked([&] { return put_raw_record(words); });
 });
 
 const Verb remove_record("delete raw record", "ARCHIVE KEYFIELD KEY", [](Workstation& station, const Words& words) {
     if (words.size() != 3)
         return station.driver().fail("a deletion needs its archive, key field and key");
-    run_in_program(station, [&] { return delete_raw_record(words); });
+    station.driver().call_checked([&] { return delete_raw_record(words); });
 });
 
 const Verb check_record("expect raw record", "ARCHIVE KEYFIELD KEY FIELD VALUE...",
                         [](Workstation& station, const Words& words) {
                             if (words.size() < 3 || words.size() % 2 == 0)
                                 return station.driver().fail("the key and each field need their values");
-                            run_in_program(station, [&] { return check_raw_record(words); });
+                            station.driver().call_checked([&] { return check_raw_record(words); });
                         });
 
 } // namespace

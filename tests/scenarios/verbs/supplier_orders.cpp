@@ -94,16 +94,9 @@ std::string check_order(const Words& words, const ExpectedOrder& expected) {
     return failure.empty() ? failure : "supplier order " + words[0] + ": " + failure;
 }
 
-void run_in_program(Workstation& station, const std::function<std::string()>& work) {
-    std::string failure;
-    station.driver().call([&] { failure = work(); });
-    if (!failure.empty())
-        station.driver().fail(failure);
-}
-
 const Verb put_supplier_order("put supplier order", "NUMBER SUPPLIER CAUSAL ARTICLE ORDERED RECEIVED",
                               [](Workstation& station, const Words& words) {
-                                  run_in_program(station, [&] { return put_order(words); });
+                                  station.driver().call_checked([&] { return put_order(words); });
                               });
 
 const Verb expect_supplier_order("expect supplier order", "NUMBER STATE RECEIVED ROWFLAGS",
@@ -111,7 +104,7 @@ const Verb expect_supplier_order("expect supplier order", "NUMBER STATE RECEIVED
                                      const ExpectedOrder expected{hexadecimal(station.driver(), words[1]),
                                                                   number_in(words[2]),
                                                                   hexadecimal(station.driver(), words[3])};
-                                     run_in_program(station, [&] { return check_order(words, expected); });
+                                     station.driver().call_checked([&] { return check_order(words, expected); });
                                  });
 
 } // namespace
