@@ -20,7 +20,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/agreements.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "database/database.h"
 #include "database/errors.h"
 #include "framework/ui/dialogs/item.h"
@@ -47,10 +47,6 @@ bool customer_edition() { return (program_prefs().client_flags.get() & customer_
 
 bool has_feature(std::uint32_t feature) { return (program_prefs().feature_flags.get() & feature) != 0; }
 
-bool offers_alternatives() {
-    return (program_prefs().alternative_codes_list.get() & document_option::offers_alternative_codes) != 0;
-}
-
 bool repeats_articles() { return has(session().status.scanner.get(), ScannerFlags::Enabled); }
 
 Quantity one_unit() {
@@ -68,18 +64,6 @@ bool price_is_zero(const AmountPair& price) {
 Warehouse order_warehouse(const CustomerOrderWindowState& state) {
     const Text<2> code = shown_order_head(state).exit_warehouse;
     return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
-}
-
-/// With the workstation's preference, a code that several articles share as alternative code offers them to choose;
-/// true when their window opened. The code put back from there is not offered again.
-bool offer_alternative_codes(CustomerOrderWindowState& state, const Text<16>& typed) {
-    if (!offers_alternatives())
-        return false;
-    if (std::exchange(state.alternative_put, false))
-        return false;
-    state.alternative_typed = typed;
-    state.alternative_chosen = ::offer_alternative_codes(*state.archive, typed);
-    return state.alternative_chosen != nullptr;
 }
 
 /// The article's texts as text rows below its row: the notes (in whole lines, at most 1,024 characters), then the
@@ -227,7 +211,7 @@ ErrorCode article_typed(CustomerOrderWindowState& state, FieldCall& call, int ro
         show_order_row(state, row);
         return ok;
     }
-    if (offer_alternative_codes(state, typed)) {
+    if (offer_row_alternatives(*state.archive, state.alternatives, typed, article.code)) {
         state.current_row = row;
         show_order_row(state, row);
         FMSetFieldReply(call.view, 0);

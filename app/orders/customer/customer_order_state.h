@@ -7,6 +7,7 @@
 #include "app/ledger/open_items/preset_due_dates.h"
 #include "app/orders/order_entries.h"
 #include "app/shell/archive_desc.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/ledger/dbcf.h"
@@ -28,7 +29,6 @@
 #include <vector>
 
 class DialogObject;
-struct ChosenAlternative;
 
 /// The rows page holds every row of an order.
 inline constexpr int customer_order_rows = 100;
@@ -147,9 +147,7 @@ struct CustomerOrderWindowState {
     std::int32_t drawn_for = 0;
 
     // The alternative codes and the base-by-height dialog of the rows.
-    bool alternative_put = false; ///< once an alternative code was put into a row, none is offered again
-    Text<16> alternative_typed;
-    std::shared_ptr<ChosenAlternative> alternative_chosen;
+    RowAlternatives alternatives;         ///< of the code typed into the current row, while its choice is open
     bool base_by_height_replaced = false; ///< the dialog's area put the article's minimum-size article in the row
 
     bool is_new() const;

@@ -198,29 +198,7 @@ void take_preset_instalments(CustomerOrderWindowState& state) {
     show_order_instalments(state);
 }
 
-void take_alternative_code(CustomerOrderWindowState& state) {
-    const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
-    FormView* rows = order_rows_form(state);
-    if (!chosen || !rows || !go_to_row_code(*rows, customer_order_row_fields, customer_order_rows_fields::roca))
-        return;
-    // The chosen code is typed for the user: it is not offered alternatives again.
-    state.alternative_put = true;
-    type_chosen_alternative(*rows, *chosen);
-}
-
-/// "Annulla" among the alternatives keeps the article that the typed code found first: its row is filled as if its
-/// code had been typed, and nothing is offered again.
-void keep_found_article(CustomerOrderWindowState& state) {
-    const std::shared_ptr<ChosenAlternative> chosen = std::move(state.alternative_chosen);
-    FormView* rows = order_rows_form(state);
-    if (!chosen || !rows)
-        return;
-    const Text<16> found = order_row_entry(state, current_order_row(state)).shown.roca;
-    if (found.is_blank() || !go_to_row_code(*rows, customer_order_row_fields, customer_order_rows_fields::roca))
-        return;
-    state.alternative_put = true;
-    type_chosen_alternative(*rows, ChosenAlternative{.code = found});
-}
+constexpr RowCodeField order_row_code{customer_order_row_fields, customer_order_rows_fields::roca};
 
 /// The rows changed by a dialog: shown again, with the totals and the instalments; the caret on the current row's
 /// description.
@@ -412,7 +390,7 @@ public:
             set_record_fields_access(open.window, *open.dialog, archive, 0);
         protect_number_fields(state, false);
         mask_margin_fields(state);
-        state.alternative_put = false;
+        state.alternatives.put = false;
         state.agreement_class = Text<4>();
         return ok;
     }
@@ -421,9 +399,7 @@ public:
         CustomerOrderWindowState& state = customer_order_state(archive);
         switch (item) {
             case "PAGE"_cc: show_head_page(state, value); return ok;
-            case "COAL"_cc:
-                state.alternative_chosen = offer_alternative_codes(archive, state.alternative_typed);
-                return ok;
+            case "COAL"_cc: reoffer_row_alternatives(archive, state.alternatives); return ok;
             case "SAMU"_cc:
                 state.base_by_height_replaced = false;
                 (void)open_sub_dialog(archive, SubDialog::BaseHeight);
@@ -454,7 +430,9 @@ public:
     ErrorCode sub_dialog_confirmed(ArchiveDesc& archive, FourCharCode dialog) override {
         CustomerOrderWindowState& state = customer_order_state(archive);
         switch (dialog) {
-            case "COAL"_cc: take_alternative_code(state); return ok;
+            case "COAL"_cc:
+                put_chosen_alternative(state.alternatives, order_rows_form(state), order_row_code);
+                return ok;
             case "SCAD"_cc: take_preset_instalments(state); return ok;
             case "DESC"_cc: after_rows_changed(state, insert_order_description_lines(state), true); return ok;
             case "HMKT"_cc: after_rows_changed(state, expand_order_row_kit(state), false); return ok;
@@ -475,7 +453,7 @@ public:
                 redraw_order_rows_page(state);
                 return ok;
             }
-            case "COAL"_cc: keep_found_article(state); return ok;
+            case "COAL"_cc: put_found_article(state.alternatives, order_rows_form(state), order_row_code); return ok;
             default: return ok;
         }
     }
