@@ -22,7 +22,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "app/warehouse/articles/agreements.h"
-#include "app/warehouse/discounts/class_hooks.h"
+#include "app/warehouse/discounts/row_alternatives.h"
 #include "database/database.h"
 #include "database/errors.h"
 #include "framework/ui/dialogs/item.h"
