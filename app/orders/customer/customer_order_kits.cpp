@@ -186,23 +186,6 @@ int count_kit_rows(const std::vector<KitComponent>& parts, const KitSettings& se
     return rows + (settings.header_rows || settings.valued ? 2 : 0);
 }
 
-KitRowPrice price_of(const KitComponent& part) {
-    return {.quantity = part.row.quantity,
-            .price = part.row.price,
-            .discount = part.row.discount,
-            .standing_price = part.article ? part.article->sale_price : AmountPair{}};
-}
-
-/// What one kit is worth by its rows: each row's price (the component's own for -1) times its quantity, less its
-/// discount. Components that the articles lack are worth nothing: they give no row.
-AmountPair kit_value(const CompanyRules& rules, const std::vector<KitComponent>& parts) {
-    std::vector<KitRowPrice> rows;
-    for (const KitComponent& part : parts)
-        if (part.article)
-            rows.push_back(price_of(part));
-    return kit_total(rules, rows);
-}
-
 /// What the customer's class gives the kit as a whole: its special price, or its discount.
 struct KitClassPrice {
     std::optional<AmountPair> special;
@@ -293,7 +276,7 @@ void write_component(CustomerOrderWindowState& state, int row, const KitComponen
         // The kit's special price covers every component, those at their own price too.
         entry.shown.ropu = *share;
         entry.shown.rosc = DiscountText();
-    } else if (!takes_component_price(rules, price_of(part))) {
+    } else if (!takes_component_price(rules, kit_row_price(part))) {
         const int list = settings.fixed_prices ? 0 : shown_order_head(state).price_list.get();
         entry.shown.ropu = convert_order_price_list_price(state, list, part.id, part.row.price);
         // A special price that the kit, worth nothing, cannot share leaves the kit row's price and discount.
@@ -356,10 +339,10 @@ ErrorCode expand_kit(CustomerOrderWindowState& state) {
         }
         // Each component's share of a special price, by what it is worth in one kit; a kit worth nothing leaves
         // the components their own prices.
-        const std::optional<AmountPair> share = kit_class.special
-                                                    ? kit_share_unit_price(rules, kit_row_value(rules, price_of(part)),
-                                                                           total, *kit_class.special, part.row.quantity)
-                                                    : std::nullopt;
+        const std::optional<AmountPair> share =
+            kit_class.special ? kit_share_unit_price(rules, kit_row_value(rules, kit_row_price(part)), total,
+                                                     *kit_class.special, part.row.quantity)
+                              : std::nullopt;
         write_component(state, target, part, kits, share, kit_class, settings);
         if (settings.part_texts)
             next += write_part_texts(state, next, *part.article);

@@ -66,23 +66,6 @@ int rows_of_parts(const std::vector<KitPart>& parts, const KitSettings& settings
     return rows + (writes_header_rows(settings) ? 2 : 0);
 }
 
-KitRowPrice price_of(const KitPart& part) {
-    return {.quantity = part.row.quantity,
-            .price = part.row.price,
-            .discount = part.row.discount,
-            .standing_price = part.article ? part.article->sale_price : AmountPair{}};
-}
-
-/// What one kit is worth by its rows: each row's price (the component's own for -1) times its quantity, less its
-/// discount. Components that the articles lack are worth nothing: they give no row.
-AmountPair kit_value(const CompanyRules& rules, const std::vector<KitPart>& parts) {
-    std::vector<KitRowPrice> rows;
-    for (const KitPart& part : parts)
-        if (part.article)
-            rows.push_back(price_of(part));
-    return kit_total(rules, rows);
-}
-
 /// The unit price of each component within one kit, so that one kit costs the special price: every component takes
 /// its share of the price by what its row is worth, and what rounding leaves over goes on the first rows that can
 /// take it. The shares are of one kit, so they do not change with the number of kits. A kit worth nothing shares the
@@ -93,7 +76,7 @@ std::vector<AmountPair> special_price_shares(const CompanyRules& rules, const st
     for (const KitPart& part : parts) {
         if (!part.article)
             continue;
-        KitRowPrice row = price_of(part);
+        KitRowPrice row = kit_row_price(part);
         AmountPair unit = kit_row_value(rules, row);
         div_price_pair_by_qty(rules, row.quantity, unit);
         rows.push_back({.quantity = row.quantity, .price = unit, .standing_price = unit});
@@ -253,7 +236,7 @@ ErrorCode expand_kit_into_rows(DocumentWindowState& state) {
             // The kit's special price covers every component, those at their own price too.
             entry.shown.ripu = shares[k];
             entry.shown.risc = DiscountText();
-        } else if (!takes_component_price(rules, price_of(part))) {
+        } else if (!takes_component_price(rules, kit_row_price(part))) {
             entry.shown.ripu = price_from_price_list(state, list, part.id, part.row.price);
             if (!has_class) {
                 entry.shown.risc = part.row.discount;

@@ -363,3 +363,18 @@ ErrorOr<std::optional<TypedKit>> read_typed_kit(const Text<16>& code, Warehouse 
     typed.parts = std::move(read.value());
     return std::optional<TypedKit>(std::move(typed));
 }
+
+KitRowPrice kit_row_price(const KitComponent& part) {
+    return {.quantity = part.row.quantity,
+            .price = part.row.price,
+            .discount = part.row.discount,
+            .standing_price = part.article ? part.article->sale_price : AmountPair{}};
+}
+
+AmountPair kit_value(const CompanyRules& rules, std::span<const KitComponent> parts) {
+    std::vector<KitRowPrice> rows;
+    for (const KitComponent& part : parts)
+        if (part.article)
+            rows.push_back(kit_row_price(part));
+    return kit_total(rules, rows);
+}

@@ -4,8 +4,10 @@
 
 #include "app/archives/articles.h"
 #include "framework/ui/forms/form_view.h"
+#include "records/rules/kit_prices.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 /// The head of a kit: its codes, its total, and the repricing of its rows to a wanted total or by a variation.
@@ -25,3 +27,10 @@ struct TypedKit {
 /// the kit has no components: the user is told, and the row keeps the kit's code to be corrected. A failure to read
 /// the components is reported, unless the database showed it itself, and passed up: the row keeps the kit to try again.
 ErrorOr<std::optional<TypedKit>> read_typed_kit(const Text<16>& code, Warehouse warehouse);
+
+/// A component's kit row as its price is worked out: its quantity, price and discount, and the component's own sale
+/// price for a row priced -1.
+KitRowPrice kit_row_price(const KitComponent& part);
+/// What one kit is worth by its rows: each row's price (the component's own for -1) times its quantity, less its
+/// discount. Components that the articles lack are worth nothing: they give no row.
+AmountPair kit_value(const CompanyRules& rules, std::span<const KitComponent> parts);
