@@ -233,24 +233,27 @@ ErrorOr<CustomerOrderTotals> customer_order_totals(const DBORRecord& head, std::
     for (const DBRORow& row : rows) {
         CustomerOrderRowAmounts amounts;
         OrderTotalsRow totals_row;
-        // A text row, or one without a VAT code, stays outside the figures.
-        if (!row.vat_code.is_blank() && !is_description_row(row.article)) {
+        // Every row of goods prints its amounts; a text row has none, and one without a VAT code stays outside the
+        // order's figures as a text row does.
+        if (!is_description_row(row.article)) {
             const DocumentRowFigures figures =
                 TRY_VALUE(compute_document_row(rules, row_input(row), head.global_discount.view()));
             amounts = {.gross = figures.totals.gross,
                        .discount = figures.totals.discount,
                        .net = figures.totals.net,
                        .cost = figures.cost};
-            totals_row = {.code = row.vat_code,
-                          .rate = row.vat_rate,
-                          .gross = figures.totals.gross,
-                          .net = figures.totals.net,
-                          .net_unit_price = figures.totals.unit,
-                          .ordered = row.quantity,
-                          .delivered = row.delivered,
-                          .not_deliverable = row.not_deliverable,
-                          .unit_cost = row.reference_cost};
-            add_amount_pair(rules, figures.cost, totals.cost);
+            if (!row.vat_code.is_blank()) {
+                totals_row = {.code = row.vat_code,
+                              .rate = row.vat_rate,
+                              .gross = figures.totals.gross,
+                              .net = figures.totals.net,
+                              .net_unit_price = figures.totals.unit,
+                              .ordered = row.quantity,
+                              .delivered = row.delivered,
+                              .not_deliverable = row.not_deliverable,
+                              .unit_cost = row.reference_cost};
+                add_amount_pair(rules, figures.cost, totals.cost);
+            }
         }
         totals.rows.push_back(amounts);
         figures_rows.push_back(totals_row);

@@ -14,6 +14,7 @@
 #include "app/archives/utilities.h"
 #include "app/ledger/open_items/preset_due_dates.h"
 #include "app/orders/customer/customer_order_hooks.h"
+#include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/customer/customer_order_state.h"
 #include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_sending.h"
@@ -226,8 +227,11 @@ void take_base_by_height(CustomerOrderWindowState& state) {
     (void)DNFromLong(session().status.quantity_decimals.get(), article->pieces_per_package.get(), minimum);
     if (DNCompare(dimensions.result_quantity, minimum) > 0 || article->primary_article.is_blank()) {
         entry.shown.roqt = dimensions.result_quantity;
-        entry.ordered = entry.shown.roqt;
         show_order_row(state, row);
+        // The area is a quantity typed: below the article's minimum sale the user may take the minimum.
+        if (!entry.shown.roqt.is_zero())
+            check_order_row_minimum_quantity(state, row);
+        entry.ordered = entry.shown.roqt;
         show_order_row_quantity_to_deliver(state, row);
         (void)recompute_order_row_entry(state, row);
         compute_order_row_commission(state, entry, &*article);
@@ -240,6 +244,7 @@ void take_base_by_height(CustomerOrderWindowState& state) {
         type_chosen_alternative(*rows, ChosenAlternative{.code = article->primary_article});
     }
     refresh_order_row_detail(state, row);
+    compute_order_packages_and_weight(state);
     refresh_order_totals_and_instalments(state);
     (void)append_order_description_row(state, row, DNToText(dimensions.base) + " x " + DNToText(dimensions.height));
     redraw_order_rows_page(state);

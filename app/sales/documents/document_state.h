@@ -12,6 +12,7 @@
 #include "framework/runtime/flags.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/ledger/dbcf.h"
+#include "records/orders/dbor.h"
 #include "records/rules/document_totals.h"
 #include "records/sales/dbdf.h"
 #include "records/tables/tbcm.h"
@@ -379,6 +380,8 @@ void apply_payment_terms(DocumentWindowState& state, const Text<8>& term);
 void take_customer(DocumentWindowState& state, const DBCFRecord& customer);
 /// The customer's own VAT code, which new rows take; none when the customer has none.
 void take_customer_codes(DocumentWindowState& state, const DBCFRecord& customer);
+/// What the order row says of its article, its prices, percentages and references, over what the article gave.
+void take_order_row(DocumentRowEntry& entry, const DBORRecord& order, const DBRORow& row, const Quantity& quantity);
 /// BOND: the order of that number brought into the document.
 ErrorCode bring_order_by_number(DocumentWindowState& state, std::int32_t number);
 /// The orders' fulfilment window hands over an order and the quantities chosen for its rows (by order row number).

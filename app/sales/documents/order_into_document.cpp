@@ -248,42 +248,6 @@ void put_reference_rows(DocumentWindowState& state, const DBORRecord& order) {
     state.last_referenced_order = order.head.number.get();
 }
 
-/// What the order row says of its article, its prices, percentages and references, over what the article gave.
-void take_order_row(DocumentRowEntry& entry, const DBORRecord& order, const DBRORow& row, const Quantity& quantity) {
-    entry.shown.rica = row.article;
-    entry.shown.ride = row.description;
-    entry.shown.rium = row.unit;
-    entry.shown.riqt = quantity;
-    entry.shown.ripu = row.unit_price;
-    entry.shown.risc = row.discount;
-    entry.shown.rici = row.vat_code;
-    entry.shown.rino = order.head.number;
-    entry.shown.riro = row.head.number;
-    entry.shown.risl = document_lot_none;
-    entry.agent = row.agent;
-    // An order row that names no revenue account keeps the article's, as a typed row has it.
-    if (!row.counter_account.is_blank())
-        entry.counter_account = row.counter_account;
-    entry.category = row.category;
-    entry.product_type = row.product_type;
-    entry.reference = row.reference;
-    entry.markup = row.increase;
-    entry.fixed_commission = row.fixed_commission;
-    entry.variable_commission = row.variable_commission;
-    entry.order_mark = row.document_mark;
-    entry.order_document_number = row.document_number;
-    entry.order_document_row = row.progressive;
-    entry.order_document_quantity = row.document_quantity;
-    entry.purchase_price = row.purchase_price;
-    entry.sale_price = row.sale_price;
-    entry.agreement = row.agreement;
-    entry.reference_cost = row.reference_cost;
-    DocumentRowFlags flags = DocumentRowFlags::InUse;
-    if (!row.vat_code.is_blank())
-        flags = flags | DocumentRowFlags::HasVatCode;
-    entry.flags = flags;
-}
-
 void put_order_row(DocumentWindowState& state, int index, const DBORRecord& order, const DBRORow& row,
                    const Quantity& quantity, const DBMGRecord* article, RecordId article_id, bool lots) {
     clear_doc_row_entry(state, index);
@@ -385,6 +349,42 @@ ErrorCode bring_order(DocumentWindowState& state, const DBORRecord& order, const
 }
 
 } // namespace
+
+void take_order_row(DocumentRowEntry& entry, const DBORRecord& order, const DBRORow& row, const Quantity& quantity) {
+    entry.shown.rica = row.article;
+    entry.shown.ride = row.description;
+    entry.shown.rium = row.unit;
+    entry.shown.riqt = quantity;
+    entry.shown.ripu = row.unit_price;
+    entry.shown.risc = row.discount;
+    entry.shown.rici = row.vat_code;
+    entry.shown.rino = order.head.number;
+    entry.shown.riro = row.head.number;
+    entry.shown.risl = document_lot_none;
+    entry.agent = row.agent;
+    // An order row that names no revenue account keeps the article's, as a typed row has it.
+    if (!row.counter_account.is_blank())
+        entry.counter_account = row.counter_account;
+    entry.category = row.category;
+    entry.product_type = row.product_type;
+    entry.reference = row.reference;
+    entry.markup = row.increase;
+    entry.fixed_commission = row.fixed_commission;
+    entry.variable_commission = row.variable_commission;
+    entry.order_mark = row.document_mark;
+    // The document row keeps the order's progressive number at 126 and the row's document number at 242.
+    entry.order_document_number = row.progressive;
+    entry.order_document_row = row.document_number;
+    entry.order_document_quantity = row.document_quantity;
+    entry.purchase_price = row.purchase_price;
+    entry.sale_price = row.sale_price;
+    entry.agreement = row.agreement;
+    entry.reference_cost = row.reference_cost;
+    DocumentRowFlags flags = DocumentRowFlags::InUse;
+    if (!row.vat_code.is_blank())
+        flags = flags | DocumentRowFlags::HasVatCode;
+    entry.flags = flags;
+}
 
 ErrorCode bring_order_by_number(DocumentWindowState& state, std::int32_t number) {
     OrderToFill order;

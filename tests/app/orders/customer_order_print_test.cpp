@@ -180,8 +180,12 @@ TEST_F(CustomerOrderPrinting, TheVatLayoutAddsTheSummaryOfEachCode) {
 
 TEST_F(CustomerOrderPrinting, TheFiguresComeFromTheStoredRowsWithTheirReferenceCosts) {
     driver.call([] {
-        // The print's figures whatever a window held: 3 at 61,25 against the taxable of 251,37.
-        const std::vector<DBRORow> order_rows = rows();
+        // The print's figures whatever a window held: 3 at 61,25 against the taxable of 251,37. A row without a VAT
+        // code prints its own amounts and stays out of the order's.
+        std::vector<DBRORow> order_rows = rows();
+        DBRORow without_vat = article_row("CAMPIONE", "Campione omaggio", 2, 1000, "", "", 0);
+        without_vat.reference_cost = euros(500);
+        order_rows.push_back(without_vat);
         const ErrorOr<CustomerOrderTotals> totals = customer_order_totals(order(), order_rows);
         ASSERT_TRUE(totals.succeeded());
         EXPECT_EQ(totals.value().figures.taxable.second, Amount::from_units(25137, 2));
@@ -190,6 +194,10 @@ TEST_F(CustomerOrderPrinting, TheFiguresComeFromTheStoredRowsWithTheirReferenceC
         EXPECT_EQ(totals.value().cost.second, Amount::from_units(18375, 2));
         EXPECT_EQ(totals.value().rows[0].cost.second, Amount::from_units(18375, 2));
         EXPECT_EQ(totals.value().rows[0].net.second, Amount::from_units(25650, 2));
+        EXPECT_EQ(totals.value().rows[3].gross.second, Amount::from_units(2000, 2));
+        EXPECT_EQ(totals.value().rows[3].net.second, Amount::from_units(2000, 2));
+        EXPECT_EQ(totals.value().rows[3].cost.second, Amount::from_units(1000, 2));
+        EXPECT_EQ(totals.value().rows[2].net, AmountPair{}) << "a text row";
         EXPECT_EQ(totals.value().margin, Percent::from_units(2690, 2));
     });
 }

@@ -61,6 +61,31 @@ TEST(StoredDocumentRows, AnEntryIsStoredWithItsFiguresAndTheOrderRowsBytes) {
     EXPECT_EQ(row.order_document_quantity, 7.00_dec);
 }
 
+TEST(StoredDocumentRows, ARowBroughtFromAnOrderKeepsItsOrdersNumbersInTheirPlaces) {
+    DBORRecord order{};
+    order.head.number = 41;
+    DBRORow row{};
+    row.head.master = 41;
+    row.head.number = 2;
+    row.article = "VITE";
+    row.quantity = 3.00_dec;
+    row.document_mark = 5;
+    row.progressive = 1234;
+    row.document_number = 77;
+    row.document_quantity = 7.00_dec;
+    DocumentRowEntry entry;
+    take_order_row(entry, order, row, 2.00_dec);
+    const DBRIRow stored = stored_document_row(euro_rules(), entry, "").value();
+    EXPECT_EQ(stored.order.get(), 41);
+    EXPECT_EQ(stored.order_row.get(), 2);
+    EXPECT_EQ(stored.quantity, 2.00_dec);
+    EXPECT_EQ(stored.order_mark.get(), 5);
+    // The order's progressive number at 126, the row's own number at 242, as the movements made from it have them.
+    EXPECT_EQ(stored.order_document_number.get(), 1234);
+    EXPECT_EQ(stored.order_document_row.get(), 77);
+    EXPECT_EQ(stored.order_document_quantity, 7.00_dec);
+}
+
 TEST(StoredDocumentRows, OnlyTheSecondUnitConvertsTheFiscalQuantityAndValue) {
     struct Case {
         const char* unit;

@@ -1,8 +1,8 @@
 // `put customer order NUMBER CUSTOMER ARTICLE ORDERED DELIVERED PRICE` stores, as the orders' own program would, a
 // confirmed order of that customer and internal number from warehouse 01, with one row of the article: so many
 // ordered at that unit price in euro, so many delivered already, at VAT code 22.
-// `expect customer order NUMBER STATE DELIVERED` checks the order's state, `open`, `partly` or `fulfilled` (confirmed
-// and delivered in nothing, in part or in full), and its first row's delivered quantity.
+// `expect customer order NUMBER STATE DELIVERED` checks the order's state, `unconfirmed`, or `open`, `partly` or
+// `fulfilled` (confirmed and delivered in nothing, in part or in full), and its first row's delivered quantity.
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -62,7 +62,8 @@ std::string check_order(const Words& words) {
     if (db::value_or_reported(db::find(row, CustomerOrderRowKey::by_master, number, std::int16_t{1})) == 0)
         return "customer order " + words[0] + " has no row";
     const OrderStateFlags state = head.state.get();
-    const std::string shown = state == OrderStateFlags::Confirmed                                        ? "open"
+    const std::string shown = state == OrderStateFlags::None                                             ? "unconfirmed"
+                              : state == OrderStateFlags::Confirmed                                      ? "open"
                               : state == (OrderStateFlags::Confirmed | OrderStateFlags::PartlyFulfilled) ? "partly"
                               : state == (OrderStateFlags::Confirmed | OrderStateFlags::Fulfilled)
                                   ? "fulfilled"
@@ -80,7 +81,7 @@ const Verb put_customer_order("put customer order", "NUMBER CUSTOMER ARTICLE ORD
                                   station.driver().call_checked([&] { return put_order(words); });
                               });
 
-const Verb expect_customer_order("expect customer order", "NUMBER open|partly|fulfilled DELIVERED",
+const Verb expect_customer_order("expect customer order", "NUMBER unconfirmed|open|partly|fulfilled DELIVERED",
                                  [](Workstation& station, const Words& words) {
                                      station.driver().call_checked([&] { return check_order(words); });
                                  });
