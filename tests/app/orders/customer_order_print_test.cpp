@@ -44,18 +44,6 @@ DBRORow article_row(std::string_view code, std::string_view description, int qua
     return row;
 }
 
-std::string text_of_pages(const std::vector<PdfPage>& pages) {
-    std::string text;
-    for (const PdfPage& page : pages)
-        for (const PdfLine& words : page) {
-            std::string joined;
-            for (const std::string& word : words)
-                joined += (joined.empty() ? "" : " ") + word;
-            text += joined + "\n";
-        }
-    return text;
-}
-
 class CustomerOrderPrinting : public testing::Test {
 protected:
     CustomerOrderPrinting() {

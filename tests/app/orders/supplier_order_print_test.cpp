@@ -42,30 +42,6 @@ DBRARow article_row(std::string_view code, std::string_view description, int qua
     return row;
 }
 
-std::vector<std::string> lines_of(const PdfPage& page) {
-    std::vector<std::string> lines;
-    for (const PdfLine& words : page) {
-        std::string joined;
-        for (const std::string& word : words)
-            joined += (joined.empty() ? "" : " ") + word;
-        lines.push_back(joined);
-    }
-    return lines;
-}
-
-std::string text_of_pages(const std::vector<PdfPage>& pages) {
-    std::string text;
-    for (const PdfPage& page : pages)
-        for (const std::string& line : lines_of(page))
-            text += line + "\n";
-    return text;
-}
-
-bool page_has(const PdfPage& page, std::string_view wanted) {
-    const std::vector<std::string> lines = lines_of(page);
-    return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(wanted) != std::string::npos; });
-}
-
 class SupplierOrderPrinting : public testing::Test {
 protected:
     SupplierOrderPrinting() {

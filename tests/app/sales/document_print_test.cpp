@@ -54,33 +54,9 @@ DBRIRow text_row(std::string_view text) {
 }
 
 /// The words of each line joined by one blank.
-std::vector<std::string> lines_of(const PdfPage& page) {
-    std::vector<std::string> lines;
-    for (const PdfLine& words : page) {
-        std::string joined;
-        for (const std::string& word : words)
-            joined += (joined.empty() ? "" : " ") + word;
-        lines.push_back(joined);
-    }
-    return lines;
-}
-
-std::string text_of_pages(const std::vector<PdfPage>& pages) {
-    std::string text;
-    for (const PdfPage& page : pages)
-        for (const std::string& line : lines_of(page))
-            text += line + "\n";
-    return text;
-}
-
 /// The file as pdftotext lays it out, with the blanks between its columns.
 std::string laid_out(const std::string& name) {
     return run_program({"pdftotext", "-layout", sandbox_path(name + ".pdf").string(), "-"}).output;
-}
-
-bool page_has(const PdfPage& page, std::string_view wanted) {
-    const std::vector<std::string> lines = lines_of(page);
-    return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(wanted) != std::string::npos; });
 }
 
 class DocumentPrint : public testing::Test {
