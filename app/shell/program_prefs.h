@@ -137,6 +137,9 @@ inline constexpr std::uint32_t shows_last_sale_price = 0x100000;
 inline constexpr std::uint16_t dimensions_dialog = 0x40;
 /// A definitive invoice may change its VAT summary.
 inline constexpr std::uint16_t definitive_summary_changes = 0x200;
+/// Ctrl+/ opens the reference cost of a customer order's row to typing; otherwise the cost is the article's or the
+/// agreement's.
+inline constexpr std::uint16_t typed_reference_cost = 0x4000;
 // Of sales_document_options:
 /// The VAT summary of a document that charges VAT alone keeps its amounts.
 inline constexpr std::int16_t only_vat_keeps_amounts = 0x4;

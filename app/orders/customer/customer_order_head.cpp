@@ -440,8 +440,8 @@ ErrorCode handle_order_head_field(CustomerOrderWindowState& state, FieldCall& ca
         case "ORTX"_cc: return propose_order_number(state, shown<Text<2>>(head, "ORTX"_cc));
         case "ORCA"_cc: return causal_committed(head);
         case "ORTE"_cc:
-            set_proposed_document_field_option(state, shown<Int16>(head, "ORTE"_cc).get(),
-                                               shown<Text<2>>(head, "ORDX"_cc));
+            // Fulfilled into a document again, the order proposes the first type of the documents.
+            set_proposed_document_field_option(state, shown<Int16>(head, "ORTE"_cc).get(), first_document_type());
             return ok;
         case "ORCN"_cc: set_order_pa_document_field_option(state, shown<Text<4>>(head, "ORCN"_cc)); return ok;
         case "ORPG"_cc: return payment_committed(state, head);

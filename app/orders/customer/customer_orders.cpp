@@ -62,9 +62,6 @@ constexpr std::array<FourCharCode, 3> number_fields = {"ORTX"_cc, "ORNP"_cc, "OR
 constexpr std::array<FourCharCode, 6> margin_fields = {"MARG"_cc, "ROPA"_cc, "ROPM"_cc,
                                                        "RORT"_cc, "MART"_cc, "CRTO"_cc};
 
-/// The program's option that lets Ctrl+/ open the reference cost to typing.
-constexpr std::uint32_t typed_reference_cost = 0x4000;
-
 bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
 
 DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(archive).dialog; }
@@ -357,7 +354,7 @@ public:
             if (FormView* head = order_head_form(state))
                 tell_order_failure(
                     make_supplier_order_from_customer_order(archive, shown<Int32>(*head, "ORNI"_cc).get()));
-        if (is_ctrl_key(key, '/') && (program_prefs().feature_flags.get() & typed_reference_cost) != 0)
+        if (is_ctrl_key(key, '/') && (program_prefs().client_flags.get() & document_option::typed_reference_cost) != 0)
             if (DialogObject* dialog = dialog_of(archive))
                 set_field_options(*dialog, "FM03"_cc, "ROPM"_cc, SlotFlags::Protected, false);
         return ok;
