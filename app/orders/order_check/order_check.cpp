@@ -195,10 +195,8 @@ ErrorCode OrderCheck::check_order(const typename Side::Head& order, RecordId id,
         }
         TRY(stored.status());
     }
-    if (entries.empty())
-        return ok;
 
-    // Every movement row that names the order, whatever row it names.
+    // Every movement row that names the order, whatever row it names, also of an order without rows of goods.
     std::vector<Renumbering> renumberings;
     {
         db::Scan<DBRMRow> links(StockMovementRowKey::by_order, number | Side::link_bit);

@@ -136,7 +136,7 @@ TEST_F(OrderCheck, ListsDamagedBooksChangingNothingAndTheDefinitiveCheckMendsThe
 }
 
 TEST_F(OrderCheck, MovementsOfNoRowAndQuantitiesOfNoOpenRowAreListedAndAFulfilledOrderIsMarked) {
-    // The load names row 4 of the supplier order, which has one row, with an article that none of its rows holds;
+    // A load names row 4 of the supplier order, which has one row, with an article that none of its rows holds;
     // the supplier's row has received all but 1 that cannot be delivered; KIT1 keeps nothing and DADO is committed to
     // no supplier row.
     auto stray = supplier_order_books::load({supplier_order_books::linked("DADO", 7, 0, 0)});
@@ -149,6 +149,15 @@ TEST_F(OrderCheck, MovementsOfNoRowAndQuantitiesOfNoOpenRowAreListedAndAFulfille
         row.delivered = pieces(0);
         row.not_deliverable = pieces(1);
     });
+    // A supplier order of text alone, which a load names too.
+    auto text_only = supplier_order_books::supplier_order({supplier_order_books::text_row("Solo testo")});
+    const RecordId text_order = must(text_only.insert());
+    auto named = supplier_order_books::load({supplier_order_books::linked("VITE", 1, 0, 0)});
+    const RecordId text_load = must(named.insert());
+    damage_row<DBRMRow>(text_load, 1, [text_order](DBRMRow& row) {
+        row.order = text_order | 0x40000000;
+        row.order_row = 1;
+    });
     damage_article("BULL", [](DBMGRecord& article) { article.ordered_from_suppliers = pieces(7); });
     damage_article("DADO", [](DBMGRecord& article) { article.ordered_from_suppliers = pieces(7); });
     damage_article("KIT1", [](DBMGRecord& article) { article.ordered_from_suppliers = pieces(3); });
@@ -157,6 +166,7 @@ TEST_F(OrderCheck, MovementsOfNoRowAndQuantitiesOfNoOpenRowAreListedAndAFulfille
     const std::vector<std::string> expected_orders{
         "FOR  " + order + "/1 BULL 0>2 mv 0/0",
         "MV F " + order + "/4 DADO 0>7 mv " + std::to_string(stray_load) + "/1",
+        "MV F " + std::to_string(text_order) + "/1 VITE 0>1 mv " + std::to_string(text_load) + "/1",
     };
     const std::vector<std::string> expected_articles{"FOR  BULL 7>3", "MG F DADO 7>0"};
     const Checked provisional = check(false);
@@ -178,7 +188,8 @@ TEST_F(OrderCheck, MovementsOfNoRowAndQuantitiesOfNoOpenRowAreListedAndAFulfille
     EXPECT_EQ(article("KIT1").ordered_from_suppliers, pieces(3)) << "a kit keeps no quantities to check";
 
     const Checked third = check(false);
-    EXPECT_EQ(third.orders, std::vector<std::string>{expected_orders[1]}) << "no row to give the stray load to";
+    EXPECT_EQ(third.orders, (std::vector<std::string>{expected_orders[1], expected_orders[2]}))
+        << "no row to give the stray loads to";
     EXPECT_TRUE(third.articles.empty()) << third.articles.front();
 }
 
