@@ -111,11 +111,15 @@ private:
     ErrorCode check_orders_of(OpenByArticle& open);
     template <class Side>
     ErrorCode check_order(const typename Side::Head& order, RecordId id, OpenByArticle& open);
+    /// Points the movement rows at their rows and writes the rows' delivered quantities and marks and the head's
+    /// state, in one transaction under the locks of the order and of those movements; `written` stays false when
+    /// another workstation holds one of them.
     template <class Side>
     ErrorCode correct_order(RecordId id, std::int32_t number, const std::vector<Renumbering>& renumberings,
                             const std::vector<const Entry*>& differing, bool& written);
     ErrorCode check_articles();
-    /// Writes the article's quantity of one kind, read again under its lock; false when another workstation holds it.
+    /// Writes the article's quantity of one kind, read again under its lock; `written` stays false when another
+    /// workstation holds it.
     template <class Side>
     ErrorCode correct_article(RecordId id, const Quantity& found, bool& written);
 
