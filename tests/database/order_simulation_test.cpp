@@ -9,6 +9,7 @@
 // A long walk by hand:
 //     MOXAL_SIMULATION_REQUESTS=20000 build/tests_database --gtest_filter='*OrderWalk*'
 // The walk has books of its own: its movements would be strangers to the stock movements' subject of the common walk.
+#include "app/orders/order_check/order_check.h"
 #include "database/posting/orders/customer_orders.h"
 #include "database/posting/orders/order_state.h"
 #include "database/posting/orders/supplier_orders.h"
@@ -904,6 +905,29 @@ Options walk_options() {
             .compare_every = requests > 1000 ? 500 : 1};
 }
 
+/// The order check itself, on the books that the walk leaves: no row to correct, no movement to point elsewhere and
+/// no article whose quantity differs. The movements whose article no row of the order they name holds, which the walk
+/// makes on purpose and which deliver no row, are what it lists as movements of no row ("MV C", "MV F").
+void expect_the_order_check_finds_nothing() {
+    std::vector<std::string> lines;
+    int stray_movements = 0;
+    OrderCheckFigures figures;
+    const OrderCheckHooks hooks{.line = [&](const OrderCheckLine& line) {
+        const std::string code(line.code.view());
+        if (code == "MV C" || code == "MV F")
+            ++stray_movements;
+        else
+            lines.push_back(code + " " + std::to_string(line.order) + "/" + std::to_string(line.order_row) + " " +
+                            std::string(line.article.trimmed()));
+        return true;
+    }};
+    EXPECT_OK(check_orders(false, hooks, figures));
+    EXPECT_TRUE(lines.empty()) << lines.size() << " lines, the first " << lines.front();
+    EXPECT_EQ(figures.order_lines, static_cast<int>(lines.size()) + stray_movements);
+    EXPECT_EQ(figures.article_lines, 0);
+    EXPECT_GT(figures.records_read, 0);
+}
+
 void expect_a_real_walk(const Simulation& walk, const Options& options) {
     const Figures& figures = walk.figures();
     EXPECT_GT(figures.accepted, figures.requests / 2);
@@ -926,6 +950,7 @@ TEST_P(OrderWalk, TheSupplierOrdersAgreeWithTheLoadsAfterEveryRequestAndEveryKil
     const std::optional<std::string> fault = walk.run();
     EXPECT_EQ(fault, std::nullopt) << *fault;
     expect_a_real_walk(walk, options);
+    expect_the_order_check_finds_nothing();
 }
 
 /// Both kinds of order, their movements, the delivery notes and their invoices, and the take-overs, in one walk.
@@ -942,6 +967,7 @@ TEST_P(OrderWalk, CustomerAndSupplierOrdersAgreeWithTheirMovementsAndDocumentsTh
     expect_a_real_walk(walk, options);
     EXPECT_GE(std::min(model->last_order[Suppliers], model->last_order[Customers]), 12)
         << "the two kinds never reached a number that they share";
+    expect_the_order_check_finds_nothing();
 }
 
 } // namespace
