@@ -325,6 +325,13 @@ std::int32_t fill_target_from_order(FulfilmentTarget target, ArchiveDesc& archiv
     return order.head.number.get();
 }
 
+/// The number by which the document's and the movement's heads read the order back: its progressive number where
+/// the company recalls orders by it, else its internal number.
+std::int32_t number_to_recall(const DBORRecord& order) {
+    return session().status.customer_order_recall.get() == OrderRecall::ByProgressiveNumber ? order.progressive.get()
+                                                                                            : order.head.number.get();
+}
+
 void start_fulfilment(ArchiveDesc& orders) {
     CustomerOrderWindowState& state = customer_order_state(orders);
     (void)QRMUpdate_Local_Systatus(session().status);
@@ -339,7 +346,7 @@ void start_fulfilment(ArchiveDesc& orders) {
     ArchiveDesc* archive = open_new_target(target);
     if (!archive)
         return;
-    const std::int32_t skipped = fill_target_from_order(target, *archive, order, state.fulfilment_number);
+    const std::int32_t skipped = fill_target_from_order(target, *archive, order, number_to_recall(order));
     ErrorOr<List> built = build_fulfilment_list(order.customer, skipped);
     if (built.failed()) {
         report_error(built.error(), DBORRecord::archive_code);
