@@ -260,6 +260,8 @@ void lay_out(DialogObject& dialog, FulfilmentWindow& window) {
 }
 
 void window_shown(const DialogEvent& event, FulfilmentWindow& window) {
+    // The rows scroll sideways as far as the columns go.
+    WMItemOp(event.dialog, "LIST"_cc, WListSetContentWidth, {}, get_list_columns_width(list_columns()));
     watch_target(*window.opener, event.window);
     // The next order brought into the document names itself again with its reference rows.
     if (window.opener->target == FulfilmentTarget::Document)
