@@ -5,6 +5,7 @@
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/customer/customer_order_print_job.h"
 #include "app/orders/customer/customer_order_rows.h"
+#include "app/orders/fulfilment/order_fulfilment.h"
 #include "app/orders/order_check/order_check.h"
 #include "app/orders/supplier/supplier_order_printing.h"
 #include "app/orders/supplier/supplier_order_sending.h"
@@ -22,6 +23,10 @@ void register_orders(ProgramRegistry& registry) {
     register_customer_order_pricing();
     register_customer_order_rows();
     register_order_check();
+    register_order_fulfilment();
 }
 
-void add_orders_procedures(ProcedureTable& procedures) { add_alternative_codes_procedures(procedures); }
+void add_orders_procedures(ProcedureTable& procedures) {
+    add_alternative_codes_procedures(procedures);
+    add_order_fulfilment_procedures(procedures);
+}

@@ -30,6 +30,7 @@
 #include <vector>
 
 class DialogObject;
+struct FulfilmentEntry;
 struct LotDialogContext;
 struct PresetDueDates;
 
@@ -384,9 +385,9 @@ void take_customer_codes(DocumentWindowState& state, const DBCFRecord& customer)
 void take_order_row(DocumentRowEntry& entry, const DBORRecord& order, const DBRORow& row, const Quantity& quantity);
 /// BOND: the order of that number brought into the document.
 ErrorCode bring_order_by_number(DocumentWindowState& state, std::int32_t number);
-/// The orders' fulfilment window hands over an order and the quantities chosen for its rows (by order row number).
-ErrorCode bring_order_from_fulfilment(DocumentWindowState& state, std::int32_t order,
-                                      const std::map<int, Quantity>& quantities, int first_row);
+/// The orders' fulfilment window hands over its list and the line chosen: the order of that line, with the rows and
+/// quantities that the line gives; the lines of the rows brought take what the document took of them.
+ErrorCode bring_order_from_fulfilment(DocumentWindowState& state, std::span<FulfilmentEntry> list, std::size_t chosen);
 
 // The rows page (document_rows.cpp: task docrows)
 

@@ -18,18 +18,26 @@
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
 #include "records/rules/company_rules.h"
+#include "records/rules/fulfilment_list.h"
 #include "resources/sales/document_head.h"
 #include "resources/warehouse/order_fill.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-/// Where the rows start and how much each brings: the fulfilment's choice, or what is left to deliver.
+/// Which rows go and how much each brings: those of the fulfilment's choice, which hears what each brought, or from
+/// the first row what is left to deliver.
 struct RowsToBring {
-    int first_row = 1;
-    const std::map<int, Quantity>* chosen = nullptr;
+    const std::vector<PulledRow>* chosen = nullptr;
+    std::vector<PulledRow>* brought = nullptr;
 };
+
+const PulledRow* chosen_row(const std::vector<PulledRow>& chosen, std::int16_t number) {
+    const auto found = std::ranges::find(chosen, number, &PulledRow::row);
+    return found == chosen.end() ? nullptr : &*found;
+}
 
 /// The kind the document has once the order's head is in: that of the type the order proposes, when it gives one.
 DocumentKind kind_with_order(const DocumentWindowState& state, const DBORRecord& order) {
@@ -277,12 +285,12 @@ ErrorCode bring_order_rows(DocumentWindowState& state, const DBORRecord& order, 
     const Warehouse warehouse = warehouse_of_code(order.exit_warehouse);
     int brought = 0;
     for (const DBRORow& row : rows) {
-        if (row.head.number.get() < rows_to_bring.first_row)
-            continue;
         Quantity quantity = row.quantity;
         if (rows_to_bring.chosen) {
-            const auto chosen = rows_to_bring.chosen->find(row.head.number.get());
-            quantity = chosen == rows_to_bring.chosen->end() ? Quantity{} : chosen->second;
+            const PulledRow* chosen = chosen_row(*rows_to_bring.chosen, row.head.number.get());
+            if (!chosen)
+                continue;
+            quantity = chosen->quantity;
         } else {
             subtract_quantity(rules, row.delivered, quantity);
             subtract_quantity(rules, row.not_deliverable, quantity);
@@ -308,6 +316,8 @@ ErrorCode bring_order_rows(DocumentWindowState& state, const DBORRecord& order, 
         if (!index)
             break;
         put_order_row(state, *index, order, row, quantity, text ? nullptr : &article, article_id, lots);
+        if (rows_to_bring.brought)
+            rows_to_bring.brought->push_back({row.head.number.get(), quantity});
         ++brought;
     }
     return brought;
@@ -397,11 +407,19 @@ ErrorCode bring_order_by_number(DocumentWindowState& state, std::int32_t number)
     return bring_order(state, order.customer, {});
 }
 
-ErrorCode bring_order_from_fulfilment(DocumentWindowState& state, std::int32_t number,
-                                      const std::map<int, Quantity>& quantities, int first_row) {
+ErrorCode bring_order_from_fulfilment(DocumentWindowState& state, std::span<FulfilmentEntry> list, std::size_t chosen) {
+    if (chosen >= list.size())
+        return ok;
     DBORRecord order;
+    const std::int32_t number = list[chosen].order;
     const RecordId id = TRY_VALUE(db::find(order, CustomerOrderKey::by_number, number));
     if (id == 0)
         return ok;
-    return bring_order(state, order, {.first_row = std::max(first_row, 1), .chosen = &quantities});
+    std::vector<DBRORow> rows;
+    TRY(db::read_rows(rows, number));
+    const std::vector<PulledRow> to_bring = fulfilment_rows_to_pull(list, chosen, rows, FulfilmentTarget::Document);
+    std::vector<PulledRow> brought;
+    const ErrorCode result = bring_order(state, order, {.chosen = &to_bring, .brought = &brought});
+    mark_fulfilment_pull(company_rules(), list, number, brought);
+    return result;
 }

@@ -12,9 +12,11 @@
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
 #include "records/rules/document_totals.h"
+#include "records/rules/fulfilment_list.h"
 #include "records/rules/rounding.h"
 #include "resources/warehouse/order_fill.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -206,14 +208,26 @@ std::optional<Quantity> deliverable(ArchiveDesc& archive, const CompanyRules& ru
     return part.is_positive() ? std::optional<Quantity>(part) : std::nullopt;
 }
 
+/// The rows that the fulfilment window chose, with the quantity of each, and what the movement took of them.
+struct ChosenRows {
+    const std::vector<PulledRow>* chosen = nullptr;
+    std::vector<PulledRow>* taken = nullptr;
+};
+
 template <class Head, class Row>
 ErrorCode add_order_rows(MovementWindowState& state, const Head& order, const RowContext& context,
-                         const Text<2>& warehouse, const DBORRecord* stock_limit) {
+                         const Text<2>& warehouse, const DBORRecord* stock_limit, ChosenRows pick = {}) {
     std::vector<Row> rows;
     TRY(db::read_rows(rows, order.head.number.get()));
     int added = 0;
     for (const Row& stored : rows) {
-        const OrderRowValues row = values_of(context.rules, stored);
+        OrderRowValues row = values_of(context.rules, stored);
+        if (pick.chosen) {
+            const auto chosen = std::ranges::find(*pick.chosen, row.number, &PulledRow::row);
+            if (chosen == pick.chosen->end())
+                continue;
+            row.to_deliver = chosen->quantity;
+        }
         if (is_description_row(row.article) || !row.to_deliver.is_positive())
             continue;
         DBMGRecord article;
@@ -230,6 +244,8 @@ ErrorCode add_order_rows(MovementWindowState& state, const Head& order, const Ro
         if (!index)
             break;
         put_entry(state, *index, context, article, id, row, *quantity);
+        if (pick.taken)
+            pick.taken->push_back({row.number, *quantity});
         ++added;
     }
     return added;
@@ -370,4 +386,42 @@ ErrorCode fill_movement_from_order(MovementWindowState& state, std::int32_t numb
     }
     fill_terms(*head, order);
     return result;
+}
+
+ErrorCode fill_movement_from_fulfilment(MovementWindowState& state, std::span<FulfilmentEntry> list,
+                                        std::size_t chosen) {
+    if (!state.archive || chosen >= list.size())
+        return ok;
+    const std::int32_t number = list[chosen].order;
+    OrderToFill order;
+    // An order that is gone since the list was made adds nothing.
+    if (TRY_VALUE(db::find(order.customer, CustomerOrderKey::by_number, number)) == 0)
+        return ok;
+    const RecordWindowPages pages{state.archive};
+    FormView* head = pages.page("FM01"_cc);
+    if (!head)
+        return ok;
+    const MovementType type = state.type();
+    // The head takes the order only when the causal suits the movement; the rows are added all the same.
+    if (check_causal_class(state, order.customer.causal, type).succeeded())
+        (void)fill_head(*head, order, type);
+    std::vector<DBRORow> rows;
+    TRY(db::read_rows(rows, number));
+    const std::vector<PulledRow> to_add = fulfilment_rows_to_pull(list, chosen, rows, FulfilmentTarget::Movement);
+    std::vector<PulledRow> taken;
+    const DBORRecord& customer = order.customer;
+    const RowContext context =
+        row_context(state, number, customer.agent, customer.currency, shown<DayNumber>(*head, "MVDT"_cc));
+    const ErrorCode added = add_order_rows<DBORRecord, DBRORow>(state, customer, context, customer.exit_warehouse,
+                                                                &customer, {.chosen = &to_add, .taken = &taken});
+    mark_fulfilment_pull(context.rules, list, number, taken);
+    if (added.failed())
+        return is_engine_failure(added) ? ErrorCode(field_answer::refused) : added;
+    if (added == 0)
+        (void)show_message_by_code(msg::order_nothing_to_deliver);
+    if (state.dialog)
+        load_rows_page(*state.archive, state.window, *state.dialog, false);
+    show_row_detail(state, 0, true);
+    show_movement_totals(state, true);
+    return ok;
 }

@@ -8,8 +8,10 @@
 #include "records/warehouse/dbmv.h"
 
 #include <cstdint>
+#include <span>
 
 struct ArchiveDesc;
+struct FulfilmentEntry;
 struct MovementWindowState;
 
 /// From the order of that number (by key 1, or the progressive number when the company says so): the head, then a
@@ -30,11 +32,11 @@ struct OrderToFill {
 /// order_already_fulfilled when there is none to fill from.
 ErrorCode find_order_to_fill(MovementType type, std::int32_t number, OrderToFill& order);
 
-// The fulfilment window, which fills a movement from the rows that the user picks of a customer's open orders (one row,
-// the whole order, or its rows from the one picked on), is not built yet. Its list of picked rows, with the quantity
-// that each delivers now, plugs into the loop over the order's rows in add_order_rows (order_fill.cpp), passed down
-// through add_customer_order_rows: it takes the place of "each row with something left to deliver", and the stock
-// limit, the entry and the order link stay as they are.
+/// The fulfilment window hands over its list and the line chosen: the head from the customer's order of that line
+/// when the causal suits the movement, then the rows and quantities that the line gives, within the stock as
+/// add_customer_order_rows limits it; the lines of the rows added take what the movement took of them.
+ErrorCode fill_movement_from_fulfilment(MovementWindowState& state, std::span<FulfilmentEntry> list,
+                                        std::size_t chosen);
 
 /// A row of the movement for each row of the order with something left to deliver, in the first free entries of the
 /// store; the rows added, or the failure to read the order's rows. A customer's order gives no more than the stock of
