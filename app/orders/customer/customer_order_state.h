@@ -172,6 +172,9 @@ FormView* order_detail_form(const CustomerOrderWindowState& state);
 DBORRecord shown_order_head(const CustomerOrderWindowState& state);
 /// A new entry: blank texts, zero numbers, the row flags 15. The lists and the exports clear theirs with it too.
 void clear_customer_order_row_entry(CustomerOrderRowEntry& entry);
+/// A stored row into its entry and its page row, as the order was read: what the row holds, its marks and its
+/// numbers at load, before its article is read.
+void load_customer_order_entry(const CompanyRules& rules, CustomerOrderRowEntry& entry, const DBRORow& row);
 /// The entry's gross, discount, net and net unit price from its price, quantity, discount and increase under
 /// `global_discount`. A failure (an amount too large) keeps the amounts it had.
 ErrorCode compute_customer_order_entry_amounts(const CompanyRules& rules, CustomerOrderRowEntry& entry,

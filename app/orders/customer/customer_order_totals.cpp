@@ -172,43 +172,8 @@ void row_availability(CustomerOrderWindowState& state, CustomerOrderRowEntry& en
 CustomerOrderRowEntry stored_row_entry(const CompanyRules& rules, const DBRORow& row,
                                        const DiscountText& global_discount) {
     CustomerOrderRowEntry entry;
-    clear_customer_order_row_entry(entry);
-    entry.flags =
-        row.vat_code.is_blank() ? OrderEntryFlags::InUse : OrderEntryFlags::InUse | OrderEntryFlags::HasVatCode;
-    entry.shown.roca = row.article;
-    entry.shown.rode = row.description;
-    entry.shown.roum = row.unit;
-    entry.shown.roqt = row.quantity;
-    entry.shown.ropu = row.unit_price;
-    entry.shown.rosc = row.discount;
-    entry.shown.rodp = row.expected_delivery;
-    entry.shown.roqe = row.delivered;
-    entry.shown.roqv = quantity_to_receive(rules, row.quantity, row.delivered, row.not_deliverable);
-    entry.description = row.description;
-    entry.agent = row.agent;
-    entry.counter_account = row.counter_account;
-    entry.category = row.category;
-    entry.product_type = row.product_type;
-    entry.reference = row.reference;
-    entry.vat_code = row.vat_code;
-    entry.agreement = row.agreement;
-    entry.vat_rate = row.vat_rate;
-    entry.increase = row.increase;
-    entry.fixed_commission = row.fixed_commission;
-    entry.variable_commission = row.variable_commission;
-    entry.not_deliverable = row.not_deliverable;
-    entry.loaded_quantity = row.quantity;
-    entry.loaded_not_deliverable = row.not_deliverable;
+    load_customer_order_entry(rules, entry, row);
     entry.fiscal_quantity = row.quantity;
-    entry.ordered = row.quantity;
-    entry.delivered = row.delivered;
-    entry.delivered_elsewhere = row.delivered_elsewhere;
-    entry.article_id = row.article_number;
-    entry.loaded_article_id = row.article_number;
-    entry.purchase_price = row.purchase_price;
-    entry.sale_price = row.sale_price;
-    entry.reference_cost = row.reference_cost;
-    entry.row_flags = static_cast<std::int32_t>(row.flags.get()) & window_row_flags;
     // A row whose amounts do not fit shows none; the window refused to store such a row.
     (void)compute_customer_order_entry_amounts(rules, entry, global_discount.view());
     entry.fiscal_unit_price = entry.net_unit_price;
