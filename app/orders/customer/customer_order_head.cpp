@@ -385,7 +385,7 @@ Text<2> first_document_type() {
     return first;
 }
 
-/// The whole page shown: a new order's proposals, a stored one's type and fulfilment number.
+/// The whole page shown: a new order's proposals, and a stored one's fields that follow its values.
 void fill_page(CustomerOrderWindowState& state, FormView& head) {
     const int record = get_record_state(orders);
     if (record == record_state::new_record || record == record_state::duplicate) {
@@ -414,8 +414,6 @@ void fill_page(CustomerOrderWindowState& state, FormView& head) {
         }
     } else {
         set_order_pa_document_field_option(state, shown<Text<4>>(head, "ORCN"_cc));
-        const bool by_internal = session().status.customer_order_recall.get() == OrderRecall::ByInternalNumber;
-        state.fulfilment_number = shown<Int32>(head, by_internal ? "ORNI"_cc : "ORNP"_cc).get();
     }
     sum_order_expenses(state);
     set_order_actions_field_option(state);

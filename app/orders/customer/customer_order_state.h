@@ -136,8 +136,6 @@ struct CustomerOrderWindowState {
     std::shared_ptr<PresetDueDates> preset_due_dates;
     /// The classes of the deposit titles, for the rows' availability.
     DepositClasses deposit_classes;
-    /// The number handed to the document or movement that fulfils the order: its internal or progressive number.
-    std::int32_t fulfilment_number = 0;
     /// The head as it was loaded: a save gives back what no page shows (exchange rate, stamp duty, withholding, the
     /// imports' carrier and mark).
     DBORRecord loaded_head{};

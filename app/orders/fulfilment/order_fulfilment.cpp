@@ -127,8 +127,10 @@ std::string quantity_column(const CompanyRules& rules, Quantity quantity, int wi
 
 /// A blank, then each column at its width, two blanks apart, as the list's header spaces them.
 std::string line_text(const CompanyRules& rules, const FulfilmentEntry& line) {
+    // An order's line writes its number and date under the description, clear of the columns' lines.
     if (line.head_line)
-        return " " + std::string(line.code.trimmed()) + " " + std::string(line.description.trimmed());
+        return " " + text_column(line.code.view(), column_defs[0].width) + "  " +
+               std::string(line.description.trimmed());
     std::string text = " " + text_column(line.code.view(), column_defs[0].width) + "  " +
                        text_column(line.description.view(), column_defs[1].width) + "  " +
                        text_column(line.unit.view(), column_defs[2].width);
