@@ -197,6 +197,9 @@ TEST_F(OrderBuilders, AMovementOfAPartialDeliveryMovesOnlyWhatGoes) {
         EXPECT_EQ(stock_of("ZDADO"), pieces(-4));
         const db::WithRows<DBORRecord> after = stored_order(order_);
         EXPECT_EQ(after.rows[0].delivered, pieces(3));
+        DBMGRecord article{};
+        must(db::find(article, ArticleKey::by_code, Text<16>("ZVITE")));
+        EXPECT_EQ(article.ordered_by_customers, pieces(7)) << "committed: what is left to deliver";
         EXPECT_TRUE(has(after.record.state.get(), OrderStateFlags::PartlyFulfilled));
     });
 }
@@ -380,6 +383,35 @@ TEST_F(OrderBuilders, AnEditInProgressInTheRecordWindowsIsLeftAlone) {
             EXPECT_EQ(archive->window.rows, ByteVector(300, 0x5B));
             EXPECT_EQ(archive->window.page_rows, ByteVector(300, 0x5C));
             EXPECT_EQ(archive->window.rows_in_use, 1);
+        }
+    });
+}
+
+TEST_F(OrderBuilders, TwoOrdersGroupedInOneDocumentEachNamedAndDelivered) {
+    driver.call([this] {
+        session().status.order_reference_row = OrderReferenceFlags::Enabled | OrderReferenceFlags::ProgressiveNumber |
+                                               OrderReferenceFlags::CustomerReference;
+        const RecordId second = make_order();
+        DocumentRowList rows;
+        for (const RecordId id : {order_, second}) {
+            const db::WithRows<DBORRecord> order = stored_order(id);
+            EXPECT_EQ(append_order_reference_rows(order.record, rows), 2);
+            for (const DBRORow& row : order.rows)
+                append_dbri_row_from_dbro(order.record, row, row.quantity, rows);
+        }
+        // The head and charges of the last order.
+        BuiltRecord built;
+        ASSERT_OK(create_document_from_order(stored_order(second).record, {.document = march(10)}, rows, &built));
+        db::Request<DBDFRecord> document;
+        ASSERT_OK(document.load(built.id));
+        ASSERT_EQ(document.rows.size(), 8u);
+        EXPECT_EQ(document.rows[0].description.trimmed(), "Ordine Nr.5");
+        EXPECT_EQ(document.rows[1].description.trimmed(), "Vs Rif Vs. ordine 118");
+        // Twice 10 x 2,00 and 4 x 0,50: 44,00 and 22% VAT.
+        EXPECT_EQ(document.record.total.second, Amount::from_units(5368, 2));
+        for (const RecordId id : {order_, second}) {
+            const db::WithRows<DBORRecord> order = stored_order(id);
+            EXPECT_TRUE(has(order.record.state.get(), OrderStateFlags::Fulfilled)) << id;
         }
     });
 }
