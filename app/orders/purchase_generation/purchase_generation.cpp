@@ -21,7 +21,6 @@
 #include "records/tables/tbcm.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
-#include "resources/archives/lookups.h"
 
 #include <algorithm>
 #include <optional>
@@ -430,7 +429,7 @@ ErrorCode Generation::order_for_supplier(const Text<6>& supplier, const DBCFReco
     if (get_code_from_list("l_ta"_cc, selection_.aqtx.get(), type) < 0 || (type[0] == ' ' && type[1] == ' ')) {
         rows.clear();
         type_missing_ = true;
-        return msg::lookup_archive_missing;
+        return msg::purchase_order_type_missing;
     }
     const SupplierOrderToBuild order{
         .supplier = supplier, .document_type = Text<2>(std::string_view(type.data(), 2)), .date = selection_.dord};
@@ -480,7 +479,7 @@ ErrorCode Generation::generate() {
     if (supplier_found)
         (void)order_for_supplier(current, supplier, rows);
     if (type_missing_)
-        (void)show_message_box(message_text(msg::lookup_archive_missing), 1, ButtonSet::Error);
+        (void)show_message_box(message_text(msg::purchase_order_type_missing), 1, ButtonSet::Error);
     return ok;
 }
 
