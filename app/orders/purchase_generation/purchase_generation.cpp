@@ -8,6 +8,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/popup_lists.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
@@ -46,6 +47,16 @@ struct GenaEntry {
     Text<16> sort_key;
     Quantity stock; ///< as the report shows it
 };
+
+/// A customer's order behind an article, which the customer edition prints under the article's line.
+struct GenaOrderRef {
+    std::int32_t order = 0;
+    std::int32_t progressive = 0;
+    Text<6> customer;
+    Quantity open;
+};
+
+bool customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
 
 std::string key_of(const Text<16>& code) { return std::string(code.view()); }
 
@@ -97,6 +108,8 @@ private:
     std::vector<GenaEntry> entries_;
     std::unordered_map<std::string, std::size_t> by_article_;
     std::unordered_map<std::string, bool> sale_causals_;
+    bool edition_ = customer_edition();
+    std::unordered_map<RecordId, std::vector<GenaOrderRef>> order_refs_;
     bool type_missing_ = false; ///< the chosen position of the supplier orders' types holds none
 };
 
@@ -209,6 +222,11 @@ ErrorCode Generation::order_pass() {
                 row->expected_delivery > selection_.dpor + article.expected_reorder_days.get())
                 continue;
             const Quantity open = open_order_quantity(rules_, *row);
+            if (edition_)
+                order_refs_[id.value()].push_back({.order = order.head.number.get(),
+                                                   .progressive = order.progressive.get(),
+                                                   .customer = order.customer,
+                                                   .open = open});
             bool created = false;
             GenaEntry& entry = entry_for(article, id.value(), created);
             if (created) {
@@ -357,6 +375,13 @@ ErrorCode Generation::report(ReportPrint& print) {
         if (db::read(article, entry.id).failed())
             continue;
         entry.stock = stock_of(article);
+        if (edition_) {
+            // The customer edition proposes from the article as it stands, what its orders commit included.
+            const ProposalFigures figures = article_pass_figures(
+                rules_, entry.stock, article, request_.analysis == GenaAnalysis::OrdersAndMinimum, true);
+            entry.figures.available = figures.available;
+            entry.figures.required = figures.required;
+        }
         const bool nothing = !proposal_shortage(rules_, entry.figures);
         if (nothing && !request_.print_all)
             continue;
@@ -381,6 +406,13 @@ ErrorCode Generation::report(ReportPrint& print) {
             line.nothing = Text<2>("**");
         if (!print.band("ROGN"_cc, ConstRecordDescriptor(line)))
             return ER_PRINT_CANCELLED;
+        if (const auto refs = order_refs_.find(entry.id); refs != order_refs_.end())
+            for (const GenaOrderRef& ref : refs->second) {
+                const bands::gena::Rood behind{
+                    .order = ref.order, .progressive = ref.progressive, .customer = ref.customer, .open = ref.open};
+                if (!print.band("ROOD"_cc, ConstRecordDescriptor(behind)))
+                    return ER_PRINT_CANCELLED;
+            }
         ++figures_.entries;
     }
     return print.cancelled() ? ER_PRINT_CANCELLED : ErrorCode(ok);

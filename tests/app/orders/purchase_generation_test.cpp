@@ -5,6 +5,7 @@
 #include "app/orders/purchase_generation/purchase_generation.h"
 #include "app/program.h"
 #include "app/shell/popup_lists.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/request.h"
@@ -176,6 +177,50 @@ TEST_F(PurchaseGeneration, WeightedSalesOfAPeriodCoverTheDaysOfStock) {
                         .weight = Decimal<6>::from_units(100, 0)};
     asked.stock_days = Decimal<6>::from_units(15, 0);
     EXPECT_EQ(printed(asked), (std::vector<std::string>{"ZVITE 30,00 0,00 30,00"}));
+}
+
+TEST_F(PurchaseGeneration, TheCustomerEditionNamesTheOrdersBehindAnArticle) {
+    std::int32_t number = 0;
+    std::int64_t committed = 0;
+    driver.call([&] {
+        add_article("ZVITE", 5, 8, 0, 0);
+        db::Request<DBORRecord> order;
+        order.record.date = march(2);
+        order.record.progressive = 5;
+        order.record.customer = Text<6>("C00077");
+        order.record.state = OrderStateFlags::Confirmed;
+        DBRORow row{};
+        row.article = Text<16>("ZVITE");
+        row.quantity = pieces(6);
+        row.fiscal_quantity = pieces(6);
+        order.rows = {row};
+        const RecordId id = must(order.insert());
+        DBORRecord stored{};
+        ASSERT_OK(db::read(stored, id));
+        number = stored.head.number.get();
+        DBMGRecord article{};
+        ASSERT_GT(must(db::find(article, ArticleKey::by_code, Text<16>("ZVITE"))), 0);
+        committed = DNToInteger(article.ordered_by_customers);
+        program_prefs().client_flags =
+            static_cast<std::uint16_t>(program_prefs().client_flags.get() | customer_edition_flag);
+    });
+    GenaRequest asked = request();
+    asked.selection.ddat = march(1);
+    const std::string path = sandbox_path("gena.txt").string();
+    std::filesystem::remove(path);
+    driver.call([&] { (void)run_supplier_order_generation(asked, {}, path); });
+    driver.call([] {
+        program_prefs().client_flags =
+            static_cast<std::uint16_t>(program_prefs().client_flags.get() & ~customer_edition_flag);
+    });
+    std::vector<std::string> lines;
+    for (const TabSeparatedLine& line : read_tab_separated(path))
+        if (line.size() >= 4 && (line[0].starts_with("Z") || line[0] == std::to_string(number)))
+            lines.push_back(line[0] + " " + line[1] + " " + line[2] + " " + line[3]);
+    // Recomputed from the article: 5 in stock against the minimum of 8 and what its orders commit.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ZVITE ZVITE " + std::to_string(3 + committed) + ",00 5,00") << lines[0];
+    EXPECT_EQ(lines[1], std::to_string(number) + " 5 C00077 6,00");
 }
 
 TEST_F(PurchaseGeneration, AnArticleWhoseSupplierCannotBeReadIsNamedAndNotOrdered) {
