@@ -470,6 +470,8 @@ ErrorCode Generation::order_for_supplier(const Text<6>& supplier, const DBCFReco
     rows.clear();
     if (stored.succeeded())
         ++figures_.orders_made;
+    else if (stored != msg::purchase_order_type_missing)
+        figures_.not_stored.push_back(std::string(supplier.trimmed()));
     return stored;
 }
 
@@ -560,6 +562,12 @@ GenaResult run_supplier_order_generation(const GenaRequest& request, ByteView co
         for (std::size_t i = 0; i < result.figures.without_supplier.size() && i < 30; ++i)
             text += (i == 0 ? "\r" : ", ") + result.figures.without_supplier[i];
         (void)show_message_box(text, 1, ButtonSet::Information);
+    }
+    if (!result.figures.not_stored.empty()) {
+        std::string text = message_text(msg::purchase_orders_not_stored);
+        for (std::size_t i = 0; i < result.figures.not_stored.size() && i < 30; ++i)
+            text += (i == 0 ? "\r" : ", ") + result.figures.not_stored[i];
+        (void)show_message_box(text, 1, ButtonSet::Error);
     }
     return result;
 }

@@ -34,6 +34,8 @@ struct GenaFigures {
     int orders_made = 0;
     /// The articles left without an order because their supplier is blank or cannot be read.
     std::vector<std::string> without_supplier;
+    /// The suppliers whose order the database did not store.
+    std::vector<std::string> not_stored;
 };
 
 struct GenaResult {

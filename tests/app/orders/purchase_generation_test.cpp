@@ -223,6 +223,26 @@ TEST_F(PurchaseGeneration, TheCustomerEditionNamesTheOrdersBehindAnArticle) {
     EXPECT_EQ(lines[1], std::to_string(number) + " 5 C00077 6,00");
 }
 
+TEST_F(PurchaseGeneration, ASupplierWhoseOrderIsNotStoredIsNamed) {
+    driver.call([] { add_article("ZVITE", 0, 5, 0, 0); });
+    GenaRequest automatic = request();
+    automatic.automatic = true;
+    // The type that the window offered is gone by the time the order is stored.
+    driver.call([] {
+        TBTDRecord type{};
+        ASSERT_OK(db::remove<TBTDRecord>(must(db::find(type, DocumentTypeKey::by_code, Text<2>("ZA")))));
+    });
+    GenaResult result;
+    driver.call([&] { result = run_supplier_order_generation(automatic, {}, sandbox_path("gena.txt").string()); });
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Sì");
+    ASSERT_TRUE(driver.alert()) << "the suppliers whose order was not stored";
+    driver.answer("Correggi");
+    driver.call([] {});
+    EXPECT_EQ(result.figures.orders_made, 0);
+    EXPECT_EQ(result.figures.not_stored, std::vector<std::string>{"F00077"});
+}
+
 TEST_F(PurchaseGeneration, AnArticleWhoseSupplierCannotBeReadIsNamedAndNotOrdered) {
     driver.call([] { add_article("ZVITE", 0, 5, 0, 0, "F99999"); });
     GenaRequest automatic = request();
