@@ -7,6 +7,7 @@
 #include "app/orders/customer/customer_order_rows.h"
 #include "app/orders/fulfilment/order_fulfilment.h"
 #include "app/orders/order_check/order_check.h"
+#include "app/orders/purchase_generation/purchase_generation.h"
 #include "app/orders/supplier/supplier_order_printing.h"
 #include "app/orders/supplier/supplier_order_sending.h"
 #include "framework/runtime/program_registry.h"
@@ -24,9 +25,11 @@ void register_orders(ProgramRegistry& registry) {
     register_customer_order_rows();
     register_order_check();
     register_order_fulfilment();
+    register_purchase_generation();
 }
 
 void add_orders_procedures(ProcedureTable& procedures) {
     add_alternative_codes_procedures(procedures);
     add_order_fulfilment_procedures(procedures);
+    add_purchase_generation_procedures(procedures);
 }

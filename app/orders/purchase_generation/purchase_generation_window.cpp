@@ -1,0 +1,212 @@
+// The window "Generazione Ordini Fornitori" and its window of the sales periods, "Selezione periodi".
+#include "app/archives/layout_windows.h"
+#include "app/orders/purchase_generation/purchase_generation.h"
+#include "app/print/print_windows.h"
+#include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/dialog.h"
+#include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/members/procedure_table.h"
+#include "resources/ledger/journal.h"
+#include "resources/tables/fixed_codes.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr FourCharCode window_code = "GENA"_cc;
+constexpr FourCharCode form_item = "FM01"_cc;
+constexpr int automatic_list = 11811;
+constexpr int analysis_list = 11812;
+
+/// What the periods window stored, for as long as the generation window stays open.
+struct GenaPeriodsStore {
+    GenaPeriodsForm form{};
+    std::array<bool, 3> enabled{true, false, false};
+    bool set = false;
+};
+
+GenaPeriodsStore& periods_store() {
+    static GenaPeriodsStore store;
+    return store;
+}
+
+void set_defaults(DialogObject& dialog) {
+    PurchaseGenerationData& data = dialog.data<PurchaseGenerationData>();
+    data.analysis = 1;
+    data.deposit_choice = 1;
+    data.automatic = 0;
+    data.row_order = 1;
+    data.only_supplier = 0;
+    periods_store() = {};
+}
+
+/// A supplier code that is not a supplier's, and a missing order date, are refused before the print dialog opens.
+ErrorCode selection_fields(FieldCall& call) {
+    auto* selection = call.form<GenaSelectionForm>();
+    if (!selection)
+        return ok;
+    if (call.n == field_event::reformatted) {
+        selection->dord = DTToday();
+        selection->aqtx = 1;
+        return ok;
+    }
+    if (call.n != field_event::selection && call.n != field_event::leaving)
+        return ok;
+    if (!selection->forn.is_blank() && selection->forn[0] != 'F')
+        return msg::not_a_supplier_code;
+    if (!selection->dord.is_set())
+        return msg::date_range_wrong;
+    return ok;
+}
+
+void apply_lists(DialogObject& dialog) {
+    const PurchaseGenerationData& data = dialog.data<PurchaseGenerationData>();
+    WMApplyControlList(dialog, automatic_list, static_cast<int>(data.automatic.get()) + 1);
+    WMApplyControlList(dialog, analysis_list, std::clamp<int>(data.analysis, 1, 4));
+}
+
+void analysis_changed(DialogObject& dialog) {
+    apply_lists(dialog);
+    const PurchaseGenerationData& data = dialog.data<PurchaseGenerationData>();
+    const bool periods = data.analysis == 4;
+    for (const FourCharCode field : {"DNUM"_cc, "ANUM"_cc, "DDAT"_cc, "ADAT"_cc})
+        lock_form_field(dialog, field, periods);
+    lock_form_field(dialog, "DEPO"_cc, !(data.analysis == 3 && data.deposit_choice == 2));
+}
+
+void shown(DialogObject& dialog) {
+    analysis_changed(dialog);
+    lock_form_field(dialog, "FORN"_cc, dialog.data<PurchaseGenerationData>().only_supplier.get() == 0);
+}
+
+SalesPeriods periods_of(const GenaPeriodsStore& store) {
+    const GenaPeriodsForm& form = store.form;
+    return {SalesPeriod{store.enabled[0], form.dda1, form.ada1, form.per1},
+            SalesPeriod{store.enabled[1], form.dda2, form.ada2, form.per2},
+            SalesPeriod{store.enabled[2], form.dda3, form.ada3, form.per3}};
+}
+
+void run(DialogObject& dialog, ByteView conditions) {
+    const auto* selection = WMGetFormRecord<GenaSelectionForm>(dialog, form_item);
+    if (!selection)
+        return;
+    const PurchaseGenerationData& data = dialog.data<PurchaseGenerationData>();
+    const GenaPeriodsStore& store = periods_store();
+    GenaRequest request{.analysis = static_cast<GenaAnalysis>(std::clamp<int>(data.analysis, 1, 4)),
+                        .only_selected_deposit = data.deposit_choice == 2,
+                        .automatic = data.automatic.get() != 0,
+                        .row_order = static_cast<GenaRowOrder>(std::clamp<int>(data.row_order, 1, 5)),
+                        .only_supplier = data.only_supplier.get() != 0,
+                        .print_all = data.print_all.get() != 0,
+                        .selection = *selection};
+    if (store.set) {
+        request.periods = periods_of(store);
+        request.stock_days = store.form.stok;
+    }
+    (void)run_supplier_order_generation(request, conditions);
+}
+
+// ---- "Selezione periodi" ----
+
+constexpr int cancel_button = 1;
+constexpr int accept_button = 2;
+
+void enable_period_fields(DialogObject& dialog, int period, bool enabled) {
+    static constexpr std::array<std::array<FourCharCode, 3>, 3> fields{
+        {{"DDA1"_cc, "ADA1"_cc, "PER1"_cc}, {"DDA2"_cc, "ADA2"_cc, "PER2"_cc}, {"DDA3"_cc, "ADA3"_cc, "PER3"_cc}}};
+    for (const FourCharCode field : fields[static_cast<std::size_t>(period)])
+        lock_form_field(dialog, field, !enabled);
+}
+
+ErrorCode check_gena_periods(FieldCall& call) {
+    const auto* form = call.form<const GenaPeriodsForm>();
+    if (!form || (call.n != field_event::selection && call.n != field_event::leaving))
+        return ok;
+    GenaPeriodsStore candidate = periods_store();
+    candidate.form = *form;
+    if (DialogObject* dialog = call.view.dialog()) {
+        const GenaPeriodsData& data = dialog->data<GenaPeriodsData>();
+        candidate.enabled = {data.first.get() != 0, data.second.get() != 0, data.third.get() != 0};
+    }
+    return check_sales_periods(periods_of(candidate), form->stok);
+}
+
+void accept_periods(DialogObject& dialog) {
+    if (WMGetSelection(dialog) > 0)
+        return;
+    GenaPeriodsStore& store = periods_store();
+    if (const auto* form = WMGetFormRecord<GenaPeriodsForm>(dialog, form_item))
+        store.form = *form;
+    const GenaPeriodsData& data = dialog.data<GenaPeriodsData>();
+    store.enabled = {data.first.get() != 0, data.second.get() != 0, data.third.get() != 0};
+    store.set = store.enabled[0] || store.enabled[1] || store.enabled[2];
+    dialog.request_close();
+}
+
+ErrorCode gena_periods_window_proc(const DialogEvent& event) {
+    DialogObject& dialog = event.dialog;
+    GenaPeriodsStore& store = periods_store();
+    switch (event.operation) {
+        case WLayout: {
+            GenaPeriodsData& data = dialog.data<GenaPeriodsData>();
+            data.first = store.enabled[0] ? 1 : 0;
+            data.second = store.enabled[1] ? 1 : 0;
+            data.third = store.enabled[2] ? 1 : 0;
+            WMSetFormFieldProc(dialog, form_item, check_gena_periods);
+            break;
+        }
+        case WSet:
+            if (!event.item) {
+                if (store.set)
+                    if (auto* form = WMGetFormRecord<GenaPeriodsForm>(dialog, form_item))
+                        *form = store.form;
+                for (int period = 0; period < 3; ++period)
+                    enable_period_fields(dialog, period, store.enabled[static_cast<std::size_t>(period)]);
+            }
+            break;
+        default: break;
+    }
+    if (event.pressed("buts"_cc, accept_button)) {
+        accept_periods(dialog);
+    } else if (event.pressed("buts"_cc, cancel_button)) {
+        dialog.request_close();
+    } else {
+        static constexpr std::array<FourCharCode, 3> items{"PER1"_cc, "PER2"_cc, "PER3"_cc};
+        for (int period = 0; period < 3; ++period)
+            if (event.changed(items[static_cast<std::size_t>(period)])) {
+                const GenaPeriodsData& data = dialog.data<GenaPeriodsData>();
+                const std::array<bool, 3> now{data.first.get() != 0, data.second.get() != 0, data.third.get() != 0};
+                enable_period_fields(dialog, period, now[static_cast<std::size_t>(period)]);
+            }
+    }
+    return ok;
+}
+
+} // namespace
+
+void register_purchase_generation() {
+    add_print_window({
+        .code = window_code,
+        .member = members::gena,
+        .window = windows::purchase_generation,
+        .defaults = set_defaults,
+        .form_fields = selection_fields,
+        .reactions = {{"GAUT"_cc, apply_lists},
+                      {"TIAN"_cc, analysis_changed},
+                      {"DEPO"_cc, analysis_changed},
+                      {"SOLF"_cc,
+                       [](DialogObject& dialog) {
+                           lock_form_field(dialog, "FORN"_cc,
+                                           dialog.data<PurchaseGenerationData>().only_supplier.get() == 0);
+                       }},
+                      {"PERI"_cc,
+                       [](DialogObject&) { (void)open_layout_window(members::gepe, windows::gena_periods); }}},
+        .shown = shown,
+        .report = run,
+    });
+}
+
+void add_purchase_generation_procedures(ProcedureTable& procedures) {
+    procedures.add_window_proc(members::gepe, "gena_periods_window_proc", gena_periods_window_proc);
+}
