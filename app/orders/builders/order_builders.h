@@ -7,9 +7,9 @@
 #include "database/types.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error.h"
-#include "framework/runtime/flags.h"
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
+#include "records/rules/supplier_order_marks.h"
 #include "records/sales/dbdf.h"
 #include "records/warehouse/dbmv.h"
 
@@ -71,26 +71,6 @@ ErrorCode create_document_from_order(const DBORRecord& order, const GenerationDa
 /// A stock movement from an order's head and the rows given.
 ErrorCode create_movement_from_order(const DBORRecord& order, const GenerationDates& dates,
                                      std::span<const DBRMRow> rows, BuiltRecord* built = nullptr);
-
-/// Options of a built supplier order: the marks of the imports' purchasing flows.
-enum class SupplierOrderOptions : std::uint16_t {
-    None = 0,
-    Destination = 0x0001, ///< the destination's contact and note; numbered and confirmed under the type's lock
-    Consumables = 0x0002,
-    Printers = 0x0004,
-    Sogei = 0x0008,
-    OwnContact = 0x0010, ///< with Destination: the contact text given replaces the destination's
-    Xerox = 0x0020,
-    StpTelva = 0x0040,
-    Lim2009 = 0x0080,
-    Consip = 0x0100,
-    ScanTelva = 0x0200,
-    Unnumbered = 0x0400, ///< no progressive number, unless Destination numbers it
-    Payment432 = 0x0800,
-    Payment342 = 0x1000,
-    Payment332 = 0x2000,
-};
-FLAG_ENUM(SupplierOrderOptions);
 
 struct SupplierOrderToBuild {
     Text<6> supplier;
