@@ -1,6 +1,7 @@
 #include "app/orders/orders.h"
 
 #include "app/orders/alternative_codes.h"
+#include "app/orders/batch_fulfilment/batch_fulfilment.h"
 #include "app/orders/customer/customer_order_kits.h"
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/customer/customer_order_print_job.h"
@@ -9,6 +10,7 @@
 #include "app/orders/order_check/order_check.h"
 #include "app/orders/supplier/supplier_order_printing.h"
 #include "app/orders/supplier/supplier_order_sending.h"
+#include "app/warehouse/prints/article_labels.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/orders/declared_handlers.h"
 
@@ -24,6 +26,10 @@ void register_orders(ProgramRegistry& registry) {
     register_customer_order_rows();
     register_order_check();
     register_order_fulfilment();
+    register_batch_fulfilment();
+    set_fulfilment_label_printer([](const DBORRecord& order, const DBMGRecord& article, const Quantity& quantity) {
+        (void)print_fulfilment_label(order, article, quantity);
+    });
 }
 
 void add_orders_procedures(ProcedureTable& procedures) {
