@@ -198,7 +198,10 @@ private:
 bool FulfilmentRun::print_group_head(const DBORRecord& head) {
     bands::evor::Reo1 band{};
     band.customer = head.customer;
-    band.name = head.name;
+    // The customer's name as its card has it now; the order's own when the card cannot be read.
+    DBCFRecord customer{};
+    band.name =
+        db::value_or_reported(db::find(customer, PartyKey::by_code, head.customer)) != 0 ? customer.name : head.name;
     band.currency = head.currency;
     band.destination = head.destination_name;
     band.destination_town = head.destination_town;

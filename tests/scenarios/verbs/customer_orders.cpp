@@ -3,6 +3,7 @@
 // ordered at that unit price in euro, so many delivered already, at VAT code 22.
 // `deliver customer order NUMBER into documents DISCOUNT` makes the order one that is fulfilled into delivery notes
 // (type DT) and may share one with the customer's other orders, at that global discount ("-" for none).
+// `refuse partial delivery of customer order NUMBER`: the order goes whole or not at all.
 // `expect customer order NUMBER STATE DELIVERED` checks the order's state, `unconfirmed`, or `open`, `partly` or
 // `fulfilled` (confirmed and delivered in nothing, in part or in full), and its first row's delivered quantity.
 #include "app/shell/session_area.h"
@@ -67,6 +68,15 @@ std::string deliver_into_documents(const Words& words) {
     return db::put(head, number).failed() ? "the database refused the order" : std::string();
 }
 
+std::string refuse_partial_delivery(const Words& words) {
+    DBORRecord head;
+    const std::int32_t number = number_in(words[0]);
+    if (db::read(head, number).failed())
+        return "there is no customer order " + words[0];
+    head.partial_fulfilment = YesNo::No;
+    return db::put(head, number).failed() ? "the database refused the order" : std::string();
+}
+
 std::string check_order(const Words& words) {
     const std::int32_t number = number_in(words[0]);
     DBORRecord head;
@@ -101,6 +111,12 @@ const Verb deliver_into_documents_verb("deliver customer order", "NUMBER into do
                                                return deliver_into_documents({words[0], words[3]});
                                            });
                                        });
+
+const Verb refuse_partial_delivery_verb("refuse partial delivery of customer order", "NUMBER",
+                                        [](Workstation& station, const Words& words) {
+                                            station.driver().call_checked(
+                                                [&] { return refuse_partial_delivery(words); });
+                                        });
 
 const Verb expect_customer_order("expect customer order", "NUMBER unconfirmed|open|partly|fulfilled DELIVERED",
                                  [](Workstation& station, const Words& words) {
