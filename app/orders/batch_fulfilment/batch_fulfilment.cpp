@@ -185,7 +185,9 @@ private:
     bool print_group_head(const DBORRecord& head);
     bool print_order_numbers(const DBORRecord& head);
     bool print_row(const BatchEntry& entry, Totals& totals);
-    bool print_totals(FourCharCode caption, const Totals& totals, const AmountPair& charges);
+    bool print_totals(FourCharCode caption, const Totals& totals, const AmountPair& charges,
+                      const AmountPair& document_net);
+    AmountPair document_net(const Totals& totals, const AmountPair& charges, std::int32_t last_order) const;
     ErrorCode generate(const Group& group);
 
     const BatchFulfilmentRun& run_;
@@ -250,7 +252,15 @@ bool FulfilmentRun::print_row(const BatchEntry& entry, Totals& totals) {
     return print_.band("REO2"_cc, ConstRecordDescriptor(band));
 }
 
-bool FulfilmentRun::print_totals(FourCharCode caption, const Totals& totals, const AmountPair& charges) {
+/// The group's net less the global discount of its last order, which the document takes, with the group's charges.
+AmountPair FulfilmentRun::document_net(const Totals& totals, const AmountPair& charges, std::int32_t last_order) const {
+    AmountPair net = price_less_discount(rules_, totals.net, order(last_order).global_discount.view());
+    add_pair(rules_, charges, net);
+    return net;
+}
+
+bool FulfilmentRun::print_totals(FourCharCode caption, const Totals& totals, const AmountPair& charges,
+                                 const AmountPair& document_net) {
     bands::evor::Foeo band{};
     band.caption = Text<24>(program_text(caption));
     band.value = totals.value;
@@ -258,6 +268,8 @@ bool FulfilmentRun::print_totals(FourCharCode caption, const Totals& totals, con
     band.discount = totals.discount;
     band.net = totals.net;
     band.vat = totals.vat;
+    band.gross = totals.gross;
+    band.document_net = document_net;
     return print_.band("FOEO"_cc, ConstRecordDescriptor(band));
 }
 
@@ -348,12 +360,14 @@ ErrorCode FulfilmentRun::report() {
     std::int32_t previous_order = 0;
     bool first_group = true;
     std::int32_t printed = 0;
+    AmountPair last_document_net;
     const bool transport_export = (program_prefs().feature_flags.get() & feature::customer_labels) != 0;
     const auto close_group = [&]() -> ErrorCode {
         if (previous_order == 0)
             return ok;
         add_pair(rules_, order_charges(rules_, order(previous_order)), group.charges);
-        if (!print_totals("DELO"_cc, group.totals, group.charges))
+        last_document_net = document_net(group.totals, group.charges, previous_order);
+        if (!print_totals("DELO"_cc, group.totals, group.charges, last_document_net))
             return ER_PRINT_CANCELLED;
         Totals with_charges = group.totals;
         add_pair(rules_, group.charges, with_charges.value);
@@ -403,7 +417,8 @@ ErrorCode FulfilmentRun::report() {
         previous_order = entry.order;
     }
     TRY(close_group());
-    if (previous_order != 0 && !print_totals("DEGO"_cc, grand, AmountPair{}))
+    // The grand totals keep the last group's document net.
+    if (previous_order != 0 && !print_totals("DEGO"_cc, grand, AmountPair{}, last_document_net))
         return ER_PRINT_CANCELLED;
     return ok;
 }
