@@ -344,3 +344,9 @@ ErrorCode create_movement_from_order(const DBORRecord& order, const GenerationDa
     head.agreement = order.agreement;
     return genera_dbmv_from_rowlist(head, rows, built);
 }
+
+ErrorCode generate_from_order_rows(const DBORRecord& order, const GenerationDates& dates, GenerationTarget target,
+                                   const OrderRowsToGenerate& rows, BuiltRecord* built) {
+    return target == GenerationTarget::Document ? create_document_from_order(order, dates, rows.document, built)
+                                                : create_movement_from_order(order, dates, rows.movement, built);
+}

@@ -72,6 +72,19 @@ ErrorCode create_document_from_order(const DBORRecord& order, const GenerationDa
 ErrorCode create_movement_from_order(const DBORRecord& order, const GenerationDates& dates,
                                      std::span<const DBRMRow> rows, BuiltRecord* built = nullptr);
 
+/// What a run makes of an order's rows: a fiscal document, or a stock movement.
+enum class GenerationTarget { Movement, Document };
+
+/// The rows of one order for either target; only those of the target are read.
+struct OrderRowsToGenerate {
+    DocumentRowList document;
+    MovementRowList movement;
+};
+
+/// create_document_from_order or create_movement_from_order, by the target.
+ErrorCode generate_from_order_rows(const DBORRecord& order, const GenerationDates& dates, GenerationTarget target,
+                                   const OrderRowsToGenerate& rows, BuiltRecord* built = nullptr);
+
 struct SupplierOrderToBuild {
     Text<6> supplier;
     Text<2> document_type;

@@ -3,6 +3,7 @@
 // a hundred, the totals worked out from the rows, and an order to a supplier stored unconfirmed.
 #include "app/orders/builders/order_builders.h"
 #include "app/program.h"
+#include "app/shell/archive_desc.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/request.h"
@@ -196,6 +197,9 @@ TEST_F(OrderBuilders, AMovementOfAPartialDeliveryMovesOnlyWhatGoes) {
         EXPECT_EQ(stock_of("ZDADO"), pieces(-4));
         const db::WithRows<DBORRecord> after = stored_order(order_);
         EXPECT_EQ(after.rows[0].delivered, pieces(3));
+        DBMGRecord article{};
+        must(db::find(article, ArticleKey::by_code, Text<16>("ZVITE")));
+        EXPECT_EQ(article.ordered_by_customers, pieces(7)) << "committed: what is left to deliver";
         EXPECT_TRUE(has(after.record.state.get(), OrderStateFlags::PartlyFulfilled));
     });
 }
@@ -302,6 +306,113 @@ TEST_F(OrderBuilders, ASupplierOrderIsStoredUnconfirmedFromItsSupplier) {
         unknown.document_type = Text<2>("Z9");
         EXPECT_EQ(genera_dbaq_from_rowlist(unknown, std::vector<DBRARow>{row}), ER_NO_KEY);
         EXPECT_EQ(db::count(DBAQRecord::archive_code).value(), before);
+    });
+}
+
+TEST_F(OrderBuilders, ASupplierOrderToADestinationIsNumberedUnderTheTypesLock) {
+    driver.call([] {
+        DBCFRecord destination{};
+        destination.code = Text<6>("C00078");
+        destination.name = Text<40>("Cantiere Seriate");
+        destination.address = Text<40>("Via Nazionale 20");
+        destination.reference = Text<30>("Geom. Neri");
+        destination.destination_name = Text<40>("Ufficio tecnico");
+        destination.destination_name_2 = Text<40>("Piano terra");
+        destination.destination_address = Text<40>("Franco cantiere");
+        destination.telephone = Text<60>("035 123456");
+        ASSERT_OK(db::append(destination));
+        DBRARow row{};
+        row.article = Text<16>("ZDADO");
+        row.quantity = pieces(2);
+        row.fiscal_quantity = pieces(2);
+        row.flags = OrderRowFlags{0xF};
+        const SupplierOrderToBuild order{.supplier = Text<6>("F00077"),
+                                         .document_type = Text<2>("ZA"),
+                                         .date = march(3),
+                                         .destination = Text<6>("C00078"),
+                                         .options = SupplierOrderOptions::Destination | SupplierOrderOptions::Sogei |
+                                                    SupplierOrderOptions::Payment342};
+        BuiltRecord built;
+        ASSERT_OK(genera_dbaq_from_rowlist(order, std::vector<DBRARow>{row}, &built));
+        db::Request<DBAQRecord> stored;
+        ASSERT_OK(stored.load(built.id));
+        const DBAQRecord& head = stored.record;
+        EXPECT_TRUE(has(head.state.get(), OrderStateFlags::Confirmed));
+        EXPECT_EQ(head.progressive.get(), 10);
+        TBTDRecord type{};
+        must(db::find(type, DocumentTypeKey::by_code, Text<2>("ZA")));
+        EXPECT_EQ(type.last_number.get(), 10) << "the number is used at once";
+        EXPECT_EQ(head.destination, "C00078");
+        EXPECT_EQ(head.destination_name, "Cantiere Seriate");
+        EXPECT_EQ(head.carrier, "Ufficio tecnico") << "the destination's contact";
+        EXPECT_EQ(head.carriage, "Franco cantiere");
+        EXPECT_EQ(head.notes, "Geom. Neri#Piano terra035 123456");
+        EXPECT_EQ(head.second_carrier, "SOGEI");
+        EXPECT_EQ(head.payment_term, "342");
+    });
+}
+
+TEST_F(OrderBuilders, AnEditInProgressInTheRecordWindowsIsLeftAlone) {
+    driver.call([this] {
+        // What a record window of each archive holds while its user types: its record, rows and pages.
+        std::vector<ArchiveDesc*> archives;
+        for (const FourCharCode code : {"DBDF"_cc, "DBMV"_cc, "DBAQ"_cc}) {
+            ArchiveDesc* archive = find_archive_desc(code);
+            ASSERT_NE(archive, nullptr);
+            archive->window.record.assign(200, 0x5A);
+            archive->window.rows.assign(300, 0x5B);
+            archive->window.page_rows.assign(300, 0x5C);
+            archive->window.rows_in_use = 1;
+            archives.push_back(archive);
+        }
+        const db::WithRows<DBORRecord> order = stored_order(order_);
+        DocumentRowList document_rows;
+        append_dbri_row_from_dbro(order.record, order.rows[0], pieces(1), document_rows);
+        ASSERT_OK(create_document_from_order(order.record, {.document = march(10)}, document_rows));
+        MovementRowList movement_rows;
+        append_dbrm_row_from_dbro(order.record, order.rows[1], pieces(1), 0, movement_rows);
+        ASSERT_OK(create_movement_from_order(order.record, {.document = march(10)}, movement_rows));
+        DBRARow row{};
+        row.article = Text<16>("ZDADO");
+        row.quantity = pieces(1);
+        ASSERT_OK(
+            genera_dbaq_from_rowlist({.supplier = Text<6>("F00077"), .document_type = Text<2>("ZA"), .date = march(3)},
+                                     std::vector<DBRARow>{row}));
+        for (const ArchiveDesc* archive : archives) {
+            EXPECT_EQ(archive->window.record, ByteVector(200, 0x5A));
+            EXPECT_EQ(archive->window.rows, ByteVector(300, 0x5B));
+            EXPECT_EQ(archive->window.page_rows, ByteVector(300, 0x5C));
+            EXPECT_EQ(archive->window.rows_in_use, 1);
+        }
+    });
+}
+
+TEST_F(OrderBuilders, TwoOrdersGroupedInOneDocumentEachNamedAndDelivered) {
+    driver.call([this] {
+        session().status.order_reference_row = OrderReferenceFlags::Enabled | OrderReferenceFlags::ProgressiveNumber |
+                                               OrderReferenceFlags::CustomerReference;
+        const RecordId second = make_order();
+        DocumentRowList rows;
+        for (const RecordId id : {order_, second}) {
+            const db::WithRows<DBORRecord> order = stored_order(id);
+            EXPECT_EQ(append_order_reference_rows(order.record, rows), 2);
+            for (const DBRORow& row : order.rows)
+                append_dbri_row_from_dbro(order.record, row, row.quantity, rows);
+        }
+        // The head and charges of the last order.
+        BuiltRecord built;
+        ASSERT_OK(create_document_from_order(stored_order(second).record, {.document = march(10)}, rows, &built));
+        db::Request<DBDFRecord> document;
+        ASSERT_OK(document.load(built.id));
+        ASSERT_EQ(document.rows.size(), 8u);
+        EXPECT_EQ(document.rows[0].description.trimmed(), "Ordine Nr.5");
+        EXPECT_EQ(document.rows[1].description.trimmed(), "Vs Rif Vs. ordine 118");
+        // Twice 10 x 2,00 and 4 x 0,50: 44,00 and 22% VAT.
+        EXPECT_EQ(document.record.total.second, Amount::from_units(5368, 2));
+        for (const RecordId id : {order_, second}) {
+            const db::WithRows<DBORRecord> order = stored_order(id);
+            EXPECT_TRUE(has(order.record.state.get(), OrderStateFlags::Fulfilled)) << id;
+        }
     });
 }
 
