@@ -1,6 +1,7 @@
 #include "app/orders/orders.h"
 
 #include "app/orders/alternative_codes.h"
+#include "app/orders/batch_fulfilment/batch_fulfilment.h"
 #include "app/orders/customer/customer_order_kits.h"
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/customer/customer_order_print_job.h"
@@ -10,6 +11,7 @@
 #include "app/orders/purchase_generation/purchase_generation.h"
 #include "app/orders/supplier/supplier_order_printing.h"
 #include "app/orders/supplier/supplier_order_sending.h"
+#include "app/warehouse/prints/article_labels.h"
 #include "framework/runtime/program_registry.h"
 #include "resources/orders/declared_handlers.h"
 
@@ -26,6 +28,10 @@ void register_orders(ProgramRegistry& registry) {
     register_order_check();
     register_order_fulfilment();
     register_purchase_generation();
+    register_batch_fulfilment();
+    set_fulfilment_label_printer([](const DBORRecord& order, const DBMGRecord& article, const Quantity& quantity) {
+        (void)print_fulfilment_label(order, article, quantity);
+    });
 }
 
 void add_orders_procedures(ProcedureTable& procedures) {

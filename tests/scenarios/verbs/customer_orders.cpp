@@ -1,6 +1,9 @@
 // `put customer order NUMBER CUSTOMER ARTICLE ORDERED DELIVERED PRICE` stores, as the orders' own program would, a
 // confirmed order of that customer and internal number from warehouse 01, with one row of the article: so many
 // ordered at that unit price in euro, so many delivered already, at VAT code 22.
+// `deliver customer order NUMBER into documents DISCOUNT` makes the order one that is fulfilled into delivery notes
+// (type DT) and may share one with the customer's other orders, at that global discount ("-" for none).
+// `refuse partial delivery of customer order NUMBER`: the order goes whole or not at all.
 // `expect customer order NUMBER STATE DELIVERED` checks the order's state, `unconfirmed`, or `open`, `partly` or
 // `fulfilled` (confirmed and delivered in nothing, in part or in full), and its first row's delivered quantity.
 #include "app/shell/session_area.h"
@@ -53,6 +56,27 @@ std::string put_order(const Words& words) {
     return db::append(row).failed() ? "the database refused the order's row" : std::string();
 }
 
+std::string deliver_into_documents(const Words& words) {
+    DBORRecord head;
+    const std::int32_t number = number_in(words[0]);
+    if (db::read(head, number).failed())
+        return "there is no customer order " + words[0];
+    head.fulfilment_kind = 2;
+    head.proposed_document_type = "DT";
+    head.groups_orders = YesNo::Yes;
+    head.global_discount = Text<12>(words[1] == "-" ? std::string_view() : std::string_view(words[1]));
+    return db::put(head, number).failed() ? "the database refused the order" : std::string();
+}
+
+std::string refuse_partial_delivery(const Words& words) {
+    DBORRecord head;
+    const std::int32_t number = number_in(words[0]);
+    if (db::read(head, number).failed())
+        return "there is no customer order " + words[0];
+    head.partial_fulfilment = YesNo::No;
+    return db::put(head, number).failed() ? "the database refused the order" : std::string();
+}
+
 std::string check_order(const Words& words) {
     const std::int32_t number = number_in(words[0]);
     DBORRecord head;
@@ -80,6 +104,19 @@ const Verb put_customer_order("put customer order", "NUMBER CUSTOMER ARTICLE ORD
                               [](Workstation& station, const Words& words) {
                                   station.driver().call_checked([&] { return put_order(words); });
                               });
+
+const Verb deliver_into_documents_verb("deliver customer order", "NUMBER into documents DISCOUNT",
+                                       [](Workstation& station, const Words& words) {
+                                           station.driver().call_checked([&] {
+                                               return deliver_into_documents({words[0], words[3]});
+                                           });
+                                       });
+
+const Verb refuse_partial_delivery_verb("refuse partial delivery of customer order", "NUMBER",
+                                        [](Workstation& station, const Words& words) {
+                                            station.driver().call_checked(
+                                                [&] { return refuse_partial_delivery(words); });
+                                        });
 
 const Verb expect_customer_order("expect customer order", "NUMBER unconfirmed|open|partly|fulfilled DELIVERED",
                                  [](Workstation& station, const Words& words) {
