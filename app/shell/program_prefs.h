@@ -114,6 +114,8 @@ inline constexpr std::uint32_t stock_sellout_job = 0x100;
 inline constexpr std::uint32_t edi_orders = 0x200;
 inline constexpr std::uint32_t unattended_export = 0x1000;
 inline constexpr std::uint32_t no_batch_export = 0x10000;
+/// The batch fulfilment lists each customer's rows by the articles' location, the order of picking them.
+inline constexpr std::uint32_t fulfilment_by_location = 0x80000;
 } // namespace feature
 
 /// The bit of client_flags that adapts the program to one customer's way of working.

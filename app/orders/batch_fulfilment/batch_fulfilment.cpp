@@ -458,9 +458,11 @@ BatchFulfilmentResult run_order_fulfilment(const BatchFulfilmentRun& given, Byte
         if (has(run.options, FulfilmentOption::CheckStock))
             allocate_batch_stock(rules, collected.entries,
                                  [year](const BatchEntry& entry) { return free_stock(entry, year); });
+        const bool by_location = (program_prefs().feature_flags.get() & feature::fulfilment_by_location) != 0;
         sort_batch_entries(collected.entries, has(run.options, FulfilmentOption::ByDate)
                                                   ? BatchOrder::ByDateCustomerOrder
-                                                  : BatchOrder::ByCustomerOrder);
+                                              : by_location ? BatchOrder::ByCustomerLocation
+                                                            : BatchOrder::ByCustomerOrder);
         print.set_total(static_cast<std::int32_t>(collected.entries.size()));
         FulfilmentRun fulfilment(run, rules, collected, print, result);
         failed = fulfilment.report();
