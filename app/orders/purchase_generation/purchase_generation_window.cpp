@@ -219,6 +219,7 @@ void register_purchase_generation() {
                       {"PERI"_cc,
                        [](DialogObject&) { (void)open_layout_window(members::gepe, windows::gena_periods); }}},
         .shown = shown,
+        .idle = [](DialogObject& dialog) { Item(dialog, "ACT2"_cc).show(periods_store().set); },
         .report = run,
     });
 }
