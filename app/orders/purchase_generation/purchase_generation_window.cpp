@@ -157,6 +157,9 @@ ErrorCode gena_periods_window_proc(const DialogEvent& event) {
     GenaPeriodsStore& store = periods_store();
     switch (event.operation) {
         case WLayout: {
+            // Without stored periods the window starts again from the first one alone.
+            if (!store.set)
+                store.enabled = {true, false, false};
             GenaPeriodsData& data = dialog.data<GenaPeriodsData>();
             data.first = store.enabled[0] ? 1 : 0;
             data.second = store.enabled[1] ? 1 : 0;
