@@ -184,7 +184,11 @@ ErrorCode print_windows_proc(const DialogEvent& event) {
             return ok;
         case WActivate: activated(dialog, event.b.integer() != 0); return ok;
         case WCloseRequest: return close_requested(dialog);
-        case WIdle: show_other_options(dialog); return ok;
+        case WIdle:
+            show_other_options(dialog);
+            if (window->idle)
+                window->idle(dialog);
+            return ok;
         case WKey:
         case WAutoKey: key_pressed(event, *window); return ok;
         case WClose: closed(dialog); return ok;

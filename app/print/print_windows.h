@@ -38,6 +38,8 @@ struct PrintWindow {
     std::vector<PrintWindowReaction> reactions;
     /// Asked when the window shows, after the form was reset: enabling items by the user's rights, say.
     std::function<void(DialogObject& dialog)> shown;
+    /// Asked at idle time, beside "Altre Opzioni presenti": a text that shows a state kept outside the window.
+    std::function<void(DialogObject& dialog)> idle;
     /// Runs on "Accetta" once the form has committed its input, with the packed conditions (empty when there are
     /// none, which passes every record).
     std::function<void(DialogObject& dialog, ByteView conditions)> report;

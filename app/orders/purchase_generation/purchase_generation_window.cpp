@@ -5,12 +5,15 @@
 #include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/procedure_table.h"
+#include "framework/ui/menus/menu_bar.h"
 #include "resources/ledger/journal.h"
 #include "resources/tables/fixed_codes.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -112,6 +115,11 @@ void run(DialogObject& dialog, ByteView conditions) {
 constexpr int cancel_button = 1;
 constexpr int accept_button = 2;
 
+/// The menus stay dimmed while the periods are being entered.
+struct GenaPeriodsWindow {
+    std::optional<MenusDisabled> menus;
+};
+
 void enable_period_fields(DialogObject& dialog, int period, bool enabled) {
     static constexpr std::array<std::array<FourCharCode, 3>, 3> fields{
         {{"DDA1"_cc, "ADA1"_cc, "PER1"_cc}, {"DDA2"_cc, "ADA2"_cc, "PER2"_cc}, {"DDA3"_cc, "ADA3"_cc, "PER3"_cc}}};
@@ -149,6 +157,9 @@ ErrorCode gena_periods_window_proc(const DialogEvent& event) {
     GenaPeriodsStore& store = periods_store();
     switch (event.operation) {
         case WLayout: {
+            // Without stored periods the window starts again from the first one alone.
+            if (!store.set)
+                store.enabled = {true, false, false};
             GenaPeriodsData& data = dialog.data<GenaPeriodsData>();
             data.first = store.enabled[0] ? 1 : 0;
             data.second = store.enabled[1] ? 1 : 0;
@@ -158,6 +169,7 @@ ErrorCode gena_periods_window_proc(const DialogEvent& event) {
         }
         case WSet:
             if (!event.item) {
+                dialog.state<GenaPeriodsWindow>().menus.emplace();
                 if (store.set)
                     if (auto* form = WMGetFormRecord<GenaPeriodsForm>(dialog, form_item))
                         *form = store.form;
@@ -165,6 +177,13 @@ ErrorCode gena_periods_window_proc(const DialogEvent& event) {
                     enable_period_fields(dialog, period, store.enabled[static_cast<std::size_t>(period)]);
             }
             break;
+        case WIdle: {
+            // Nothing to store until a value has changed.
+            const bool changed = WMGetModified(dialog) != Modified::None;
+            Item(dialog, "buts"_cc).enable_only(mask_of(cancel_button) | (changed ? mask_of(accept_button) : 0u));
+            break;
+        }
+        case WClose: dialog.state<GenaPeriodsWindow>().menus.reset(); break;
         default: break;
     }
     if (event.pressed("buts"_cc, accept_button)) {
@@ -203,6 +222,7 @@ void register_purchase_generation() {
                       {"PERI"_cc,
                        [](DialogObject&) { (void)open_layout_window(members::gepe, windows::gena_periods); }}},
         .shown = shown,
+        .idle = [](DialogObject& dialog) { Item(dialog, "ACT2"_cc).show(periods_store().set); },
         .report = run,
     });
 }
