@@ -1,7 +1,11 @@
 #include "app/orders/order_article_rows.h"
 
 #include "app/archives/articles.h"
+#include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/articles/agreements.h"
+#include "database/database.h"
+#include "resources/archives/lookups.h"
 
 #include <string>
 
@@ -26,4 +30,14 @@ void insert_order_article_texts(const DBMGRecord& article, const std::function<v
         if (!extended.empty())
             insert_rows(extended);
     }
+}
+
+ErrorOr<RecordId> find_typed_order_article(Text<16>& code, Warehouse warehouse, DBMGRecord& article) {
+    if (!find_dbmg_by_any_code(code, article))
+        return msg::code_not_found;
+    TRY(follow_primary_articles(code, article));
+    const RecordId id = db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, article.code));
+    if (id < 1)
+        return msg::code_not_found;
+    return id;
 }

@@ -2,7 +2,10 @@
 // article on its earlier row (a scanner's way), the unit that adds, and the article's texts as text rows below it.
 #pragma once
 
+#include "database/types.h"
 #include "framework/runtime/decimal.h"
+#include "framework/runtime/error.h"
+#include "framework/runtime/text.h"
 #include "records/warehouse/dbmg.h"
 
 #include <functional>
@@ -17,3 +20,8 @@ Quantity one_order_unit();
 /// The article's texts through `insert_rows`, which makes them text rows below its row: the notes (in whole lines, at
 /// most 1,024 characters), then the extended description, as the company asks for them.
 void insert_order_article_texts(const DBMGRecord& article, const std::function<void(std::string_view)>& insert_rows);
+
+/// The article that a code typed on a row stands for, by its code, alternative code or bar code, followed to the one a
+/// linked article names (a ring of them is refused), and read with its stock of `warehouse`; `code` becomes its code.
+/// Its record id; msg::code_not_found when there is none.
+ErrorOr<RecordId> find_typed_order_article(Text<16>& code, Warehouse warehouse, DBMGRecord& article);

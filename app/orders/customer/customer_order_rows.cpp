@@ -171,14 +171,8 @@ ErrorCode article_typed(CustomerOrderWindowState& state, FieldCall& call, int ro
 
     const Text<16> typed = code;
     DBMGRecord article;
-    if (!find_dbmg_by_any_code(code, article))
-        return msg::code_not_found;
-    // A linked article stands for the one it names, which the row takes; a ring of them is refused.
-    TRY(follow_primary_articles(code, article));
-    const RecordId id =
-        db::value_or_reported(db::find(article, order_warehouse(state), ArticleKey::by_code, article.code));
-    if (id < 1)
-        return msg::code_not_found;
+    // A linked article stands for the one it names, which the row takes.
+    const RecordId id = TRY_VALUE(find_typed_order_article(code, order_warehouse(state), article));
     order_row_entry(state, row).shown.roca = article.code;
 
     if (article.type.get() == ArticleType::Kit) {
