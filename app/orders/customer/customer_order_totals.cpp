@@ -128,7 +128,9 @@ ErrorCode build_instalments(CustomerOrderWindowState& state, const Text<8>& code
         state.instalments = CustomerOrderInstalments{};
         return ok;
     }
-    state.payment_term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, code);
+    // The term is read again only when the order names another: each committed row rebuilds the instalments.
+    if (!state.payment_term || state.payment_term->code != code)
+        state.payment_term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, code);
     if (state.payment_term)
         take_term_discount(state, *state.payment_term);
     // A term that is not found builds the table as a term of nothing would.
