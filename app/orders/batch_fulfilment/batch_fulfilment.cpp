@@ -12,6 +12,7 @@
 #include "database/record_lock.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "records/ledger/dbcf.h"
 #include "records/record_filter.h"
 #include "records/rules/amounts.h"
@@ -30,10 +31,12 @@ namespace {
 
 constexpr FourCharCode report_code = "EVOR"_cc;
 
-FulfilmentLabelPrinter& label_printer() {
-    static FulfilmentLabelPrinter printer;
-    return printer;
-}
+/// The printer of the labels belongs to the program's registry, installed before anyone logs in.
+struct InstalledLabelPrinter {
+    FulfilmentLabelPrinter printer;
+};
+
+const FulfilmentLabelPrinter& label_printer() { return program_registry().part<InstalledLabelPrinter>().printer; }
 
 Warehouse warehouse_of(const Text<2>& code) {
     return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
@@ -425,7 +428,10 @@ ErrorCode FulfilmentRun::report() {
 
 } // namespace
 
-void set_fulfilment_label_printer(FulfilmentLabelPrinter printer) { label_printer() = std::move(printer); }
+void set_fulfilment_label_printer(FulfilmentLabelPrinter printer) {
+    program_registry().to_fill<InstalledLabelPrinter>("the batch fulfilment's label printer").printer =
+        std::move(printer);
+}
 
 bool fulfilment_labels_installed() { return static_cast<bool>(label_printer()); }
 

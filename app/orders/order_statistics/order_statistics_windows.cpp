@@ -1,6 +1,7 @@
 // The windows "Statistiche degli Ordini Clienti" and "Statistiche degli Ordini a Fornitori".
 #include "app/orders/order_statistics/order_statistics.h"
 #include "app/print/print_windows.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
@@ -12,9 +13,13 @@ namespace {
 
 constexpr FourCharCode form_item = "FM01"_cc;
 
-std::shared_ptr<OrderStatistics>& installed() {
-    static std::shared_ptr<OrderStatistics> statistics;
-    return statistics;
+/// The statistics belong to the program's registry, installed before anyone logs in.
+struct InstalledOrderStatistics {
+    std::shared_ptr<OrderStatistics> statistics;
+};
+
+const std::shared_ptr<OrderStatistics>& installed() {
+    return program_registry().part<InstalledOrderStatistics>().statistics;
 }
 
 void set_first_type(CustomerOrderStatisticsRangeForm& range) { range.ortx = 1; }
@@ -128,7 +133,8 @@ PrintWindow statistics_window(FourCharCode code, int member, int window, int lis
 
 void set_order_statistics(OrderStatistics statistics) {
     const bool first = !installed();
-    installed() = std::make_shared<OrderStatistics>(std::move(statistics));
+    program_registry().to_fill<InstalledOrderStatistics>("the order statistics").statistics =
+        std::make_shared<OrderStatistics>(std::move(statistics));
     if (!first && find_print_window("STOR"_cc))
         return;
     add_print_window(statistics_window<CustomerOrderStatisticsData, CustomerOrderStatisticsRangeForm>(
