@@ -21,6 +21,11 @@ db::Location fresh_preset_database(const std::string& name) {
     const db::Location location = db::Location::file((folder / (name + ".moxl")).string());
     for (const char* suffix : {"", "-wal", "-shm", "-locks", "-clients"})
         std::filesystem::remove(location.address + suffix);
+    make_preset_books(location, [] { return ok; });
+    return location;
+}
+
+void make_preset_books(const db::Location& location, const std::function<ErrorCode()>& fill) {
     std::string preset;
     must(db::read_company_template(db::CompanyTemplate::Preset, preset));
     must(create_database(location, preset, db::program_definition()));
@@ -32,7 +37,7 @@ db::Location fresh_preset_database(const std::string& name) {
     }));
     must(db::modify<CommonData>(
         1, [](CommonData& common) { common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered; }));
-    return location;
+    must(fill());
 }
 
 std::int64_t requests_so_far() {

@@ -6,16 +6,14 @@
 // reads are printed beside its time.
 #include "app/orders/purchase_generation/purchase_generation.h"
 #include "app/program.h"
+#include "benchmarks/databases/program_company.h"
 #include "benchmarks/harness/child_process.h"
 #include "benchmarks/harness/comparison.h"
 #include "benchmarks/harness/measured_figures.h"
-#include "database/company_templates.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
 #include "framework/runtime/dates.h"
-#include "records/core/cmmn.h"
-#include "records/core/syst.h"
 #include "records/orders/dbor.h"
 #include "records/warehouse/dbmg.h"
 #include "tests/database/support/test_database.h"
@@ -77,22 +75,8 @@ ErrorCode fill_books(int articles, int rows) {
 
 /// The books in the program's format, in the current folder.
 std::string make_books(int articles, int rows) {
-    std::string preset;
-    must(db::read_company_template(db::CompanyTemplate::Preset, preset));
     const db::Location location = db::Location::file(std::filesystem::current_path() / "books.moxl");
-    must(create_database(location, preset, db::program_definition()));
-    db::Connection connection(db::program_definition());
-    must(connection.open(location));
-    // The groupings of the balance sheet are not asked for at the login.
-    CommonData common;
-    must(QRMUpdate_Local_CmmnData(common));
-    common.upgrades = common.upgrades.get() | DataUpgrades::GroupingsOffered;
-    must(QRMWrite_CmmnData(common));
-    SystemStatus status;
-    must(db::read(status, db::current_company()));
-    status.flags = status.flags.get() | StatusFlags::FirstLoginDone;
-    must(QRMWrite_Systatus(status));
-    must(fill_books(articles, rows));
+    make_preset_books(location, [&] { return fill_books(articles, rows); });
     return location.address;
 }
 
