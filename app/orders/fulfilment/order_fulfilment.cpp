@@ -9,6 +9,7 @@
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_state.h"
 #include "app/orders/fulfilment/fulfilment_list.h"
+#include "app/orders/order_numbers.h"
 #include "app/sales/documents/document_state.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -329,13 +330,6 @@ std::int32_t fill_target_from_order(FulfilmentTarget target, ArchiveDesc& archiv
     return order.head.number.get();
 }
 
-/// The number by which the document's and the movement's heads read the order back: its progressive number where
-/// the company recalls orders by it, else its internal number.
-std::int32_t number_to_recall(const DBORRecord& order) {
-    return session().status.customer_order_recall.get() == OrderRecall::ByProgressiveNumber ? order.progressive.get()
-                                                                                            : order.head.number.get();
-}
-
 void start_fulfilment(ArchiveDesc& orders) {
     CustomerOrderWindowState& state = customer_order_state(orders);
     (void)QRMUpdate_Local_Systatus(session().status);
@@ -350,7 +344,7 @@ void start_fulfilment(ArchiveDesc& orders) {
     ArchiveDesc* archive = open_new_target(target);
     if (!archive)
         return;
-    const std::int32_t skipped = fill_target_from_order(target, *archive, order, number_to_recall(order));
+    const std::int32_t skipped = fill_target_from_order(target, *archive, order, customer_order_number(order));
     ErrorOr<List> built = build_fulfilment_list(order.customer, skipped);
     if (built.failed()) {
         report_error(built.error(), DBORRecord::archive_code);
