@@ -3,6 +3,7 @@
 // The prints go to tab-separated files and are read back.
 #include "app/orders/stock_forecast/stock_forecast.h"
 #include "app/program.h"
+#include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/request.h"
 #include "framework/runtime/dates.h"
@@ -234,6 +235,8 @@ TEST_F(StockForecast, TheSummaryJoinsTheOrdersDueOnOneDay) {
     driver.call([this] {
         customer_order("SC", "01", {{1, 10}});
         supplier_order("01", 3, 15);
+        // An order not yet confirmed brings nothing.
+        supplier_order("01", 50, 15, "VITE", OrderStateFlags::None);
     });
     const std::vector<std::string> lines = future_stock({});
     const std::vector<std::string> expected{
@@ -286,6 +289,17 @@ TEST_F(StockForecast, TheAvailabilityListsTheArticlesAsTheirRangesSay) {
             codes.push_back(line.substr(0, line.find('|')));
         EXPECT_EQ(codes, c.codes) << c.name;
     }
+    // With the previous year selected the stock is that year's.
+    driver.call([] {
+        DBMGRecord vite;
+        const RecordId id = must(db::find(vite, ArticleKey::by_code, Text<16>("VITE")));
+        vite.stock[1].latest.opening_stock.quantity = pieces(4);
+        vite.stock[1].latest.in_deposit[0] = pieces(4);
+        must(db::put(vite, id));
+        session().fiscal_year = FiscalYear::Previous;
+    });
+    EXPECT_EQ(availability({.to_code = Text<16>("VITE")}),
+              std::vector<std::string>{"VITE|Articolo VITE||4,00|4,00|10,00|20,00|-6,00|14,00"});
 }
 
 } // namespace
