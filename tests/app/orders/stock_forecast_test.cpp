@@ -2,6 +2,7 @@
 // warehouse 02, a confirmed customer order takes 10 on 10 March and a confirmed supplier order brings 20 on 15 March.
 // The prints go to tab-separated files and are read back.
 #include "app/orders/stock_forecast/stock_forecast.h"
+#include "app/print/selection_conditions.h"
 #include "app/program.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -245,6 +246,38 @@ TEST_F(StockForecast, TheSummaryJoinsTheOrdersDueOnOneDay) {
         "||||D I V E R S I|" + day_text(15) + "|23,00|-3,00|20,00",
     };
     EXPECT_EQ(lines, expected);
+}
+
+TEST_F(StockForecast, TheConditionsOnTheArticlesChooseTheRows) {
+    ByteVector packed;
+    driver.call([&] {
+        store_article("BULL");
+        customer_order("SC", "01", {{2, 11}}, "BULL");
+        // The window's query, with a condition on the articles' codes.
+        ASSERT_GE(sel_create_query("GIAF"_cc), 0);
+        SelectionQuery query;
+        ASSERT_GE(sel_find_query("GIAF"_cc, query), 0);
+        for (SelectionArchive& page : query.archives) {
+            if (page.archive != "DBMG"_cc)
+                continue;
+            const auto place = std::ranges::find(page.fields, "MGCD"_cc);
+            ASSERT_NE(place, page.fields.end());
+            const auto start = static_cast<std::size_t>(place - page.fields.begin()) * selection_text_length;
+            std::ranges::copy(std::string_view("BULL"), page.texts->begin() + static_cast<std::ptrdiff_t>(start));
+        }
+        ASSERT_OK(sel_compile_conditions(query));
+        ASSERT_GE(sel_update_query(query), 0);
+        (void)sel_pack_conditions("GIAF"_cc, packed);
+    });
+    ASSERT_FALSE(packed.empty());
+    PrintOutcome outcome = PrintOutcome::Refused;
+    const std::string file = sandbox_path("condizioni.txt").string();
+    driver.call([&] { outcome = print_future_stock({}, packed, file); });
+    EXPECT_EQ(outcome, PrintOutcome::Completed);
+    const std::vector<std::string> lines = joined(read_tab_separated(file));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "BULL|Articolo BULL||" + year_start() + "|0,00");
+    EXPECT_EQ(last_cells(lines[1], 3), "-2,00|0,00|-2,00");
 }
 
 TEST_F(StockForecast, TheAvailabilityListsTheArticlesAsTheirRangesSay) {
