@@ -8,6 +8,7 @@
 #include "framework/runtime/day_number.h"
 #include "framework/runtime/decimal.h"
 #include "framework/runtime/error.h"
+#include "framework/runtime/flags.h"
 #include "framework/runtime/four_char_code.h"
 #include "framework/runtime/text.h"
 #include "records/rules/amounts.h"
@@ -61,6 +62,7 @@ enum class SalesDocumentTypes : std::uint32_t {
     ProForma = 0x20,
     Receipts = 0x40,
 };
+FLAG_ENUM(SalesDocumentTypes);
 
 /// The movement kinds of the causals, from 1 (opening stock) to 12 (between warehouses), as bit kind - 1.
 constexpr std::uint32_t movement_kind_bit(int kind) { return kind >= 1 && kind <= 32 ? 1u << (kind - 1) : 0; }
@@ -102,14 +104,6 @@ struct StatisticsRequest {
     Text<2> warehouse;
     /// The packed conditions of "Altre Opzioni", on the heads and on the articles; empty: none.
     ByteVector conditions;
-};
-
-/// A statistic's total of the value and, where the rows count one kind of thing (grouping by category or article), of
-/// the quantity.
-struct StatisticsTotals {
-    Quantity quantity;
-    Quantity fiscal_quantity;
-    AmountPair value;
 };
 
 /// One group of one level as its line prints.
@@ -192,10 +186,11 @@ void add_statistics_output(StatisticsKind kind, StatisticsOutputMaker maker);
 /// A one-level statistic's groups in the order they print (key order, or the ranking's), and its totals.
 struct StatisticsResult {
     std::vector<StatisticsGroup> groups;
-    /// Of every row of the heads taken that passes the statistic's row rules, before the code range and the conditions.
-    StatisticsTotals overall;
-    /// Of the rows taken, or of the groups a ranking lists.
-    StatisticsTotals selected;
+    /// Of every row of the heads taken that passes the statistic's row rules, before the code range and the conditions;
+    /// closed against itself.
+    StatisticsGroup overall;
+    /// Of the rows taken, or of the groups a ranking lists; closed against the overall totals.
+    StatisticsGroup selected;
     /// Sales by article: the cost of all groups, and the margin or mark-up of the selected value over it.
     AmountPair total_cost;
     Percent total_margin;
@@ -210,6 +205,9 @@ ErrorOr<StatisticsResult> compute_statistics(const StatisticsRequest& request);
 
 /// Prints the statistic, of one level or two as the request asks; straight to a tab-separated file when one is named.
 PrintOutcome print_statistics(const StatisticsRequest& request, const std::string& tab_separated_file = {});
+
+/// A window's "Accetta": a from-date after the to-date is refused, with what was typed kept; else the print.
+void run_statistics_window(const StatisticsRequest& request);
 
 /// Installs the four statistics in the windows of the warehouse, the orders and the sales utilities.
 void register_statistics();
