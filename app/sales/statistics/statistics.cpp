@@ -8,6 +8,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/program_registry.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 FourCharCode statistics_code(StatisticsKind kind) {
     switch (kind) {
@@ -149,6 +151,13 @@ constexpr std::array<FourCharCode, 12> kind_texts = {"SMCG"_cc, "SMCF"_cc, "SMRC
 constexpr std::array<FourCharCode, 7> document_texts = {"SDDT"_cc, "SFTI"_cc, "SFTR"_cc, "SNDE"_cc,
                                                         "SNCR"_cc, "SPRO"_cc, "SRIC"_cc};
 
+std::string full_date(DayNumber day) {
+    const auto date = calendar_date(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year);
+    return text;
+}
+
 /// Splits a list that is longer than a line of the heading at the last whole item that fits.
 std::pair<std::string, std::string> split_line(const std::string& text, std::size_t width) {
     if (text.size() <= width)
@@ -180,7 +189,9 @@ void fill_heading(ReportPrint& print, FourCharCode band, const StatisticsRequest
         if (request.detail == StatisticsDetail::Detail)
             title += program_text("SMS7"_cc);
     }
-    set_value_by_code(heading, "GRPT"_cc, Text<90>(title));
+    if (first.is_set())
+        title += " - dal " + full_date(first) + " al " + full_date(last);
+    set_value_by_code(heading, "GRPT"_cc, Text<130>(title));
     set_value_by_code(heading, "DDAT"_cc, first);
     set_value_by_code(heading, "ADAT"_cc, last);
     std::string kinds;

@@ -21,6 +21,8 @@
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "tests/app/support/disk_prints.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
@@ -28,6 +30,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
+#include <filesystem>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -322,6 +325,18 @@ TEST_F(Statistics, AnInvoiceByArticleShowsItsRowsWithTheirSharesAndADeliveryNote
     driver.call([this] { document(DocumentKind::Invoice, {"C00001", 10, {{"A1", 100, 25137}, {"A2", 100, 9800}}}); });
     const Lines invoice = {{"A1", "251,37", "71,94"}, {"A2", "98,00", "28,05"}};
     EXPECT_EQ(groups_of(printed(sales(2)), 4), invoice);
+
+    // On paper, with the heading that names the grouping, the kinds and the types ticked.
+    driver.call([] { (void)print_statistics(sales(2)); });
+    print_to_disk(driver, "PDF", "vendite");
+    const std::vector<PdfPage> pages = pdf_pages(sandbox_path("vendite.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "A1 Viti 1,00 1,00 251,37 71,94")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "Articoli - dal 10/03/2026 al 10/03/2026")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "DdT Fat FRF NDe NCr PFo RFi")) << text_of_pages(pages);
+    std::filesystem::create_directories(build_path("screenshots"));
+    std::filesystem::copy_file(sandbox_path("vendite.pdf"), build_path("screenshots/sales_statistics.pdf"),
+                               std::filesystem::copy_options::overwrite_existing);
 
     // A delivery note of 10,00 counts while it is not invoiced; once its invoice is there, the invoice counts instead.
     RecordId note = 0;
