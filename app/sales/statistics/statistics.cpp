@@ -405,7 +405,10 @@ ErrorOr<StatisticsResult> compute_statistics(const StatisticsRequest& request) {
         return ErrorCode(ER_PARAM);
     OneLevel run(request, rules, cache, *source, *grouping);
     TRY(run.collect({}, {}));
-    return run.groups([](const StatisticsGroup&) {});
+    StatisticsResult result = run.groups([](const StatisticsGroup&) {});
+    result.heads_read = source->heads_read();
+    result.rows_read = source->rows_read();
+    return result;
 }
 
 namespace {

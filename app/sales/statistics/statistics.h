@@ -198,6 +198,9 @@ struct StatisticsResult {
     PercentPair average_markup;
     DayNumber first_date; ///< of the heads taken; none when none
     DayNumber last_date;
+    /// What the run read of the head and row archives.
+    std::int64_t heads_read = 0;
+    std::int64_t rows_read = 0;
 };
 
 /// Computes the statistic of one level as its report prints it; the request's second grouping is ignored.

@@ -100,7 +100,7 @@ bool kind_taken(std::uint32_t kinds, int kind, int lowest) {
 /// head and takes its rows.
 template <class Head, class Row, class DateKey, class NumberKey, class TakeHead>
 ErrorCode walk_heads(const StatisticsRequest& request, DateKey by_date, NumberKey by_number, const ScanControl& control,
-                     TakeHead&& take_head) {
+                     std::int64_t& heads_read, std::int64_t& rows_read, TakeHead&& take_head) {
     const bool dated = request.from_date.is_set();
     std::optional<db::Scan<Head>> scan;
     if (dated) {
@@ -113,6 +113,7 @@ ErrorCode walk_heads(const StatisticsRequest& request, DateKey by_date, NumberKe
     std::vector<Row> rows;
     while (const Head* head = scan->next()) {
         control.progress(++heads);
+        ++heads_read;
         if (control.cancelled())
             break;
         if (dated && head->date < request.from_date)
@@ -130,6 +131,7 @@ ErrorCode walk_heads(const StatisticsRequest& request, DateKey by_date, NumberKe
             (void)scan->status();
             return read;
         }
+        rows_read += static_cast<std::int64_t>(rows.size());
         (void)take_head(current, id, rows, false);
     }
     return scan->status();
@@ -176,7 +178,7 @@ public:
         const bool with_vat = values_with_vat();
         int kind = 0;
         return walk_heads<DBMVRecord, DBRMRow>(
-            request_, StockMovementKey::by_date, StockMovementKey::by_number, control,
+            request_, StockMovementKey::by_date, StockMovementKey::by_number, control, heads_read_, rows_read_,
             [&](const DBMVRecord& head, RecordId id, const std::vector<DBRMRow>& rows, bool filtering) {
                 if (filtering) {
                     const TBCMRecord* causal = cache_.causal(head.causal);
@@ -334,7 +336,7 @@ public:
     ErrorCode walk(const ScanControl& control, const std::function<void(const SourceRow&)>& take) override {
         const bool with_vat = values_with_vat();
         return walk_heads<Head, Row>(
-            request_, Head::Key::by_date, Head::Key::by_number, control,
+            request_, Head::Key::by_date, Head::Key::by_number, control, heads_read_, rows_read_,
             [&](const Head& head, RecordId id, const std::vector<Row>& rows, bool filtering) {
                 if (filtering)
                     return order_head_taken(request_, head, cache_.causal(head.causal)) &&
@@ -450,7 +452,7 @@ public:
     ErrorCode walk(const ScanControl& control, const std::function<void(const SourceRow&)>& take) override {
         const bool with_vat = values_with_vat();
         return walk_heads<DBDFRecord, DBRIRow>(
-            request_, FiscalDocumentKey::by_date, FiscalDocumentKey::by_number, control,
+            request_, FiscalDocumentKey::by_date, FiscalDocumentKey::by_number, control, heads_read_, rows_read_,
             [&](const DBDFRecord& head, RecordId id, const std::vector<DBRIRow>& rows, bool filtering) {
                 if (filtering) {
                     const TBCMRecord* causal = cache_.causal(head.causal);

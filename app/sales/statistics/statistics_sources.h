@@ -120,6 +120,10 @@ public:
     /// The warehouse's filters on the row's article (category, typology, supplier); true when the article is gone.
     virtual bool article_passes(const SourceRow&) { return true; }
 
+    /// What the walk read of the head and row archives.
+    std::int64_t heads_read() const { return heads_read_; }
+    std::int64_t rows_read() const { return rows_read_; }
+
     /// The grouping of a code of the statistic's list, or none outside it.
     const Grouping* grouping(int code) const {
         const std::span<const Grouping> all = groupings();
@@ -130,6 +134,8 @@ protected:
     const StatisticsRequest& request_;
     RecordCache& cache_;
     const CompanyRules& rules_;
+    std::int64_t heads_read_ = 0;
+    std::int64_t rows_read_ = 0;
 };
 
 std::unique_ptr<Source> make_source(const StatisticsRequest& request, RecordCache& cache, const CompanyRules& rules);
