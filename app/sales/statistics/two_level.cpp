@@ -148,7 +148,7 @@ private:
             first_date_ = row.date;
         if (last_date_ < row.date)
             last_date_ = row.date;
-        std::string document = row.document;
+        std::string document = row.document + " " + TXFormat("%D", row.date);
         if (request_.kind == StatisticsKind::Warehouse)
             document = movement_reference(*reinterpret_cast<const DBMVRecord*>(row.head.data()));
         entries_.push_back({first_key, std::move(second_key), row.date, std::move(document), row.figures});

@@ -8,6 +8,7 @@
 #include "app/sales/statistics/two_level.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/text_format.h"
 #include "records/ledger/dbcf.h"
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
@@ -26,7 +27,9 @@
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
+#include "tests/driver/dialog_driver.h"
 #include "tests/driver/driver.h"
+#include "tests/driver/form_driver.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
@@ -646,6 +649,100 @@ TEST_F(Statistics, AnOrderRowCountsWhatItsFulfilmentChoiceTakes) {
     unconfirmed.confirmed = false;
     unconfirmed.unconfirmed = true;
     EXPECT_TRUE(computed(unconfirmed).groups.empty());
+}
+
+TEST_F(Statistics, TheWindowRefusesAFromDateAfterTheToDateAndPrintsOnceTheyAreRight) {
+    driver.call([this] { document(DocumentKind::Invoice, {"C00001", 10, {{"A1", 100, 25137}, {"A2", 100, 9800}}}); });
+    driver.menu("STVE"_cc);
+    DialogDriver window(driver, driver.window("Statistiche di Vendita"));
+    window.choose("GRP1", "Articoli di Magazzino");
+    FormDriver form(driver, window);
+    form.enter("DDAT", "20/03/2026");
+    driver.key("Tab");
+    form.enter("ADAT", "10/03/2026");
+    driver.key("Tab");
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/sales_statistics_window.png").string(), window.window());
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_NE(driver.alert()->text.find("data iniziale"), std::string::npos) << driver.alert()->text;
+    driver.answer("Correggi");
+    // What was typed stays, shown as it is typed while the caret is in it.
+    std::string typed = form.text("DDAT");
+    std::erase(typed, '/');
+    EXPECT_EQ(typed, "20032026");
+    form.enter("DDAT", "01/03/2026");
+    driver.key("Tab");
+    window.press("Accetta");
+    print_to_disk(driver, "PDF", "vendite");
+    const std::vector<PdfPage> pages = pdf_pages(sandbox_path("vendite.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "A2 Smalto 1,00 1,00 98,00 28,05")) << text_of_pages(pages);
+}
+
+TEST_F(Statistics, AnEmptySelectionPrintsItsTotalsAtZero) {
+    const Lines lines = printed(sales(4));
+    ASSERT_EQ(lines.size(), 1u) << dump(lines);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"", "0,00", "0,00", "", "", "", "0,00", "0,00"})) << dump(lines);
+}
+
+TEST_F(Statistics, PairsOfGroupingsGiveTheSumsOfADecimalComputation) {
+    driver.call([this] {
+        for (const Head& head : seeded_heads) {
+            document(DocumentKind::Invoice, head);
+            movement("ZSC", head);
+        }
+    });
+    const struct {
+        StatisticsKind kind;
+        int first;
+        int second;
+        const char* from; ///< over the first key
+        const char* to;
+    } pairs[] = {{StatisticsKind::Sales, 4, 2, "", ""},     {StatisticsKind::Sales, 2, 5, "A2", ""},
+                 {StatisticsKind::Sales, 7, 11, "", "G1"},  {StatisticsKind::Sales, 1, 6, "CAT", "CAT9"},
+                 {StatisticsKind::Warehouse, 6, 4, "", ""}, {StatisticsKind::Warehouse, 9, 8, "P", ""}};
+    for (const auto& pair : pairs) {
+        std::string rows;
+        for (const Head& head : seeded_heads)
+            for (const Row& row : head.rows) {
+                const std::string first = expected_key(pair.kind, pair.first, head, row);
+                const auto padded = [](std::string key, std::size_t length) {
+                    key.resize(std::max(key.size(), length), ' ');
+                    return key;
+                };
+                const std::string bound_from = pair.from, bound_to = pair.to;
+                if ((!bound_from.empty() && padded(first, 16) < padded(bound_from, 16).substr(0, 16)) ||
+                    (!bound_to.empty() && padded(first, bound_to.size()).substr(0, bound_to.size()) > bound_to))
+                    continue;
+                rows += first + "/" + expected_key(pair.kind, pair.second, head, row) + "\t" +
+                        decimal_text(row.quantity) + "\t" + decimal_text(row.cents) + "\t1\n";
+            }
+        const ProgramResult expected = run_python("tests/app/sales/statistics_model.py", {}, rows);
+        ASSERT_EQ(expected.exit_code, 0) << expected.errors;
+        StatisticsRequest request = sales(pair.first);
+        request.kind = pair.kind;
+        request.second_grouping = pair.second + 1;
+        request.from_code = Text<16>(pair.from);
+        request.to_code = Text<16>(pair.to);
+        std::optional<TwoLevelResult> result;
+        driver.call([&] { result = must(compute_two_levels(request)); });
+        std::string got;
+        for (const TwoLevelBlock& block : result->blocks)
+            for (const TwoLevelLine& line : block.lines)
+                got += trimmed(block.heading.key) + "/" + trimmed(line.group.key) + "\t" +
+                       TXFormat("%F", line.group.quantity) + "\t" + TXFormat("%F", line.group.value.second) + "\t\n";
+        // The shares of the lines are the model's own; the program prints shares only beside the totals.
+        std::string model;
+        std::istringstream lines(expected.output);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t last_tab = line.rfind('\t');
+            if (std::count(line.begin(), line.end(), '\t') == 3)
+                model += line.substr(0, last_tab + 1) + "\n";
+        }
+        EXPECT_FALSE(got.empty());
+        EXPECT_EQ(got, model) << code_to_text(statistics_code(pair.kind)) << " " << pair.first << "/" << pair.second;
+    }
 }
 
 } // namespace
