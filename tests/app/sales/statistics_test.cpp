@@ -8,6 +8,7 @@
 #include "app/sales/statistics/two_level.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbcf.h"
 #include "records/orders/dbaq.h"
@@ -593,6 +594,16 @@ TEST_F(Statistics, TwoLevelsListTheirLinesUnderEachGroupWithItsTotal) {
     const Lines lines = printed(request);
     ASSERT_EQ(lines.size(), 3u) << dump(lines);
     EXPECT_EQ(lines[2][0], "Totale generale") << dump(lines);
+    request.detail = StatisticsDetail::Detail;
+    driver.call([&] { (void)print_statistics(request); });
+    print_to_disk(driver, "PDF", "due_livelli");
+    const std::vector<PdfPage> pages = pdf_pages(sandbox_path("due_livelli.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "Totale generale 110,00 100,00 50,00 54,55")) << text_of_pages(pages);
+    std::filesystem::create_directories(build_path("screenshots"));
+    std::filesystem::copy_file(sandbox_path("due_livelli.pdf"),
+                               build_path("screenshots/sales_statistics_two_levels.pdf"),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(Statistics, TheWarehouseCountsLoadsAgainstWithTheSignAndAnalysesTheStock) {
@@ -626,6 +637,15 @@ TEST_F(Statistics, TheWarehouseCountsLoadsAgainstWithTheSignAndAnalysesTheStock)
     EXPECT_EQ(group.average_sale_price, euros(300));
     EXPECT_EQ(result.average_markup.second, 50.00_dec);
     EXPECT_EQ(printed(request).size(), 2u);
+    driver.call([&] { (void)print_statistics(request); });
+    print_to_disk(driver, "PDF", "giacenza");
+    const std::vector<PdfPage> pages = pdf_pages(sandbox_path("giacenza.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "A1 Viti 10,00 4,00 6,00 2,00 12,00 20,00 12,00 3,00 50,00"))
+        << text_of_pages(pages);
+    std::filesystem::create_directories(build_path("screenshots"));
+    std::filesystem::copy_file(sandbox_path("giacenza.pdf"), build_path("screenshots/warehouse_statistics_stock.pdf"),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(Statistics, AnOrderRowCountsWhatItsFulfilmentChoiceTakes) {
@@ -743,6 +763,58 @@ TEST_F(Statistics, PairsOfGroupingsGiveTheSumsOfADecimalComputation) {
         EXPECT_FALSE(got.empty());
         EXPECT_EQ(got, model) << code_to_text(statistics_code(pair.kind)) << " " << pair.first << "/" << pair.second;
     }
+}
+
+/// What an output saw of a run.
+struct Watched {
+    std::vector<std::string> rows;
+    std::vector<std::string> groups;
+    std::optional<StatisticsEnd> end;
+};
+
+class WatchingOutput : public StatisticsOutput {
+public:
+    explicit WatchingOutput(Watched& watched) : watched_(watched) {}
+    void row(const StatisticsRow& row) override {
+        watched_.rows.push_back(std::string(row.row_as<DBRIRow>().article.trimmed()) + " " +
+                                std::to_string(row.head_as<DBDFRecord>().number.get()));
+    }
+    ErrorCode group(const StatisticsGroup& group) override {
+        watched_.groups.push_back(trimmed(group.key));
+        return ok;
+    }
+    ErrorCode finish(const StatisticsEnd& end) override {
+        watched_.end = end;
+        return ok;
+    }
+
+private:
+    Watched& watched_;
+};
+
+TEST_F(Statistics, AnOutputSeesTheRowsTakenAndEveryGroupAsItCloses) {
+    // 3 groups, of which a ranking lists the two with a value: the output sees all three.
+    Watched watched;
+    driver.call([&] {
+        document(DocumentKind::Invoice, {"C00001", 10, {{"A1", 100, 1000}, {"A2", 100, 0}}});
+        document(DocumentKind::Invoice, {"C00002", 11, {{"A3", 100, 500}}});
+        program_registry().amend([&] {
+            add_statistics_output(StatisticsKind::Sales, [&](const StatisticsRequest& request) {
+                return request.from_code.view().starts_with('#') ? std::make_unique<WatchingOutput>(watched) : nullptr;
+            });
+        });
+    });
+    StatisticsRequest request = sales(2);
+    request.ranking = true;
+    EXPECT_EQ(printed(request).size(), 3u);
+    EXPECT_TRUE(watched.rows.empty()) << "asked for by the code range only";
+    request.from_code = Text<16>("#");
+    EXPECT_EQ(printed(request).size(), 3u);
+    EXPECT_EQ(watched.rows, (std::vector<std::string>{"A1 1", "A2 1", "A3 2"}));
+    EXPECT_EQ(watched.groups, (std::vector<std::string>{"A1", "A2", "A3"}));
+    ASSERT_TRUE(watched.end);
+    EXPECT_TRUE(watched.end->dialog_accepted);
+    EXPECT_TRUE(watched.end->completed);
 }
 
 } // namespace
