@@ -3,6 +3,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/utilities/statistics_hook.h"
 #include "database/database.h"
 #include "database/scan.h"
 #include "records/orders/dbaq.h"
@@ -15,9 +16,7 @@
 #include "records/rules/stock.h"
 #include "records/sales/dbag.h"
 #include "records/sales/dbdf.h"
-#include "records/tables/tbct.h"
 #include "records/tables/tbrg.h"
-#include "records/tables/tbtp.h"
 #include "records/tables/tbzo.h"
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbmv.h"
@@ -532,37 +531,28 @@ Description describe_group(Describer describer, std::string_view key, RecordCach
     std::optional<std::string> found;
     FourCharCode missing = "SMS0"_cc;
     switch (describer) {
+        // The warehouse's own descriptions of its keys.
         case Describer::Category:
-        case Describer::CategoryGroup:
-            found =
-                described<TBCTRecord, decltype(ProductCategoryKey::by_code), Text<6>>(ProductCategoryKey::by_code, key);
-            missing = "SMS8"_cc;
-            break;
+        case Describer::CategoryGroup: description.text = describe_category_key(key); return description;
+        case Describer::ProductType: description.text = describe_typology_key(key); return description;
         case Describer::Article: {
-            if (key.starts_with('#')) {
-                description.text = program_text("SMS9"_cc);
+            description.article = key.starts_with('#') ? nullptr : cache.article(Text<16>(key));
+            if (!description.article) {
+                // A descriptive row, or an article that is gone.
+                description.text = describe_article_key(key);
                 return description;
             }
-            description.article = cache.article(Text<16>(key));
-            if (description.article) {
-                const DBMGRecord& article = *description.article;
-                description.text = std::string(article.description.trimmed());
-                const std::size_t year = session().fiscal_year == FiscalYear::Previous ? 1 : 0;
-                description.stock = compute_stock_quantity(rules, article.stock[year].latest);
-                return description;
-            }
-            missing = "SMS0"_cc;
-            break;
+            const DBMGRecord& article = *description.article;
+            description.text = std::string(article.description.trimmed());
+            const std::size_t year = session().fiscal_year == FiscalYear::Previous ? 1 : 0;
+            description.stock = compute_stock_quantity(rules, article.stock[year].latest);
+            return description;
         }
         case Describer::Party:
         case Describer::Manufacturer:
             if (const DBCFRecord* party = cache.party(Text<6>(key)))
                 found = std::string(party->name.trimmed());
             missing = describer == Describer::Party ? "SMSA"_cc : "SMPR"_cc;
-            break;
-        case Describer::ProductType:
-            found = described<TBTPRecord, decltype(ProductTypeKey::by_code), Text<2>>(ProductTypeKey::by_code, key);
-            missing = "SMSF"_cc;
             break;
         case Describer::Zone:
             found = described<TBZORecord, decltype(ZoneKey::by_code), Text<2>>(ZoneKey::by_code, key);

@@ -407,6 +407,15 @@ TEST_F(Statistics, ARowWhoseGroupingRecordIsGoneGoesToTheBlankGroup) {
     EXPECT_EQ(result.groups[0].description, "Raggruppamento non in tabella");
     EXPECT_EQ(trimmed(result.groups[1].key), "G1");
     EXPECT_EQ(result.groups[1].value, euros(1000));
+
+    // By article, a descriptive row and an article that is gone print their texts and still count.
+    driver.call([this] { document(DocumentKind::Invoice, {"C00001", 11, {{"#RIGA", 100, 100}, {"A9", 100, 200}}}); });
+    const StatisticsResult articles = computed(sales(2));
+    ASSERT_EQ(articles.groups.size(), 3u);
+    EXPECT_EQ(articles.groups[0].description, "Riga descrittiva");
+    EXPECT_EQ(articles.groups[0].value, euros(100));
+    EXPECT_EQ(articles.groups[2].description, "Articolo non in archivio");
+    EXPECT_EQ(articles.selected.value, euros(3300));
 }
 
 // ---- Every grouping against a decimal computation ----
