@@ -826,4 +826,38 @@ TEST_F(Statistics, AnOutputSeesTheRowsTakenAndEveryGroupAsItCloses) {
     EXPECT_TRUE(watched.end->completed);
 }
 
+TEST_F(Statistics, TheWarehouseAndOrderWindowsPrintTheirStatistics) {
+    driver.call([this] {
+        causal("ZGI", StockCausalType::OpeningStock);
+        movement("ZGI", {"", 1, {{"A1", 1000, 200}}});
+        movement("ZSC", {"C00001", 5, {{"A1", 400, 300}, {"A2", 100, 1250}}});
+        order<DBORRecord, DBRORow>({"C00002", 6, {{"A2", 300, 1000}}});
+    });
+    // The warehouse takes its sales by default: the opening load is not among them.
+    driver.menu("STMG"_cc);
+    {
+        DialogDriver window(driver, driver.window("Statistiche di Magazzino"));
+        window.choose("GRP1", "Articoli di Magazzino");
+        window.press("Accetta");
+    }
+    print_to_disk(driver, "PDF", "magazzino");
+    std::vector<PdfPage> pages = pdf_pages(sandbox_path("magazzino.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "A1 Viti 4,00 12,00 48,97")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "A2 Smalto 1,00 12,50 51,02")) << text_of_pages(pages);
+    DialogDriver(driver, driver.window("Statistiche di Magazzino")).press("Annulla");
+
+    driver.menu("STOR"_cc);
+    {
+        DialogDriver window(driver, driver.window("Statistiche degli Ordini Clienti"));
+        window.choose("GRP1", "Clienti");
+        window.choose("STAT", "Entrambi");
+        window.press("Accetta");
+    }
+    print_to_disk(driver, "PDF", "ordini");
+    pages = pdf_pages(sandbox_path("ordini.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "C00002 Beta Spa 30,00 100,00")) << text_of_pages(pages);
+}
+
 } // namespace
