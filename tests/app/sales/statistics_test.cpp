@@ -59,6 +59,7 @@ struct Row {
     std::int64_t cents;    ///< the unit value
     std::string agreement = {};
     std::string agent = {};
+    bool of_others = false; ///< goods of third parties
 };
 
 /// A head: who, when, and what it says beside its rows.
@@ -69,6 +70,8 @@ struct Head {
     std::string zone = {};
     std::string agent = {};
     std::string destination = {};
+    std::string exit_warehouse = {};
+    std::string entry_warehouse = {};
 };
 
 class Statistics : public testing::Test {
@@ -209,10 +212,14 @@ protected:
         record.party = Text<6>(head.party);
         record.zone = Text<2>(head.zone);
         record.destination = Text<6>(head.destination);
+        record.exit_warehouse = Text<2>(head.exit_warehouse);
+        record.entry_warehouse = Text<2>(head.entry_warehouse);
         const RecordId id = must(db::append(record));
         std::int16_t number = 0;
         for (const Row& row : head.rows) {
             DBRMRow stored{};
+            if (row.of_others)
+                stored.flags = MovementRowFlags::ThirdPartyGoods;
             stored.head = {.master = id, .number = ++number};
             stored.article = Text<16>(row.article);
             stored.category = Text<6>(article_codes(row.article).first);
@@ -858,6 +865,33 @@ TEST_F(Statistics, TheWarehouseAndOrderWindowsPrintTheirStatistics) {
     pages = pdf_pages(sandbox_path("ordini.pdf"));
     ASSERT_FALSE(pages.empty());
     EXPECT_TRUE(page_has(pages[0], "C00002 Beta Spa 30,00 100,00")) << text_of_pages(pages);
+}
+
+TEST_F(Statistics, OneWarehouseTakesTheLoadsIntoItAndTheUnloadsOutOfItOfTheGoodsChosen) {
+    driver.call([this] {
+        const auto moved = [this](const char* causal, const char* exit, const char* entry, std::int64_t cents,
+                                  bool others) {
+            Head head{"C00001", 3, {{"A1", 100, cents}}};
+            head.rows[0].of_others = others;
+            head.exit_warehouse = exit;
+            head.entry_warehouse = entry;
+            movement(causal, head);
+        };
+        moved("ZCF", "", "01", 100, false);   // a load into 01
+        moved("ZSC", "01", "", 200, false);   // an unload out of 01
+        moved("ZSC", "02", "", 400, false);   // another warehouse's
+        moved("ZCF", "01", "02", 800, false); // a load into 02, though it names 01 as its exit
+        moved("ZSC", "01", "", 1600, true);   // goods of others
+    });
+    StatisticsRequest request{.kind = StatisticsKind::Warehouse, .first_grouping = 2, .movement_kinds = 0xFFF};
+    request.one_warehouse = true;
+    request.warehouse = Text<2>("01");
+    EXPECT_EQ(computed(request).overall.value, euros(300));
+    request.goods = StatisticsGoods::OfOthers;
+    EXPECT_EQ(computed(request).overall.value, euros(1600));
+    request.goods = StatisticsGoods::Both;
+    request.one_warehouse = false;
+    EXPECT_EQ(computed(request).overall.value, euros(3100));
 }
 
 } // namespace
