@@ -132,7 +132,8 @@ struct StatisticsGroup {
 };
 
 /// A row that passed every filter of a run and was taken into its group, with the figures it counts with. The head
-/// and the row are the records of the statistic's archives (`DBDFRecord` and `DBRIRow` for the sales).
+/// and the row are the records of the statistic's archives (`DBDFRecord` and `DBRIRow` for the sales); like the key,
+/// they last only as long as the call that hands them over.
 struct StatisticsRow {
     StatisticsKind kind = StatisticsKind::Sales;
     ByteView head;

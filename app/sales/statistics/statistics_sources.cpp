@@ -3,6 +3,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/utilities/statistics_hook.h"
 #include "database/database.h"
 #include "database/scan.h"
 #include "records/orders/dbaq.h"
@@ -15,9 +16,7 @@
 #include "records/rules/stock.h"
 #include "records/sales/dbag.h"
 #include "records/sales/dbdf.h"
-#include "records/tables/tbct.h"
 #include "records/tables/tbrg.h"
-#include "records/tables/tbtp.h"
 #include "records/tables/tbzo.h"
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbmv.h"
@@ -96,11 +95,11 @@ bool kind_taken(std::uint32_t kinds, int kind, int lowest) {
     return kind < lowest || kind > 12 || (kinds & movement_kind_bit(kind)) != 0;
 }
 
-/// The scan of the heads from the from-date, in date order, and the reading of their rows; `take_head` filters the
-/// head and takes its rows.
-template <class Head, class Row, class DateKey, class NumberKey, class TakeHead>
+/// The scan of the heads from the from-date, in date order, and the reading of the rows of each head that `accept`
+/// takes, which go to `take_rows`.
+template <class Head, class Row, class DateKey, class NumberKey, class Accept, class TakeRows>
 ErrorCode walk_heads(const StatisticsRequest& request, DateKey by_date, NumberKey by_number, const ScanControl& control,
-                     std::int64_t& heads_read, std::int64_t& rows_read, TakeHead&& take_head) {
+                     std::int64_t& heads_read, std::int64_t& rows_read, Accept&& accept, TakeRows&& take_rows) {
     const bool dated = request.from_date.is_set();
     std::optional<db::Scan<Head>> scan;
     if (dated) {
@@ -125,14 +124,14 @@ ErrorCode walk_heads(const StatisticsRequest& request, DateKey by_date, NumberKe
         }
         const RecordId id = scan->id();
         const Head current = *head;
-        if (!take_head(current, id, rows, true))
+        if (!accept(current))
             continue;
         if (const ErrorCode read = db::read_rows(rows, id); read.failed()) {
             (void)scan->status();
             return read;
         }
         rows_read += static_cast<std::int64_t>(rows.size());
-        (void)take_head(current, id, rows, false);
+        take_rows(current, id, rows);
     }
     return scan->status();
 }
@@ -179,13 +178,13 @@ public:
         int kind = 0;
         return walk_heads<DBMVRecord, DBRMRow>(
             request_, StockMovementKey::by_date, StockMovementKey::by_number, control, heads_read_, rows_read_,
-            [&](const DBMVRecord& head, RecordId id, const std::vector<DBRMRow>& rows, bool filtering) {
-                if (filtering) {
-                    const TBCMRecord* causal = cache_.causal(head.causal);
-                    kind = folded_kind(causal);
-                    return in_warehouse(request_, head, causal) && kind_taken(request_.movement_kinds, kind, 1) &&
-                           match_record_filter(DBMVRecord::archive_code, bytes_of(head), request_.conditions);
-                }
+            [&](const DBMVRecord& head) {
+                const TBCMRecord* causal = cache_.causal(head.causal);
+                kind = folded_kind(causal);
+                return in_warehouse(request_, head, causal) && kind_taken(request_.movement_kinds, kind, 1) &&
+                       match_record_filter(DBMVRecord::archive_code, bytes_of(head), request_.conditions);
+            },
+            [&](const DBMVRecord& head, RecordId id, const std::vector<DBRMRow>& rows) {
                 for (const DBRMRow& row : rows) {
                     const bool others = has(row.flags, MovementRowFlags::ThirdPartyGoods);
                     if ((request_.goods == StatisticsGoods::Own && others) ||
@@ -198,7 +197,6 @@ public:
                     taken.figures.kind = kind;
                     take(taken);
                 }
-                return true;
             });
     }
 
@@ -337,10 +335,11 @@ public:
         const bool with_vat = values_with_vat();
         return walk_heads<Head, Row>(
             request_, Head::Key::by_date, Head::Key::by_number, control, heads_read_, rows_read_,
-            [&](const Head& head, RecordId id, const std::vector<Row>& rows, bool filtering) {
-                if (filtering)
-                    return order_head_taken(request_, head, cache_.causal(head.causal)) &&
-                           match_record_filter(Head::archive_code, bytes_of(head), request_.conditions);
+            [&](const Head& head) {
+                return order_head_taken(request_, head, cache_.causal(head.causal)) &&
+                       match_record_filter(Head::archive_code, bytes_of(head), request_.conditions);
+            },
+            [&](const Head& head, RecordId id, const std::vector<Row>& rows) {
                 const std::string document = format_doc_number(10, head.progressive.get(), head.suffix);
                 for (const Row& row : rows) {
                     const std::optional<Quantity> quantity = order_row_quantity(rules_, request_.fulfilment, row);
@@ -352,7 +351,6 @@ public:
                         rules_, *quantity, with_vat ? row.unit_price_with_vat : row.net_unit_price);
                     take(taken);
                 }
-                return true;
             });
     }
 
@@ -453,14 +451,14 @@ public:
         const bool with_vat = values_with_vat();
         return walk_heads<DBDFRecord, DBRIRow>(
             request_, FiscalDocumentKey::by_date, FiscalDocumentKey::by_number, control, heads_read_, rows_read_,
-            [&](const DBDFRecord& head, RecordId id, const std::vector<DBRIRow>& rows, bool filtering) {
-                if (filtering) {
-                    const TBCMRecord* causal = cache_.causal(head.causal);
-                    return document_type_taken(request_.document_types, head) && goods_match(request_, causal) &&
-                           in_warehouse(request_, head, causal) &&
-                           kind_taken(request_.movement_kinds, folded_kind(causal), 5) &&
-                           match_record_filter(DBDFRecord::archive_code, bytes_of(head), request_.conditions);
-                }
+            [&](const DBDFRecord& head) {
+                const TBCMRecord* causal = cache_.causal(head.causal);
+                return document_type_taken(request_.document_types, head) && goods_match(request_, causal) &&
+                       in_warehouse(request_, head, causal) &&
+                       kind_taken(request_.movement_kinds, folded_kind(causal), 5) &&
+                       match_record_filter(DBDFRecord::archive_code, bytes_of(head), request_.conditions);
+            },
+            [&](const DBDFRecord& head, RecordId id, const std::vector<DBRIRow>& rows) {
                 const bool credit = head.kind.get() == DocumentKind::CreditNote;
                 const std::string document = format_doc_number(10, head.number.get(), head.suffix);
                 for (const DBRIRow& row : rows) {
@@ -473,7 +471,6 @@ public:
                         rules_, taken.figures.quantity, with_vat ? row.unit_value_with_vat : row.net_unit_value);
                     take(taken);
                 }
-                return true;
             });
     }
 
@@ -532,37 +529,28 @@ Description describe_group(Describer describer, std::string_view key, RecordCach
     std::optional<std::string> found;
     FourCharCode missing = "SMS0"_cc;
     switch (describer) {
+        // The warehouse's own descriptions of its keys.
         case Describer::Category:
-        case Describer::CategoryGroup:
-            found =
-                described<TBCTRecord, decltype(ProductCategoryKey::by_code), Text<6>>(ProductCategoryKey::by_code, key);
-            missing = "SMS8"_cc;
-            break;
+        case Describer::CategoryGroup: description.text = describe_category_key(key); return description;
+        case Describer::ProductType: description.text = describe_typology_key(key); return description;
         case Describer::Article: {
-            if (key.starts_with('#')) {
-                description.text = program_text("SMS9"_cc);
+            description.article = key.starts_with('#') ? nullptr : cache.article(Text<16>(key));
+            if (!description.article) {
+                // A descriptive row, or an article that is gone.
+                description.text = describe_article_key(key);
                 return description;
             }
-            description.article = cache.article(Text<16>(key));
-            if (description.article) {
-                const DBMGRecord& article = *description.article;
-                description.text = std::string(article.description.trimmed());
-                const std::size_t year = session().fiscal_year == FiscalYear::Previous ? 1 : 0;
-                description.stock = compute_stock_quantity(rules, article.stock[year].latest);
-                return description;
-            }
-            missing = "SMS0"_cc;
-            break;
+            const DBMGRecord& article = *description.article;
+            description.text = std::string(article.description.trimmed());
+            const std::size_t year = session().fiscal_year == FiscalYear::Previous ? 1 : 0;
+            description.stock = compute_stock_quantity(rules, article.stock[year].latest);
+            return description;
         }
         case Describer::Party:
         case Describer::Manufacturer:
             if (const DBCFRecord* party = cache.party(Text<6>(key)))
                 found = std::string(party->name.trimmed());
             missing = describer == Describer::Party ? "SMSA"_cc : "SMPR"_cc;
-            break;
-        case Describer::ProductType:
-            found = described<TBTPRecord, decltype(ProductTypeKey::by_code), Text<2>>(ProductTypeKey::by_code, key);
-            missing = "SMSF"_cc;
             break;
         case Describer::Zone:
             found = described<TBZORecord, decltype(ZoneKey::by_code), Text<2>>(ZoneKey::by_code, key);

@@ -148,7 +148,7 @@ private:
             first_date_ = row.date;
         if (last_date_ < row.date)
             last_date_ = row.date;
-        std::string document = row.document + " " + TXFormat("%D", row.date);
+        std::string document = "n. " + row.document + " del " + TXFormat("%D", row.date);
         if (request_.kind == StatisticsKind::Warehouse)
             document = movement_reference(*reinterpret_cast<const DBMVRecord*>(row.head.data()));
         entries_.push_back({first_key, std::move(second_key), row.date, std::move(document), row.figures});
@@ -285,7 +285,8 @@ PrintOutcome print_two_levels(const StatisticsRequest& request, const std::strin
         for (const TwoLevelLine& line : block.lines) {
             const RecordDescriptor band = print.record(bands.second);
             fill_line(band, run.rules, line.group);
-            set_value_by_code(band, "SDDT"_cc, Text<40>(line.document));
+            if (request.detail == StatisticsDetail::Detail)
+                set_value_by_code(band, "SDES"_cc, Text<40>(line.document));
             if (!(going = print.print(bands.second)))
                 break;
         }

@@ -8,6 +8,7 @@
 #include "app/sales/statistics/two_level.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/program_registry.h"
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbcf.h"
 #include "records/orders/dbaq.h"
@@ -58,6 +59,7 @@ struct Row {
     std::int64_t cents;    ///< the unit value
     std::string agreement = {};
     std::string agent = {};
+    bool of_others = false; ///< goods of third parties
 };
 
 /// A head: who, when, and what it says beside its rows.
@@ -68,6 +70,8 @@ struct Head {
     std::string zone = {};
     std::string agent = {};
     std::string destination = {};
+    std::string exit_warehouse = {};
+    std::string entry_warehouse = {};
 };
 
 class Statistics : public testing::Test {
@@ -208,10 +212,14 @@ protected:
         record.party = Text<6>(head.party);
         record.zone = Text<2>(head.zone);
         record.destination = Text<6>(head.destination);
+        record.exit_warehouse = Text<2>(head.exit_warehouse);
+        record.entry_warehouse = Text<2>(head.entry_warehouse);
         const RecordId id = must(db::append(record));
         std::int16_t number = 0;
         for (const Row& row : head.rows) {
             DBRMRow stored{};
+            if (row.of_others)
+                stored.flags = MovementRowFlags::ThirdPartyGoods;
             stored.head = {.master = id, .number = ++number};
             stored.article = Text<16>(row.article);
             stored.category = Text<6>(article_codes(row.article).first);
@@ -406,6 +414,15 @@ TEST_F(Statistics, ARowWhoseGroupingRecordIsGoneGoesToTheBlankGroup) {
     EXPECT_EQ(result.groups[0].description, "Raggruppamento non in tabella");
     EXPECT_EQ(trimmed(result.groups[1].key), "G1");
     EXPECT_EQ(result.groups[1].value, euros(1000));
+
+    // By article, a descriptive row and an article that is gone print their texts and still count.
+    driver.call([this] { document(DocumentKind::Invoice, {"C00001", 11, {{"#RIGA", 100, 100}, {"A9", 100, 200}}}); });
+    const StatisticsResult articles = computed(sales(2));
+    ASSERT_EQ(articles.groups.size(), 3u);
+    EXPECT_EQ(articles.groups[0].description, "Riga descrittiva");
+    EXPECT_EQ(articles.groups[0].value, euros(100));
+    EXPECT_EQ(articles.groups[2].description, "Articolo non in archivio");
+    EXPECT_EQ(articles.selected.value, euros(3300));
 }
 
 // ---- Every grouping against a decimal computation ----
@@ -593,6 +610,16 @@ TEST_F(Statistics, TwoLevelsListTheirLinesUnderEachGroupWithItsTotal) {
     const Lines lines = printed(request);
     ASSERT_EQ(lines.size(), 3u) << dump(lines);
     EXPECT_EQ(lines[2][0], "Totale generale") << dump(lines);
+    request.detail = StatisticsDetail::Detail;
+    driver.call([&] { (void)print_statistics(request); });
+    print_to_disk(driver, "PDF", "due_livelli");
+    const std::vector<PdfPage> pages = pdf_pages(sandbox_path("due_livelli.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "Totale generale 110,00 100,00 50,00 54,55")) << text_of_pages(pages);
+    std::filesystem::create_directories(build_path("screenshots"));
+    std::filesystem::copy_file(sandbox_path("due_livelli.pdf"),
+                               build_path("screenshots/sales_statistics_two_levels.pdf"),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(Statistics, TheWarehouseCountsLoadsAgainstWithTheSignAndAnalysesTheStock) {
@@ -626,6 +653,15 @@ TEST_F(Statistics, TheWarehouseCountsLoadsAgainstWithTheSignAndAnalysesTheStock)
     EXPECT_EQ(group.average_sale_price, euros(300));
     EXPECT_EQ(result.average_markup.second, 50.00_dec);
     EXPECT_EQ(printed(request).size(), 2u);
+    driver.call([&] { (void)print_statistics(request); });
+    print_to_disk(driver, "PDF", "giacenza");
+    const std::vector<PdfPage> pages = pdf_pages(sandbox_path("giacenza.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "A1 Viti 10,00 4,00 6,00 2,00 12,00 20,00 12,00 3,00 50,00"))
+        << text_of_pages(pages);
+    std::filesystem::create_directories(build_path("screenshots"));
+    std::filesystem::copy_file(sandbox_path("giacenza.pdf"), build_path("screenshots/warehouse_statistics_stock.pdf"),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(Statistics, AnOrderRowCountsWhatItsFulfilmentChoiceTakes) {
@@ -743,6 +779,119 @@ TEST_F(Statistics, PairsOfGroupingsGiveTheSumsOfADecimalComputation) {
         EXPECT_FALSE(got.empty());
         EXPECT_EQ(got, model) << code_to_text(statistics_code(pair.kind)) << " " << pair.first << "/" << pair.second;
     }
+}
+
+/// What an output saw of a run.
+struct Watched {
+    std::vector<std::string> rows;
+    std::vector<std::string> groups;
+    std::optional<StatisticsEnd> end;
+};
+
+class WatchingOutput : public StatisticsOutput {
+public:
+    explicit WatchingOutput(Watched& watched) : watched_(watched) {}
+    void row(const StatisticsRow& row) override {
+        watched_.rows.push_back(std::string(row.row_as<DBRIRow>().article.trimmed()) + " " +
+                                std::to_string(row.head_as<DBDFRecord>().number.get()));
+    }
+    ErrorCode group(const StatisticsGroup& group) override {
+        watched_.groups.push_back(trimmed(group.key));
+        return ok;
+    }
+    ErrorCode finish(const StatisticsEnd& end) override {
+        watched_.end = end;
+        return ok;
+    }
+
+private:
+    Watched& watched_;
+};
+
+TEST_F(Statistics, AnOutputSeesTheRowsTakenAndEveryGroupAsItCloses) {
+    // 3 groups, of which a ranking lists the two with a value: the output sees all three.
+    Watched watched;
+    driver.call([&] {
+        document(DocumentKind::Invoice, {"C00001", 10, {{"A1", 100, 1000}, {"A2", 100, 0}}});
+        document(DocumentKind::Invoice, {"C00002", 11, {{"A3", 100, 500}}});
+        program_registry().amend([&] {
+            add_statistics_output(StatisticsKind::Sales, [&](const StatisticsRequest& request) {
+                return request.from_code.view().starts_with('#') ? std::make_unique<WatchingOutput>(watched) : nullptr;
+            });
+        });
+    });
+    StatisticsRequest request = sales(2);
+    request.ranking = true;
+    EXPECT_EQ(printed(request).size(), 3u);
+    EXPECT_TRUE(watched.rows.empty()) << "asked for by the code range only";
+    request.from_code = Text<16>("#");
+    EXPECT_EQ(printed(request).size(), 3u);
+    EXPECT_EQ(watched.rows, (std::vector<std::string>{"A1 1", "A2 1", "A3 2"}));
+    EXPECT_EQ(watched.groups, (std::vector<std::string>{"A1", "A2", "A3"}));
+    ASSERT_TRUE(watched.end);
+    EXPECT_TRUE(watched.end->dialog_accepted);
+    EXPECT_TRUE(watched.end->completed);
+}
+
+TEST_F(Statistics, TheWarehouseAndOrderWindowsPrintTheirStatistics) {
+    driver.call([this] {
+        causal("ZGI", StockCausalType::OpeningStock);
+        movement("ZGI", {"", 1, {{"A1", 1000, 200}}});
+        movement("ZSC", {"C00001", 5, {{"A1", 400, 300}, {"A2", 100, 1250}}});
+        order<DBORRecord, DBRORow>({"C00002", 6, {{"A2", 300, 1000}}});
+    });
+    // The warehouse takes its sales by default: the opening load is not among them.
+    driver.menu("STMG"_cc);
+    {
+        DialogDriver window(driver, driver.window("Statistiche di Magazzino"));
+        window.choose("GRP1", "Articoli di Magazzino");
+        window.press("Accetta");
+    }
+    print_to_disk(driver, "PDF", "magazzino");
+    std::vector<PdfPage> pages = pdf_pages(sandbox_path("magazzino.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "A1 Viti 4,00 12,00 48,97")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "A2 Smalto 1,00 12,50 51,02")) << text_of_pages(pages);
+    DialogDriver(driver, driver.window("Statistiche di Magazzino")).press("Annulla");
+
+    driver.menu("STOR"_cc);
+    {
+        DialogDriver window(driver, driver.window("Statistiche degli Ordini Clienti"));
+        window.choose("GRP1", "Clienti");
+        window.choose("STAT", "Entrambi");
+        window.press("Accetta");
+    }
+    print_to_disk(driver, "PDF", "ordini");
+    pages = pdf_pages(sandbox_path("ordini.pdf"));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(page_has(pages[0], "C00002 Beta Spa 30,00 100,00")) << text_of_pages(pages);
+}
+
+TEST_F(Statistics, OneWarehouseTakesTheLoadsIntoItAndTheUnloadsOutOfItOfTheGoodsChosen) {
+    driver.call([this] {
+        const auto moved = [this](const char* causal, const char* exit, const char* entry, std::int64_t cents,
+                                  bool others) {
+            Head head{"C00001", 3, {{"A1", 100, cents}}};
+            head.rows[0].of_others = others;
+            head.exit_warehouse = exit;
+            head.entry_warehouse = entry;
+            movement(causal, head);
+        };
+        moved("ZCF", "", "01", 100, false);   // a load into 01
+        moved("ZSC", "01", "", 200, false);   // an unload out of 01
+        moved("ZSC", "02", "", 400, false);   // another warehouse's
+        moved("ZCF", "01", "02", 800, false); // a load into 02, though it names 01 as its exit
+        moved("ZSC", "01", "", 1600, true);   // goods of others
+    });
+    StatisticsRequest request{.kind = StatisticsKind::Warehouse, .first_grouping = 2, .movement_kinds = 0xFFF};
+    request.one_warehouse = true;
+    request.warehouse = Text<2>("01");
+    EXPECT_EQ(computed(request).overall.value, euros(300));
+    request.goods = StatisticsGoods::OfOthers;
+    EXPECT_EQ(computed(request).overall.value, euros(1600));
+    request.goods = StatisticsGoods::Both;
+    request.one_warehouse = false;
+    EXPECT_EQ(computed(request).overall.value, euros(3100));
 }
 
 } // namespace
