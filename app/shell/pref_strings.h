@@ -32,4 +32,25 @@ inline constexpr FourCharCode courier_depot = "vlnp"_cc;
 inline constexpr FourCharCode sender_location = "glns"_cc;
 inline constexpr FourCharCode receiver_location = "glnr"_cc;
 inline constexpr FourCharCode buyer_location = "glnb"_cc;
+/// What the partners' files of the warehouse and the sales statistics carry of the firm that asked for them: the
+/// partner codes of the sell-out file (7 characters), of the stock file (10 digits) and of the FLASH2 file (9), the
+/// latter's e-mail address, and the customer of the invoice that the warehouse statistic makes, with the codes it
+/// carries. Blank until set; an output that needs one is refused while it is blank. The configuration's field of each
+/// has the same code in capitals.
+inline constexpr FourCharCode sell_out_partner = "sopc"_cc;
+inline constexpr FourCharCode stock_partner = "stpc"_cc;
+inline constexpr FourCharCode flash_partner = "flpc"_cc;
+inline constexpr FourCharCode flash_email = "flem"_cc;
+inline constexpr FourCharCode invoice_customer = "sicc"_cc;
+inline constexpr FourCharCode invoice_name = "sicn"_cc;
+inline constexpr FourCharCode invoice_address = "sica"_cc;
+inline constexpr FourCharCode invoice_town = "sict"_cc;
+inline constexpr FourCharCode invoice_postcode = "sicp"_cc;
+inline constexpr FourCharCode invoice_province = "sicr"_cc;
+inline constexpr FourCharCode invoice_vat_number = "sicv"_cc;
+inline constexpr FourCharCode invoice_agent = "siag"_cc;
+inline constexpr FourCharCode invoice_payment_term = "sipg"_cc;
+inline constexpr FourCharCode invoice_causal = "sicm"_cc;
+inline constexpr FourCharCode invoice_accounting_causal = "sicb"_cc;
+inline constexpr FourCharCode invoice_warehouse = "sima"_cc; ///< the exit warehouse and the exit deposit title
 } // namespace pref_string

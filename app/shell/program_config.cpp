@@ -15,6 +15,7 @@
 #include "app/shell/shell_state.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/text.h"
@@ -25,6 +26,7 @@
 #include "resources/shell/program_config.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace {
@@ -42,6 +44,39 @@ constexpr FourCharCode tuning_form = "FM03"_cc;
 constexpr FourCharCode register_form = "FM06"_cc;
 constexpr FourCharCode courier_form = "FM04"_cc;
 constexpr FourCharCode locations_form = "FM05"_cc;
+constexpr FourCharCode statistics_partners_form = "FM08"_cc;
+constexpr FourCharCode flash_partner_form = "FM09"_cc;
+
+/// The settings of the statistics' partner files: each in its form, in the field named by its name in capitals.
+struct PartnerSetting {
+    FourCharCode form;
+    FourCharCode name;
+};
+constexpr PartnerSetting partner_settings[] = {
+    {statistics_partners_form, pref_string::sell_out_partner},
+    {statistics_partners_form, pref_string::stock_partner},
+    {statistics_partners_form, pref_string::invoice_customer},
+    {statistics_partners_form, pref_string::invoice_name},
+    {statistics_partners_form, pref_string::invoice_address},
+    {statistics_partners_form, pref_string::invoice_town},
+    {statistics_partners_form, pref_string::invoice_postcode},
+    {statistics_partners_form, pref_string::invoice_province},
+    {statistics_partners_form, pref_string::invoice_vat_number},
+    {statistics_partners_form, pref_string::invoice_agent},
+    {statistics_partners_form, pref_string::invoice_payment_term},
+    {statistics_partners_form, pref_string::invoice_causal},
+    {statistics_partners_form, pref_string::invoice_accounting_causal},
+    {statistics_partners_form, pref_string::invoice_warehouse},
+    {flash_partner_form, pref_string::flash_partner},
+    {flash_partner_form, pref_string::flash_email},
+};
+constexpr std::size_t partner_setting_count = std::size(partner_settings);
+
+FourCharCode field_of_setting(FourCharCode name) {
+    std::string code = code_to_text(name);
+    std::ranges::transform(code, code.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return code_from_text(code);
+}
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options
@@ -68,6 +103,7 @@ struct ProgramConfigState {
     std::string sender_location;
     std::string receiver_location;
     std::string buyer_location;
+    std::array<std::string, partner_setting_count> partner_settings;
 };
 
 ProgramConfigData& data_of(DialogObject& dialog) { return dialog.data<ProgramConfigData>(); }
@@ -178,6 +214,8 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::sender_location, state.sender_location);
         (void)get_pref_string(file, pref_string::receiver_location, state.receiver_location);
         (void)get_pref_string(file, pref_string::buyer_location, state.buyer_location);
+        for (std::size_t i = 0; i < partner_setting_count; ++i)
+            (void)get_pref_string(file, partner_settings[i].name, state.partner_settings[i]);
         (void)RFCloseFile(file);
     }
     data.path = path.empty() ? std::string_view(data_disk) : std::string_view(path);
@@ -331,6 +369,16 @@ void set_program_config(const DialogEvent& event) {
         locations->glnb = Text<13>(state.buyer_location);
         show_form(dialog, locations_form);
     }
+    for (const FourCharCode form : {statistics_partners_form, flash_partner_form}) {
+        if (FormView* view = WMGetFormView(dialog, form)) {
+            const RecordDescriptor record = FMGetRecordDesc(*view);
+            for (std::size_t i = 0; i < partner_setting_count; ++i)
+                if (partner_settings[i].form == form)
+                    set_value_by_code(record, field_of_setting(partner_settings[i].name),
+                                      Text<60>(state.partner_settings[i]));
+            show_form(dialog, form);
+        }
+    }
     show_register_model(dialog);
 }
 
@@ -450,6 +498,8 @@ struct PrefStrings {
     std::string courier_depot;
     /// Stored even when blank: a location number that the user clears is cleared.
     std::array<std::pair<FourCharCode, std::string>, 3> locations;
+    /// Stored even when blank, as the location numbers; none while their forms were not read.
+    std::array<std::optional<std::string>, partner_setting_count> partner_settings;
 };
 
 PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state) {
@@ -522,6 +572,15 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
         strings.locations = {{{pref_string::sender_location, std::string(locations->glns.trimmed())},
                               {pref_string::receiver_location, std::string(locations->glnr.trimmed())},
                               {pref_string::buyer_location, std::string(locations->glnb.trimmed())}}};
+    for (const FourCharCode form : {statistics_partners_form, flash_partner_form}) {
+        if (FormView* view = WMGetFormView(dialog, form)) {
+            const RecordDescriptor record = FMGetRecordDesc(*view);
+            for (std::size_t i = 0; i < partner_setting_count; ++i)
+                if (partner_settings[i].form == form)
+                    strings.partner_settings[i] = std::string(
+                        value_by_code<Text<60>>(record, field_of_setting(partner_settings[i].name)).trimmed());
+        }
+    }
     validate_program_prefs(prefs);
     return strings;
 }
@@ -549,6 +608,9 @@ ErrorCode write_program_config(const ProgramPrefs& prefs, const PrefStrings& str
     for (const auto& [name, text] : strings.locations)
         if (name != FourCharCode::None)
             TRY(put_pref_string(file, name, text));
+    for (std::size_t i = 0; i < partner_setting_count; ++i)
+        if (strings.partner_settings[i])
+            TRY(put_pref_string(file, partner_settings[i].name, *strings.partner_settings[i]));
     hand_client_conf();
     return RFCloseFile(file);
 }

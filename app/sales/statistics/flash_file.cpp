@@ -5,10 +5,13 @@
 #include "app/sales/statistics/output_records.h"
 #include "app/shell/dictionary.h"
 #include "database/database.h"
+#include "framework/runtime/text_format.h"
 #include "records/warehouse/dbac.h"
 #include "resources/sales/statistics_outputs.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace statistics_outputs {
@@ -72,11 +75,11 @@ public:
         add_customers(records);
         std::string refused;
         for (const StagedRow& staged : rows_) {
-            DBMGRecord article;
-            if (db::value_or_reported(db::find(article, ArticleKey::by_code, staged.article)) == 0)
+            const DBMGRecord* article = found(articles_, ArticleKey::by_code, staged.article);
+            if (!article)
                 continue;
             std::string record;
-            if (flash_row(row_of(staged, article), record).failed()) {
+            if (flash_row(row_of(staged, *article), record).failed()) {
                 refused = std::string(staged.article.trimmed());
                 break;
             }
@@ -106,7 +109,19 @@ private:
         }
     }
 
-    FlashRow row_of(const StagedRow& staged, const DBMGRecord& article) const {
+    /// A record by its code, read once however many rows name it; none when no record has it.
+    template <class Record, class Key>
+    static const Record* found(std::map<Text<16>, std::optional<Record>>& read, Key key, const Text<16>& code) {
+        auto [at, added] = read.try_emplace(code);
+        if (added) {
+            Record record;
+            if (db::value_or_reported(db::find(record, key, code)) != 0)
+                at->second = record;
+        }
+        return at->second ? &*at->second : nullptr;
+    }
+
+    FlashRow row_of(const StagedRow& staged, const DBMGRecord& article) {
         FlashRow row{.customer = staged.customer,
                      .destination = staged.destination,
                      .alternative_code = article.alternative_code,
@@ -116,11 +131,11 @@ private:
                      .extended = extended_,
                      .agreement = staged.agreement,
                      .description = article.description};
-        DBACRecord agreement;
-        if (extended_ && !staged.agreement.is_blank() &&
-            db::value_or_reported(db::find(agreement, AgreementKey::by_code, staged.agreement)) != 0) {
-            row.agreement_customer = agreement.customer;
-            row.other_customer = agreement.customer != flash_row_customer(row);
+        if (!extended_ || staged.agreement.is_blank())
+            return row;
+        if (const DBACRecord* agreement = found(agreements_, AgreementKey::by_code, staged.agreement)) {
+            row.agreement_customer = agreement->customer;
+            row.other_customer = agreement->customer != flash_row_customer(row);
         }
         return row;
     }
@@ -132,6 +147,8 @@ private:
     DayNumber from_;
     DayNumber to_;
     std::vector<StagedRow> rows_;
+    std::map<Text<16>, std::optional<DBMGRecord>> articles_;
+    std::map<Text<16>, std::optional<DBACRecord>> agreements_;
 };
 
 bool asks_flash_file(const StatisticsRequest& request) {
@@ -147,8 +164,9 @@ void register_flash_file() {
             if (!asks_flash_file(request))
                 return nullptr;
             const StatisticsOutputSettings settings = statistics_output_settings();
-            if (refused_for_settings(flash_file_name, {{"il codice partner del file FLASH2", settings.flash_partner},
-                                                       {"l'indirizzo e-mail del file FLASH2", settings.flash_email}}))
+            if (refused_for_settings(TXFormat(program_text("SQFL"_cc), std::string(flash_file_name)), "Vendite",
+                                     {{"il codice partner del file FLASH2", settings.flash_partner},
+                                      {"l'indirizzo e-mail del file FLASH2", settings.flash_email}}))
                 return nullptr;
             return std::make_unique<FlashFile>(settings.flash_partner, settings.flash_email);
         });

@@ -22,8 +22,9 @@ ErrorCode tell_refused_article(const std::string& name, std::string_view article
 
 /// A setting that an output needs: what the message calls it, and its value.
 using NeededSetting = std::pair<std::string_view, std::string_view>;
-/// Whether a setting is blank; the user is then told which ones the output lacks.
-bool refused_for_settings(std::string_view output, std::initializer_list<NeededSetting> settings);
+/// Whether a setting is blank; the user is then told which ones the output (`what`, as the message names it) lacks,
+/// and on which page of the program's configuration.
+bool refused_for_settings(std::string_view what, std::string_view page, std::initializer_list<NeededSetting> settings);
 
 /// The stock file's partner is known by ten digits.
 bool is_stock_partner_code(std::string_view code);

@@ -84,14 +84,15 @@ ErrorCode tell_refused_article(const std::string& name, std::string_view article
     return ok;
 }
 
-bool refused_for_settings(std::string_view output, std::initializer_list<NeededSetting> settings) {
+bool refused_for_settings(std::string_view what, std::string_view page, std::initializer_list<NeededSetting> settings) {
     std::string missing;
     for (const auto& [what, value] : settings)
         if (without_padding(value).empty())
             missing += (missing.empty() ? "" : ", ") + std::string(what);
     if (missing.empty())
         return false;
-    (void)show_message_box(TXFormat(program_text("SQST"_cc), std::string(output), missing), 1, ButtonSet::Error);
+    (void)show_message_box(TXFormat(program_text("SQST"_cc), std::string(what), std::string(page), missing), 1,
+                           ButtonSet::Error);
     return true;
 }
 

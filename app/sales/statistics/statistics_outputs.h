@@ -14,28 +14,8 @@
 #include <span>
 #include <string>
 
-/// The names under which the preferences file keeps the settings.
-namespace pref_string {
-inline constexpr FourCharCode sell_out_partner = "sopc"_cc; ///< 7 characters
-inline constexpr FourCharCode stock_partner = "stpc"_cc;    ///< 10 digits; the stock file is named after it
-inline constexpr FourCharCode flash_partner = "flpc"_cc;    ///< 9 characters
-inline constexpr FourCharCode flash_email = "flem"_cc;
-/// The customer of the invoice that the warehouse statistic makes, and the codes it carries.
-inline constexpr FourCharCode invoice_customer = "sicc"_cc;
-inline constexpr FourCharCode invoice_name = "sicn"_cc;
-inline constexpr FourCharCode invoice_address = "sica"_cc;
-inline constexpr FourCharCode invoice_town = "sict"_cc;
-inline constexpr FourCharCode invoice_postcode = "sicp"_cc;
-inline constexpr FourCharCode invoice_province = "sicr"_cc;
-inline constexpr FourCharCode invoice_vat_number = "sicv"_cc;
-inline constexpr FourCharCode invoice_agent = "siag"_cc;
-inline constexpr FourCharCode invoice_payment_term = "sipg"_cc;
-inline constexpr FourCharCode invoice_causal = "sicm"_cc;
-inline constexpr FourCharCode invoice_accounting_causal = "sicb"_cc;
-inline constexpr FourCharCode invoice_warehouse = "sima"_cc; ///< the exit warehouse and the exit deposit title
-} // namespace pref_string
-
-/// The settings of the outputs as the preferences file holds them, blank where none is set.
+/// The settings of the outputs as the preferences file holds them (`pref_string::sell_out_partner` and those after
+/// it), blank where none is set.
 struct StatisticsOutputSettings {
     std::string sell_out_partner;
     std::string stock_partner;

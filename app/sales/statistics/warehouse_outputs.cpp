@@ -353,55 +353,65 @@ bool asks_stock_file(const StatisticsRequest& request) {
 
 } // namespace
 
+namespace {
+
+std::unique_ptr<StatisticsOutput> make_infoscan_file(const StatisticsRequest& request) {
+    if (!asks_infoscan(request))
+        return nullptr;
+    return std::make_unique<InfoscanFile>();
+}
+
+std::unique_ptr<StatisticsOutput> make_sell_out_file(const StatisticsRequest& request) {
+    if (!asks_sell_out(request))
+        return nullptr;
+    const StatisticsOutputSettings settings = statistics_output_settings();
+    const std::string name = sell_out_file_name(sell_out_week(request.to_date, DTToday()));
+    if (refused_for_settings(TXFormat(program_text("SQSO"_cc), name), "Magazzino",
+                             {{"il codice partner del sell-out", settings.sell_out_partner}}))
+        return nullptr;
+    return std::make_unique<SellOutFile>(settings.sell_out_partner);
+}
+
+std::unique_ptr<StatisticsOutput> make_generated_invoice(const StatisticsRequest& request) {
+    if (!asks_invoice(request))
+        return nullptr;
+    const StatisticsOutputSettings settings = statistics_output_settings();
+    const auto& invoice = settings.invoice;
+    if (refused_for_settings(program_text("SQIN"_cc), "Magazzino",
+                             {{"il cliente della fattura da statistica", invoice.code},
+                              {"la sua ragione sociale", invoice.name},
+                              {"il suo indirizzo", invoice.address},
+                              {"la sua località"_w, invoice.town},
+                              {"il suo CAP", invoice.postcode},
+                              {"la sua provincia", invoice.province},
+                              {"la sua partita IVA", invoice.vat_number},
+                              {"l'agente", invoice.agent},
+                              {"il pagamento", invoice.payment_term},
+                              {"la causale di magazzino", invoice.causal},
+                              {"la causale contabile", invoice.accounting_causal},
+                              {"il magazzino e il T.d.Dep. di uscita", invoice.warehouse}}))
+        return nullptr;
+    return std::make_unique<GeneratedInvoice>(settings);
+}
+
+std::unique_ptr<StatisticsOutput> make_stock_file(const StatisticsRequest& request) {
+    if (!asks_stock_file(request))
+        return nullptr;
+    const StatisticsOutputSettings settings = statistics_output_settings();
+    const std::string_view code = is_stock_partner_code(settings.stock_partner) ? settings.stock_partner : "";
+    if (refused_for_settings(program_text("SQGI"_cc), "Magazzino",
+                             {{"le 10 cifre del codice partner delle giacenze", code}}))
+        return nullptr;
+    return std::make_unique<StockFile>(settings.stock_partner);
+}
+
+} // namespace
+
 void register_warehouse_outputs() {
-    add_statistics_output(StatisticsKind::Warehouse,
-                          [](const StatisticsRequest& request) -> std::unique_ptr<StatisticsOutput> {
-                              if (!asks_infoscan(request))
-                                  return nullptr;
-                              return std::make_unique<InfoscanFile>();
-                          });
-    add_statistics_output(
-        StatisticsKind::Warehouse, [](const StatisticsRequest& request) -> std::unique_ptr<StatisticsOutput> {
-            if (!asks_sell_out(request))
-                return nullptr;
-            const StatisticsOutputSettings settings = statistics_output_settings();
-            if (refused_for_settings("elnag", {{"il codice partner del file di sell-out", settings.sell_out_partner}}))
-                return nullptr;
-            return std::make_unique<SellOutFile>(settings.sell_out_partner);
-        });
-    add_statistics_output(
-        StatisticsKind::Warehouse, [](const StatisticsRequest& request) -> std::unique_ptr<StatisticsOutput> {
-            if (!asks_invoice(request))
-                return nullptr;
-            const StatisticsOutputSettings settings = statistics_output_settings();
-            const auto& invoice = settings.invoice;
-            if (refused_for_settings(program_text("SQIN"_cc), {{"il codice del cliente della fattura", invoice.code},
-                                                               {"la sua ragione sociale", invoice.name},
-                                                               {"il suo indirizzo", invoice.address},
-                                                               {"la sua località"_w, invoice.town},
-                                                               {"il suo CAP", invoice.postcode},
-                                                               {"la sua provincia", invoice.province},
-                                                               {"la sua partita IVA", invoice.vat_number},
-                                                               {"l'agente", invoice.agent},
-                                                               {"il pagamento", invoice.payment_term},
-                                                               {"la causale di magazzino", invoice.causal},
-                                                               {"la causale contabile", invoice.accounting_causal},
-                                                               {"il magazzino di uscita", invoice.warehouse}}))
-                return nullptr;
-            return std::make_unique<GeneratedInvoice>(settings);
-        });
-    add_statistics_output(
-        StatisticsKind::Warehouse, [](const StatisticsRequest& request) -> std::unique_ptr<StatisticsOutput> {
-            if (!asks_stock_file(request))
-                return nullptr;
-            const StatisticsOutputSettings settings = statistics_output_settings();
-            if (refused_for_settings(
-                    "giacenze",
-                    {{"il codice partner di 10 cifre del file delle giacenze",
-                      is_stock_partner_code(settings.stock_partner) ? settings.stock_partner : std::string()}}))
-                return nullptr;
-            return std::make_unique<StockFile>(settings.stock_partner);
-        });
+    for (const StatisticsOutputMaker& maker :
+         {StatisticsOutputMaker(make_infoscan_file), StatisticsOutputMaker(make_sell_out_file),
+          StatisticsOutputMaker(make_generated_invoice), StatisticsOutputMaker(make_stock_file)})
+        add_statistics_output(StatisticsKind::Warehouse, maker);
 }
 
 } // namespace statistics_outputs

@@ -172,13 +172,17 @@ protected:
     }
 
     /// Prints the statistic to a tab-separated file and gives the texts of the boxes it showed, each answered.
-    std::vector<std::string> print(const StatisticsRequest& request) {
+    std::vector<std::string> print(const StatisticsRequest& request, const std::string& shot = {}) {
         const std::string file = sandbox_path("statistica.txt").string();
         PrintOutcome outcome = PrintOutcome::Refused;
         driver.call([&] { outcome = print_statistics(request, file); });
         std::vector<std::string> said;
         while (const std::optional<AlertState> alert = driver.alert()) {
             said.push_back(alert->text);
+            if (!shot.empty() && said.size() == 1) {
+                std::filesystem::create_directories(build_path("screenshots"));
+                driver.screenshot(build_path("screenshots/" + shot + ".png").string());
+            }
             driver.answer(alert->buttons.front());
         }
         EXPECT_EQ(outcome, PrintOutcome::Completed) << "the statistic prints whatever its files do";
@@ -232,7 +236,7 @@ TEST_F(StatisticsOutputs, TheFlashFileListsTheCustomersAndTheRowsTakenWithAMatch
         document(DocumentKind::Invoice, 10, "C00002", {{"TV42", 2}, {"2001", 1}, {"ZZZZ", 1}});
         document(DocumentKind::CreditNote, 12, "", {{"TV42", 1}});
     });
-    const std::vector<std::string> refused = print(sales("#12"));
+    const std::vector<std::string> refused = print(sales("#12"), "statistics-output-settings");
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_THAT(refused[0], HasSubstr("codice partner del file FLASH2"));
     EXPECT_THAT(refused[0], HasSubstr("e-mail"));
@@ -267,7 +271,7 @@ TEST_F(StatisticsOutputs, AFileThatCannotBeWrittenIsToldAndLeavesNothingUnderIts
     set_settings({{pref_string::flash_partner, "TRM000042"}, {pref_string::flash_email, "sellout@brambilla.it"}});
     driver.call([] { document(DocumentKind::Invoice, 10, "", {{"TV42", 2}}); });
     std::filesystem::create_directory(home() / "FlashGordon.txt");
-    const std::vector<std::string> said = print(sales("#"));
+    const std::vector<std::string> said = print(sales("#"), "statistics-output-unwritten");
     ASSERT_EQ(said.size(), 1u);
     EXPECT_THAT(said[0], HasSubstr("non si è potuto scrivere"));
     EXPECT_TRUE(std::filesystem::is_directory(home() / "FlashGordon.txt"));
@@ -285,7 +289,7 @@ TEST_F(StatisticsOutputs, TheSellOutFileAndTheInvoiceOfTheGroupsPricedInBothCurr
     set_settings({{pref_string::sell_out_partner, "SAM0042"}});
     const std::vector<std::string> refused = print(warehouse("#SAMSUNG"));
     ASSERT_EQ(refused.size(), 2u) << "the invoice lacks its customer; the sell-out file is written";
-    EXPECT_THAT(refused[0], HasSubstr("codice del cliente della fattura"));
+    EXPECT_THAT(refused[0], HasSubstr("il cliente della fattura da statistica"));
     EXPECT_EQ(refused[1], "Generato il file elnag202613.txt nella cartella del programma.");
 
     const std::vector<std::string> file = records("sellout", "elnag202613.txt");
@@ -330,7 +334,7 @@ TEST_F(StatisticsOutputs, TheStockFileListsTheArticlesOf200ThatHaveAQuantityAndC
         movement("ZSC", 20, {{"2001", 5}});
     });
     set_settings({{pref_string::stock_partner, "123456"}});
-    EXPECT_THAT(print(warehouse("#")).at(0), HasSubstr("10 cifre"));
+    EXPECT_THAT(print(warehouse("#")).at(0), HasSubstr("le 10 cifre del codice partner delle giacenze"));
     set_settings({{pref_string::stock_partner, "0001234560"}});
     const std::vector<std::string> said = print(warehouse("#INFOSCAN"));
     EXPECT_EQ(said, (std::vector<std::string>{"Generato il file 1234560.txt nella cartella del programma."}))

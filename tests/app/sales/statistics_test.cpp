@@ -816,7 +816,8 @@ TEST_F(Statistics, AnOutputSeesTheRowsTakenAndEveryGroupAsItCloses) {
         document(DocumentKind::Invoice, {"C00002", 11, {{"A3", 100, 500}}});
         program_registry().amend([&] {
             add_statistics_output(StatisticsKind::Sales, [&](const StatisticsRequest& request) {
-                return request.from_code.view().starts_with('#') ? std::make_unique<WatchingOutput>(watched) : nullptr;
+                // Not "#" nor "$", which ask for the partners' files that the program installs.
+                return request.from_code.view().starts_with('!') ? std::make_unique<WatchingOutput>(watched) : nullptr;
             });
         });
     });
@@ -824,7 +825,7 @@ TEST_F(Statistics, AnOutputSeesTheRowsTakenAndEveryGroupAsItCloses) {
     request.ranking = true;
     EXPECT_EQ(printed(request).size(), 3u);
     EXPECT_TRUE(watched.rows.empty()) << "asked for by the code range only";
-    request.from_code = Text<16>("#");
+    request.from_code = Text<16>("!");
     EXPECT_EQ(printed(request).size(), 3u);
     EXPECT_EQ(watched.rows, (std::vector<std::string>{"A1 1", "A2 1", "A3 2"}));
     EXPECT_EQ(watched.groups, (std::vector<std::string>{"A1", "A2", "A3"}));

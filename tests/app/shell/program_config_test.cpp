@@ -225,6 +225,31 @@ TEST_F(ProgramConfig, TheLocationNumbersOfThePartnersFilesAreKeptAndABlankOneIsC
     EXPECT_EQ(stored_string("glnr"_cc), "") << "unlike the other texts, a cleared number is cleared";
 }
 
+TEST_F(ProgramConfig, TheSettingsOfTheStatisticsFilesAreShownAndKeptOnTheirPages) {
+    store_string("sicc"_cc, "C00001");
+    store_string("flem"_cc, "sellout@brambilla.it");
+    DialogDriver window = open();
+    page(window, "Magazzino");
+    FormDriver partners(driver, window, "FM08");
+    EXPECT_EQ(partners.text("SICC"), "C00001");
+    partners.enter("STPC", "0001234560");
+    partners.enter("SICT", "Località Nuova");
+    partners.enter("SICC", "");
+    shoot(window, 9);
+    page(window, "Vendite");
+    FormDriver flash(driver, window, "FM09");
+    EXPECT_EQ(flash.text("FLEM"), "sellout@brambilla.it");
+    flash.enter("FLPC", "TRM000042");
+    shoot(window, 10);
+    window.press("Configura");
+    EXPECT_THAT(reported, testing::IsEmpty());
+    EXPECT_EQ(stored_string("stpc"_cc), "0001234560");
+    EXPECT_EQ(stored_string("sict"_cc), "Localit\xe0 Nuova");
+    EXPECT_EQ(stored_string("flpc"_cc), "TRM000042");
+    EXPECT_EQ(stored_string("flem"_cc), "sellout@brambilla.it");
+    EXPECT_EQ(stored_string("sicc"_cc), "") << "a cleared setting is cleared";
+}
+
 TEST_F(ProgramConfig, TheDataDiskStoresNoPathAndAChosenFolderDoes) {
     DialogDriver window = open();
     EXPECT_EQ(window.text("PATH"), "disco dei dati");
