@@ -77,7 +77,7 @@ public:
         const DayNumber today = DTToday();
         name_ = infoscan_file_name(today, DTClockMillis());
         const DayNumber from =
-            request.from_date.is_set() ? request.from_date : rules.dates_of(rules.selected_year).first;
+            request.from_date.is_set() ? request.from_date : rules.dates_of(session().fiscal_year).first;
         records_.push_back(
             infoscan_header(session().company, from, request.to_date.is_set() ? request.to_date : today));
         return ok;
@@ -146,7 +146,8 @@ public:
         if (!end.dialog_accepted)
             return ok;
         const CompanyRules rules = company_rules();
-        const bool by_typology = typology_.view()[0] != ' ';
+        const char first = typology_.view()[0];
+        const bool by_typology = first != ' ' && first != '\0';
         std::vector<std::string> records;
         db::Scan<DBMGRecord> articles(ArticleKey::by_code);
         std::string refused;
@@ -202,7 +203,7 @@ public:
         const CompanyRules rules = company_rules();
         const std::string name = stock_file_name(partner_);
         const DayNumber from =
-            request_.from_date.is_set() ? request_.from_date : rules.dates_of(rules.selected_year).first;
+            request_.from_date.is_set() ? request_.from_date : rules.dates_of(session().fiscal_year).first;
         std::vector<std::string> lines{
             stock_file_first_line(partner_, from, request_.to_date.is_set() ? request_.to_date : DTToday())};
         Quantity stock_total;

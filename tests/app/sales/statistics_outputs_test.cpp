@@ -96,6 +96,7 @@ protected:
         record.active_supplier = 1;
         record.suppliers[0].price = cost;
         record.sale_price = euros(39999);
+        record.product_type = Text<2>(std::string_view(code) == "TV42" ? "TV" : "AC");
         must(db::append(record));
     }
 
@@ -297,6 +298,10 @@ TEST_F(StatisticsOutputs, TheSellOutFileAndTheInvoiceOfTheGroupsPricedInBothCurr
     EXPECT_EQ(file[0].substr(50, 4), "2001");
     EXPECT_EQ(file[0].substr(134, 35), "2026130000000,000000007,00P20260331");
     EXPECT_EQ(file[2].substr(50, 4), "TV42");
+    StatisticsRequest televisions = warehouse("#SAMSUNG");
+    televisions.typology = Text<2>("TV");
+    EXPECT_EQ(print(televisions).size(), 2u);
+    EXPECT_EQ(records("sellout", "elnag202613.txt").size(), 1u) << "the articles of the typology typed";
 
     set_invoice_settings();
     EXPECT_THAT(print(warehouse("#SAMSUNG")), testing::Contains(HasSubstr("non esporta ancora")));
