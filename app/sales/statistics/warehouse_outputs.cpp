@@ -6,6 +6,7 @@
 #include "app/sales/statistics/output_records.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/scan.h"
@@ -52,6 +53,28 @@ const Text<6>& active_supplier_code(const DBMGRecord& article) {
     const int number = article.active_supplier.get();
     return article.suppliers[number >= 1 && number <= 3 ? static_cast<std::size_t>(number) - 1 : 0].code;
 }
+
+/// The articles' scan after the print, with a bar over the archive's count; Esc ends it early, and the file is
+/// completed with what was read.
+class ArticleProgress {
+public:
+    ArticleProgress() : box_(program_text("SQAR"_cc), article_count(), ProgressBox::Cancel::ByEscape) {}
+
+    /// Counts the article read; false once the user has cancelled.
+    bool next() {
+        box_.step(++read_);
+        return !box_.is_cancelled();
+    }
+
+private:
+    static int article_count() {
+        const ErrorCode counted = db::count(DBMGRecord::archive_code);
+        return counted.succeeded() ? std::max(1, static_cast<int>(counted.value())) : 1;
+    }
+
+    ProgressBox box_;
+    int read_ = 0;
+};
 
 /// The quantity of each group that the print closed, by its key without the padding.
 class GroupQuantities {
@@ -151,7 +174,10 @@ public:
         std::vector<std::string> records;
         db::Scan<DBMGRecord> articles(ArticleKey::by_code);
         std::string refused;
+        ArticleProgress progress;
         while (const DBMGRecord* article = articles.next()) {
+            if (!progress.next())
+                break;
             if (article->type.get() != ArticleType::Standard || (by_typology && article->product_type != typology_))
                 continue;
             std::string record;
@@ -211,7 +237,10 @@ public:
         Quantity period_total;
         db::Scan<DBMGRecord> articles(ArticleKey::by_code);
         articles.from(ArticleKey::by_code(Text<16>(stock_file_first_article)));
+        ArticleProgress progress;
         while (const DBMGRecord* article = articles.next()) {
+            if (!progress.next())
+                break;
             if (article->code.view() > stock_file_last_article)
                 break;
             if (article->type.get() != ArticleType::Standard ||
