@@ -28,6 +28,7 @@
 #include "resources/declared_archives.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -259,7 +260,12 @@ public:
         return ok;
     }
 
-    ErrorCode window_created(ArchiveDesc& archive, ByteSpan) override {
+    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
+        // The rows are shown first, the current row's detail and the totals on demand.
+        if (offsetof(OfferWindowData, most) < data_record.size())
+            data_record[offsetof(OfferWindowData, most)] = 1;
+        if (offsetof(OfferWindowData, page) < data_record.size())
+            data_record[offsetof(OfferWindowData, page)] = 1;
         OfferWindowState& state = offer_state(archive);
         state = OfferWindowState{};
         state.archive = &archive;
