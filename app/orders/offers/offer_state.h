@@ -66,6 +66,10 @@ struct OfferWindowState {
     DayNumber today;     ///< as the window was opened: the dates of a new offer
 
     bool confirmed = false; ///< CONF: kept as loaded; a copy starts without it
+    /// The offer's type and the type of order it proposes, as loaded: kept by a save while the lists of types do not
+    /// hold them.
+    Text<2> document_type;
+    Text<2> proposed_order_type;
     TransportBy transport_by = TransportBy::None;
     DiscountText global_discount; ///< OFCS as last accepted or loaded
     /// The classes of the deposit titles, for the rows' availability.

@@ -6,6 +6,7 @@
 #include "app/archives/articles.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
+#include "app/archives/record_steps.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
@@ -17,6 +18,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/shell/event_loop.h"
@@ -55,11 +57,18 @@ void show_first_head_page(OfferWindowState& state) {
         (void)head->set_page(1);
 }
 
+/// The code of the list's entry at that position; blank for none, and for the mark of a list with no types.
 Text<2> code_at(FourCharCode list, int position) {
     std::array<char, 2> code{' ', ' '};
-    if (position <= 0 || get_code_from_list(list, position, code) < 0)
+    if (position <= 0 || get_code_from_list(list, position, code) < 0 || code[0] == '-')
         return Text<2>();
     return Text<2>(std::string_view(code.data(), code.size()));
+}
+
+/// The code that the pop-up chose, or the one loaded while the pop-up shows none.
+Text<2> chosen_code(FourCharCode list, int position, const Text<2>& loaded) {
+    const Text<2> chosen = code_at(list, position);
+    return chosen.is_blank() ? loaded : chosen;
 }
 
 std::int16_t position_of(FourCharCode list, const Text<2>& code) {
@@ -146,14 +155,20 @@ void load_offer(OfferWindowState& state, bool copy) {
     state.confirmed = has(head.flags.get(), OfferFlags::Confirmed);
     state.transport_by = head.transport_by.get();
     state.global_discount = head.global_discount;
+    state.document_type = head.document_type;
+    state.proposed_order_type = head.proposed_order_type;
 
     if (FormView* page = offer_head_form(state)) {
         show(*page, "OFTX"_cc, Int16(position_of("l_tp"_cc, head.document_type)));
         show(*page, "OFOX"_cc, Int16(position_of("l_to"_cc, head.proposed_order_type)));
         show(*page, "OFMX"_cc, Text<2>(state.transport_by == TransportBy::Sender ? "X " : ""));
         show(*page, "OFTD"_cc, Text<2>(state.transport_by == TransportBy::Recipient ? "X " : ""));
-        if (copy)
+        if (copy) {
+            // A copy is a new offer: the next internal number as a proposal, its first revision, urgent.
             show(*page, "OFNI"_cc, Int32(next_offer_internal_number()));
+            show(*page, "OFRE"_cc, Text<16>(next_revision_code(std::nullopt, RevisionStep::Next, Text<16>{}.size())));
+            show(*page, "OFUR"_cc, Stored<YesNo>(YesNo::Yes));
+        }
     }
     sum_offer_expenses(state);
 
@@ -190,8 +205,9 @@ ErrorCode collect_offer(OfferWindowState& state) {
     take_offer_rows_from_page(state);
     DBOFRecord& head = archive.record_of<DBOFRecord>();
     if (const FormView* page = offer_head_form(state)) {
-        head.document_type = code_at("l_tp"_cc, shown<Int16>(*page, "OFTX"_cc).get());
-        head.proposed_order_type = code_at("l_to"_cc, shown<Int16>(*page, "OFOX"_cc).get());
+        head.document_type = chosen_code("l_tp"_cc, shown<Int16>(*page, "OFTX"_cc).get(), state.document_type);
+        head.proposed_order_type =
+            chosen_code("l_to"_cc, shown<Int16>(*page, "OFOX"_cc).get(), state.proposed_order_type);
     }
     if (state.confirmed)
         head.flags = head.flags.get() | OfferFlags::Confirmed;
@@ -226,8 +242,15 @@ ErrorCode collect_offer(OfferWindowState& state) {
 /// "Revisione": the next revision of the one shown, or with Ctrl a revision below it. A revision that does not fit
 /// shows as dashes, for the user to correct.
 void revise(OfferWindowState& state) {
+    ArchiveDesc& archive = *state.archive;
+    const OpenRecordWindow open = open_record_window(archive);
     FormView* head = offer_head_form(state);
-    if (!head)
+    if (!head || !open.dialog)
+        return;
+    // An offer shown only is taken into edit first; one that another workstation holds is not revised.
+    if (archive.window.edit_state == EditState::ReadOnly)
+        record_steps::modify_record(open.window, *open.dialog, archive);
+    if (archive.window.edit_state != EditState::Editing && archive.window.edit_state != EditState::New)
         return;
     const Text<16> current = shown<Text<16>>(*head, "OFRE"_cc);
     const RevisionStep step = has(WMGetModifiers(), ModifierKeys::Control) ? RevisionStep::Below : RevisionStep::Next;
@@ -235,6 +258,9 @@ void revise(OfferWindowState& state) {
     const std::optional<std::string_view> from =
         current.is_blank() ? std::nullopt : std::optional<std::string_view>(current.view());
     show(*head, "OFRE"_cc, Text<16>(next_revision_code(from, step, Text<16>{}.size())));
+    // The revision is a change of the offer, to be saved as the user's own.
+    (void)WMSetModified(*open.dialog, WMGetModified(*open.dialog) | Modified::Form);
+    set_record_buttons(open.window, *open.dialog, archive);
 }
 
 void install_page_procs(OfferWindowState& state) {
@@ -311,6 +337,8 @@ public:
     ErrorCode reset(ArchiveDesc& archive) override {
         OfferWindowState& state = offer_state(archive);
         state.confirmed = false;
+        state.document_type = Text<2>();
+        state.proposed_order_type = Text<2>();
         state.transport_by = TransportBy::None;
         state.current_row = 0;
         state.global_discount = DiscountText();
