@@ -427,7 +427,7 @@ void OrderList<Kind>::write_exchange_files(const Head& head, RecordId id) {
     ArchiveDesc* orders = find_archive_desc(Head::archive_code);
     if (!has_order_send_operation(Kind::exchange) || orders == nullptr) {
         if (!std::exchange(exchange_told_, true))
-            (void)show_message_by_code(msg::order_list_exchange_not_configured);
+            (void)show_message_box(message_text(msg::order_list_exchange_not_configured), 1, ButtonSet::Continue);
         return;
     }
     // A descriptor of its own, so that an order window open meanwhile keeps the order it shows.
