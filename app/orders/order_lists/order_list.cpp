@@ -111,6 +111,9 @@ struct SupplierOrders {
     }
 };
 
+/// What an order's print answers when it left the order out, so that the walk goes on without it.
+constexpr ErrorCode not_printed = ErrorCode(1);
+
 template <std::size_t N, std::size_t M>
 bool code_within(const Text<N>& code, const Text<M>& from, const Text<M>& to) {
     const std::string_view value = code.view().substr(0, M);
@@ -251,6 +254,10 @@ ErrorCode OrderList<Kind>::walk(ReportPrint& print, const PrintOne& print_one) {
         failure = print_one(head, id);
         if (failure.failed())
             break;
+        if (failure == not_printed) {
+            failure = ok;
+            continue;
+        }
         ++result_.listed;
         // An order goes only once it has printed: a print cancelled meanwhile deletes none.
         if (selection_.purge && has(head.state.get(), OrderStateFlags::Fulfilled) && !print.cancelled())
@@ -415,9 +422,9 @@ ErrorCode OrderList<Kind>::print_form(typename Kind::FormJob& job, const Head& h
     const ErrorCode printed = Kind::print_form(job, head, rows, copies);
     if (printed == ER_PRINT_CANCELLED || printed.succeeded())
         return printed;
-    // An order whose figures cannot be made is told, and the others print.
+    // An order whose figures cannot be made is told, and the others print; it is not purged unprinted.
     report_error(document_figures_message(printed), Kind::report);
-    return ok;
+    return not_printed;
 }
 
 /// The files of the exchange with the partners, through the operations that the data exchange installs; while it

@@ -1,5 +1,6 @@
 // The list of the orders from customers on the preset company, to a tab-separated file: which orders the number and
-// the zone choose whatever key the walk follows, and the totals of an order as its window computes them.
+// the zone choose whatever key the walk follows, the totals of an order as its window computes them, and a purge
+// asked by a user who may not delete orders, refused before it prints.
 #include "app/orders/order_lists/order_list.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -162,6 +163,20 @@ TEST_F(OrderListProgram, EachOrderClosesWithItsTotalsAsItsWindowComputesThem) {
     ASSERT_EQ(lines_.size(), 3u) << "head, row and totals";
     EXPECT_THAT(lines_[1], testing::IsSupersetOf({"TUBO", "Tubo zincato", "2,00", "100,00", "22"}));
     EXPECT_THAT(lines_[2], testing::IsSupersetOf({"180,00", "39,60", "219,60"}));
+}
+
+TEST_F(OrderListProgram, APurgeWithoutTheRightToDeleteOrdersIsRefusedBeforeAnythingPrints) {
+    driver.call([&] {
+        TBPURecord& user = session().user;
+        user.right_codes[0] = DBORRecord::archive_code;
+        user.right_masks[0] = static_cast<UserRights>(7);
+        result_ = print_order_list({.purge = true}, {}, list_file().string());
+    });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("autorizzazione a cancellare gli ordini"));
+    driver.answer("Correggi");
+    EXPECT_EQ(result_.outcome, PrintOutcome::Refused);
+    EXPECT_FALSE(std::filesystem::exists(list_file()));
 }
 
 } // namespace
