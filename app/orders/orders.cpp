@@ -8,6 +8,7 @@
 #include "app/orders/customer/customer_order_rows.h"
 #include "app/orders/fulfilment/order_fulfilment.h"
 #include "app/orders/order_check/order_check.h"
+#include "app/orders/order_lists/order_list.h"
 #include "app/orders/purchase_generation/purchase_generation.h"
 #include "app/orders/stock_forecast/stock_forecast.h"
 #include "app/orders/supplier/supplier_order_printing.h"
@@ -31,6 +32,7 @@ void register_orders(ProgramRegistry& registry) {
     register_purchase_generation();
     register_batch_fulfilment();
     register_stock_forecast();
+    register_order_lists();
     set_fulfilment_label_printer([](const DBORRecord& order, const DBMGRecord& article, const Quantity& quantity) {
         (void)print_fulfilment_label(order, article, quantity);
     });
