@@ -1,6 +1,5 @@
 // The commissions' record window: a commission of one document row, its net value after the row's and the document's
 // discounts, and the fixed and variable amounts that its agent earns, kept in step as the user types.
-#include "app/archives/amounts.h"
 #include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
