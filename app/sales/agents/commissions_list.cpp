@@ -7,6 +7,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbcf.h"
@@ -67,13 +68,18 @@ bool code_within(const Text<N>& code, const Text<N>& from, const Text<N>& to) {
     return (from.is_blank() || code >= from) && (to.is_blank() || code <= to);
 }
 
+std::string day_text(DayNumber day) {
+    const CalendarDate date = calendar_date(day);
+    return TXFormat("%02d/%02d/%04d", date.day, date.month, date.year);
+}
+
 /// What the heading says of the choices.
 std::string selection_text(const CommissionListRequest& request, std::string_view kind) {
     std::string text(kind);
     if (request.from.is_set())
-        text += TXFormat(" dal %D", request.from);
+        text += " dal " + day_text(request.from);
     if (request.to.is_set())
-        text += TXFormat(" al %D", request.to);
+        text += " al " + day_text(request.to);
     if (request.definitive)
         return text;
     if (!request.from_agent.is_blank() || !request.to_agent.is_blank())
