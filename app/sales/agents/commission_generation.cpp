@@ -13,9 +13,9 @@
 #include "framework/ui/dialogs/form_item.h"
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
-#include "records/rules/discounts.h"
-#include "records/rules/percentages.h"
+#include "records/rules/commission_amounts.h"
 #include "records/warehouse/dbmg.h"
+#include "resources/sales/agents.h"
 #include "resources/sales/commission_runs.h"
 #include "resources/sales/sales_print_forms.h"
 
@@ -187,9 +187,13 @@ CommissionRates commission_rates(CommissionRateSource source, const DBRIRow& row
     return {};
 }
 
-AmountPair commission_net(const CompanyRules& rules, const DBPRRecord& commission) {
-    return calc_discounted_amount(rules, commission.unit_price, commission.quantity, commission.discount.view(),
-                                  commission.global_discount.view());
+CommissionFigures commission_figures(const CompanyRules& rules, const DBPRRecord& commission) {
+    return compute_commission_figures(rules, {.unit_price = commission.unit_price,
+                                              .quantity = commission.quantity,
+                                              .discount = commission.discount.view(),
+                                              .global_discount = commission.global_discount.view(),
+                                              .fixed_rate = commission.fixed_rate,
+                                              .variable_rate = commission.variable_rate});
 }
 
 DBPRRecord commission_from_row(const CompanyRules& rules, const DBDFRecord& document, const DBRIRow& row,
@@ -219,11 +223,9 @@ DBPRRecord commission_from_row(const CompanyRules& rules, const DBDFRecord& docu
     commission.product_category = row.category;
     commission.product_type = row.product_type;
     commission.revenue_account = row.counter_account;
-    const AmountPair net = commission_net(rules, commission);
-    if (!rates.fixed.is_zero())
-        commission.fixed_amount = calc_percent_of_halves(rules, rates.fixed, net);
-    if (!rates.variable.is_zero())
-        commission.variable_amount = calc_percent_of_halves(rules, rates.variable, net);
+    const CommissionFigures figures = commission_figures(rules, commission);
+    commission.fixed_amount = figures.fixed;
+    commission.variable_amount = figures.variable;
     return commission;
 }
 

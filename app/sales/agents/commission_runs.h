@@ -7,6 +7,7 @@
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error.h"
+#include "records/rules/commission_amounts.h"
 #include "records/rules/commissions.h"
 #include "records/rules/company_rules.h"
 #include "records/sales/dbag.h"
@@ -37,8 +38,9 @@ CommissionRates commission_rates(CommissionRateSource source, const DBRIRow& row
 DBPRRecord commission_from_row(const CompanyRules& rules, const DBDFRecord& document, const DBRIRow& row,
                                const Text<4>& agent, const CommissionRates& rates);
 
-/// Price times quantity less the row's discount and the global discount of its document.
-AmountPair commission_net(const CompanyRules& rules, const DBPRRecord& commission);
+/// What the commission comes to at its rates: its net (price times quantity less the row's discount and the global
+/// discount of its document) and its amounts.
+CommissionFigures commission_figures(const CompanyRules& rules, const DBPRRecord& commission);
 
 /// What a generation did.
 struct CommissionGenerationOutcome {

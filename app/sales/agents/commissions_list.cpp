@@ -246,10 +246,9 @@ bool CommissionList::take(ReportPrint& print, const DBPRRecord& commission) {
     group_ = std::move(group);
     has_group_ = true;
     line_ = commission;
-    const AmountPair net = commission_net(rules_, commission);
-    AmountPair earned = commission.fixed_amount;
-    add_amount_pair(rules_, commission.variable_amount, earned);
-    line_figures_.add(rules_, net, earned);
+    // The amounts as they are stored, which may have been corrected by hand.
+    const AmountPair net = commission_figures(rules_, commission).net_total;
+    line_figures_.add(rules_, net, commission_total(rules_, commission.fixed_amount, commission.variable_amount));
     if (request_.definitive) {
         if (agent_changes)
             agents_listed_.push_back({.agent = commission.agent});

@@ -74,7 +74,7 @@ TEST(CommissionFromRow, TheNetIsLessBothDiscountsAndEachRateGivesItsAmount) {
         const DBDFRecord document = document_of(c.kind, c.global_discount);
         const DBPRRecord commission = commission_from_row(rules, document, row_of(c.quantity, c.price, c.discount),
                                                           Text<4>("A2"), {.fixed = c.fixed, .variable = c.variable});
-        EXPECT_EQ(commission_net(rules, commission).second, c.net) << c.name;
+        EXPECT_EQ(commission_figures(rules, commission).net_total.second, c.net) << c.name;
         EXPECT_EQ(commission.fixed_amount.second, c.fixed_amount) << c.name;
         EXPECT_EQ(commission.variable_amount.second, c.variable_amount) << c.name;
         EXPECT_EQ(commission.fixed_rate, c.fixed) << c.name;
