@@ -6,8 +6,10 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
+#include "framework/runtime/windows_1252.h"
 #include "records/ledger/dbcf.h"
 #include "records/warehouse/dbmg.h"
+#include "resources/sales/agents.h"
 #include "resources/sales/commission_runs.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
@@ -264,6 +266,31 @@ TEST_F(CommissionRunsProgram, AnOpenEndLeavesTheLastDocumentTakenAndARefusedOrCa
     EXPECT_EQ(status().commissions_updated, march(20));
 }
 
+TEST_F(CommissionRunsProgram, ARefusedCommissionStopsTheRunWithNothingStoredAndTheDayAsItWas) {
+    generate(CommissionRateSource::Documents, march(20), march(20));
+    ASSERT_EQ(commissions().size(), 2u);
+    // While the run waits to start, another workstation's definitive list closes March up to the 15th: the database
+    // refuses the commissions of the 10th.
+    generation_ = {.source = CommissionRateSource::Documents, .from = march(1), .to = march(31)};
+    driver.call([this] { generated_ = generate_commissions(generation_); });
+    set_last_definitive_list(march(15));
+    std::vector<std::string> reported;
+    const ErrorReporter previous =
+        set_error_reporter([&reported](ErrorCode code, FourCharCode tag, std::string_view text, Severity) {
+            reported.push_back(std::to_string(code.value()) + " " + code_to_text(tag) + " " + to_utf8(text));
+        });
+    DialogDriver(driver, driver.window("Elaborazione")).press("Continua");
+    set_error_reporter(previous);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_THAT(reported[0], HasSubstr("-2282 GEPR"));
+    EXPECT_THAT(reported[0], HasSubstr("Nessuna provvigione è stata generata"));
+    EXPECT_THAT(reported[0], HasSubstr("documento 41 del 10/03/25"));
+    EXPECT_EQ(generated_.failure, msg::commission_date_listed);
+    EXPECT_EQ(generated_.commissions, 0);
+    EXPECT_EQ(commissions().size(), 2u);
+    EXPECT_EQ(status().commissions_updated, march(20));
+}
+
 TEST_F(CommissionRunsProgram, TheDeletionTakesEveryAgentsCommissionsUpToTheLastDefinitiveListAndKeepsTheLater) {
     generate(CommissionRateSource::Documents, march(1), march(31));
     set_last_definitive_list(march(12));
@@ -336,6 +363,19 @@ TEST_F(CommissionRunsProgram, ADefinitiveListAddsToTheAgentsOnceAndClosesItsDays
     EXPECT_THAT(again, Contains(ElementsAre("0,00", "0,00", "0,00")));
     EXPECT_EQ(year_of("A1").turnover.second, 329.37_dec);
     EXPECT_EQ(status().commissions_printed, march(20));
+}
+
+TEST_F(CommissionRunsProgram, ADefinitiveListOfAnotherWorkstationWhileTheQuestionIsOpenLeavesTheAgentsAlone) {
+    generate(CommissionRateSource::Documents, march(1), march(31));
+    list({.detail = CommissionListDetail::Summary, .definitive = true}, "due");
+    ASSERT_TRUE(driver.alert());
+    set_last_definitive_list(march(10));
+    driver.answer("Sì");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Un'altra postazione ha stampato una lista definitiva"));
+    driver.answer("Correggi");
+    EXPECT_TRUE(year_of("A1").turnover.second.is_zero());
+    EXPECT_EQ(status().commissions_printed, march(10));
 }
 
 TEST_F(CommissionRunsProgram, TheMarginsAreByCustomerAndAnArticleThatIsGoneHasNoCost) {
