@@ -82,7 +82,8 @@ std::string selection_text(const CommissionListRequest& request, std::string_vie
         text += " al " + day_text(request.to);
     if (request.definitive)
         return text;
-    if (!request.from_agent.is_blank() || !request.to_agent.is_blank())
+    const bool margins = request.from_agent.view() == margin_analysis_code;
+    if (!margins && (!request.from_agent.is_blank() || !request.to_agent.is_blank()))
         text += TXFormat(" - Agenti da %s a %s", std::string(request.from_agent.trimmed()).c_str(),
                          std::string(request.to_agent.trimmed()).c_str());
     if (!request.from_category.is_blank() || !request.to_category.is_blank())
