@@ -10,6 +10,10 @@
 #include "tests/database/support/test_database.h"
 #include "tests/support/testing.h"
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace {
 
 DayNumber march(int day) { return *day_from_calendar({2025, 3, day}); }
@@ -38,26 +42,47 @@ std::int32_t last_commission() {
     return status.last_commission.get();
 }
 
+constexpr std::string_view books = "DBAG code=A1 name=\"Rossi Mario\" commission=5\n";
+
 class AgentCommissions : public testing::Test {
 protected:
-    TestDatabase database{"DBAG code=A1 name=\"Rossi Mario\" commission=5\n"};
+    TestDatabase database{books};
 };
 
-TEST_F(AgentCommissions, EachInsertTakesTheNextNumberOfTheCompany) {
-    auto first = commission(march(10));
-    auto second = commission(march(11));
+/// Two days in a row whose low bytes sort the other way round: 255 and then 0.
+std::pair<DayNumber, DayNumber> days_across_a_byte() {
+    DayNumber day = march(1);
+    while (day.value() % 256 != 255)
+        day = day + 1;
+    return {day, day + 1};
+}
+
+/// The commissions list reads each agent's commissions by date; the numbers are given in the order of the inserts.
+void expect_numbers_in_order_of_inserts_and_the_agents_key_by_date() {
+    const auto [earlier, later] = days_across_a_byte();
+    auto first = commission(later);
+    auto second = commission(earlier);
     ASSERT_OK(first.insert());
     ASSERT_OK(second.insert());
     DBPRRecord stored;
     ASSERT_OK(db::read(stored, second.id()));
     EXPECT_EQ(stored.head.number.get(), 2);
     EXPECT_EQ(last_commission(), 2);
-    std::int32_t found = 0;
+    std::vector<std::int32_t> found;
     db::Scan<DBPRRecord> scan(CommissionKey::by_agent, Text<4>("A1"));
     for (const DBPRRecord& each : scan)
-        found = found * 10 + each.head.number.get();
+        found.push_back(each.head.number.get());
     ASSERT_OK(scan.status());
-    EXPECT_EQ(found, 12) << "the agent's commissions in the order of their dates";
+    EXPECT_EQ(found, (std::vector<std::int32_t>{2, 1}));
+}
+
+TEST_F(AgentCommissions, EachInsertTakesTheNextNumberOfTheCompany) {
+    expect_numbers_in_order_of_inserts_and_the_agents_key_by_date();
+}
+
+TEST(AgentCommissionsOnAServer, EachInsertTakesTheNextNumberOfTheCompany) {
+    TestDatabase database(books, EngineKind::Postgres);
+    expect_numbers_in_order_of_inserts_and_the_agents_key_by_date();
 }
 
 TEST_F(AgentCommissions, ADateThatTheDefinitiveListClosedIsRefusedByTheCheckAndTheWrite) {

@@ -15,8 +15,6 @@
 #include "resources/database/messages.h"
 #include "resources/declared_archives.h"
 
-#include <array>
-
 namespace {
 
 constexpr FourCharCode agents = "DBAG"_cc;
@@ -95,11 +93,15 @@ ErrorCode agent_field_proc(FieldCall& call) {
     }
 }
 
-/// Only a new agent's code may be typed: documents, orders and commissions name the agent by it.
+/// Only a new agent's code may be typed: documents, orders and commissions name the agent by it. The notes of an
+/// agent go by its code, the form's first four characters.
 class AgentWindows : public CodedArchiveSelectors {
 public:
     AgentWindows()
-        : CodedArchiveSelectors({.copy_window = "KOAG"_cc, .code_field = "AGCD"_cc, .field_proc = agent_field_proc}) {}
+        : CodedArchiveSelectors({.copy_window = "KOAG"_cc,
+                                 .code_field = "AGCD"_cc,
+                                 .notes_key_length = 4,
+                                 .field_proc = agent_field_proc}) {}
 
     ErrorCode load(ArchiveDesc& archive) override {
         TRY(CodedArchiveSelectors::load(archive));

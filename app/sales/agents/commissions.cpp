@@ -1,6 +1,5 @@
 // The commissions' record window: a commission of one document row, its net value after the row's and the document's
 // discounts, and the fixed and variable amounts that its agent earns, kept in step as the user types.
-#include "app/archives/amounts.h"
 #include "app/archives/archive_registration.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/business_tables.h"
@@ -96,13 +95,15 @@ AmountPair price_for_customer(const DBMGRecord& article, const Text<6>& customer
 }
 
 /// The article gives the row its description, price, promotional discount and surcharge, for one unit; a blank code
-/// empties them.
+/// empties them. The net figures follow, since the stored net unit value is what the commission lists read; the
+/// commission amounts wait until a rate, the quantity, the price or a discount is typed.
 ErrorCode take_article(FieldCall& call, const CommissionForm& form) {
     const Text<16> code = committed(call, form.prmg);
     FormView& view = call.view;
     if (code.is_blank()) {
         for (const FourCharCode field : {"PRDE"_cc, "PRQT"_cc, "PRPU"_cc, "PRSC"_cc, "PRMA"_cc})
             (void)FMSetFieldAndUpdate(view, field, nullptr);
+        recompute(view, Display::NetOnly);
         return ok;
     }
     DBMGRecord article;
@@ -113,6 +114,7 @@ ErrorCode take_article(FieldCall& call, const CommissionForm& form) {
     show(view, "PRQT"_cc, Quantity(1_dec));
     show(view, "PRSC"_cc, Text<12>(article.promotional_discount.view()));
     show(view, "PRMA"_cc, article.surcharge);
+    recompute(view, Display::NetOnly);
     return ok;
 }
 
