@@ -102,8 +102,7 @@ struct AgentCommissionTotals {
 };
 
 /// The commission as a percentage of the net, in the reference currency: cut to two decimals, 0 on a zero net.
-Percent commission_rate(const CompanyRules& rules, AccountCurrency reference, const AmountPair& net,
-                        const AmountPair& commission);
+Percent commission_rate(AccountCurrency reference, const AmountPair& net, const AmountPair& commission);
 
 /// The agent's year with the totals added; a missing agent is left alone.
 ErrorCode add_commissions_to_agent(const CompanyRules& rules, const AgentCommissionTotals& totals);

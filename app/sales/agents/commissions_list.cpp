@@ -122,7 +122,7 @@ private:
     bool close_group(ReportPrint& print, bool agent_ends);
     bool print_totals(ReportPrint& print, FourCharCode band, const Text<4>& agent, const Figures& figures);
     Percent rate_of(const Figures& figures) const {
-        return commission_rate(rules_, reference_, figures.net, figures.commission);
+        return commission_rate(reference_, figures.net, figures.commission);
     }
     void close_definitively();
 
@@ -468,9 +468,7 @@ bool MarginAnalysis::print_line(ReportPrint& print, const DBPRRecord& commission
 
 } // namespace
 
-Percent commission_rate(const CompanyRules& rules, AccountCurrency reference, const AmountPair& net,
-                        const AmountPair& commission) {
-    (void)rules;
+Percent commission_rate(AccountCurrency reference, const AmountPair& net, const AmountPair& commission) {
     const Amount& base = half_of(net, reference);
     if (base.is_zero())
         return {};

@@ -142,13 +142,10 @@ TEST(CommissionRate, IsCutToTwoDecimalsOfTheReferenceCurrencyAndZeroOnNoNet) {
         {-20_dec, -2_dec, 10_dec},
         {0_dec, 5_dec, {}},
     };
-    const CompanyRules rules = euro_rules();
     for (const Case& c : cases) {
-        EXPECT_EQ(commission_rate(rules, AccountCurrency::Euro, euros(c.net), euros(c.commission)), c.rate)
-            << DNToText(c.net);
+        EXPECT_EQ(commission_rate(AccountCurrency::Euro, euros(c.net), euros(c.commission)), c.rate) << DNToText(c.net);
         // The other half is what the lire-based reference reads.
-        EXPECT_EQ(commission_rate(rules, AccountCurrency::Lire, {c.net, {}}, {c.commission, {}}), c.rate)
-            << DNToText(c.net);
+        EXPECT_EQ(commission_rate(AccountCurrency::Lire, {c.net, {}}, {c.commission, {}}), c.rate) << DNToText(c.net);
     }
 }
 
