@@ -1,6 +1,7 @@
 #include "app/orders/orders.h"
 
 #include "app/orders/alternative_codes.h"
+#include "app/orders/article_situations/article_situations.h"
 #include "app/orders/batch_fulfilment/batch_fulfilment.h"
 #include "app/orders/customer/customer_order_kits.h"
 #include "app/orders/customer/customer_order_prices.h"
@@ -29,6 +30,7 @@ void register_orders(ProgramRegistry& registry) {
     register_order_fulfilment();
     register_purchase_generation();
     register_batch_fulfilment();
+    register_article_situations();
     set_fulfilment_label_printer([](const DBORRecord& order, const DBMGRecord& article, const Quantity& quantity) {
         (void)print_fulfilment_label(order, article, quantity);
     });
