@@ -3,6 +3,7 @@
 // unconfirmed order never shows, and the same holds for the orders to suppliers; the movements that name one order
 // are listed apart from those of the other kind's order of the same number.
 #include "app/orders/article_situations/article_situations.h"
+#include "app/print/selection_conditions.h"
 #include "app/program.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
@@ -14,6 +15,7 @@
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "tests/app/support/preset_start.h"
+#include "tests/app/support/reported_errors.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/driver.h"
@@ -275,6 +277,38 @@ TEST_F(ArticleSituation, AMissingArticleOrPartyShowsOnlyItsCodeAndNothingOfTheOn
                             "2,00|0,00|0,00|2,00|2,00", "20,00|4,00|50,00|16,00|130,00"));
 }
 
+TEST_F(ArticleSituation, AnArticleThatTheConditionsRefusePrintsNothingAndTheOneBeforeItEndsWhole) {
+    // An open order of DADO too, which comes before VITE; the conditions take only the articles named "Articolo D...".
+    ByteVector packed;
+    driver.call([&] {
+        (void)customer_order(14, {order_row<DBRORow>("DADO", 2, 300)}, true);
+        ASSERT_GE(sel_create_query("SIAO"_cc), 0);
+        SelectionQuery query;
+        ASSERT_GE(sel_find_query("SIAO"_cc, query), 0);
+        for (SelectionArchive& page : query.archives) {
+            if (page.archive != "DBMG"_cc)
+                continue;
+            const auto place = std::ranges::find(page.fields, "MGDE"_cc);
+            ASSERT_NE(place, page.fields.end());
+            const auto start = static_cast<std::size_t>(place - page.fields.begin()) * selection_text_length;
+            std::ranges::copy(std::string_view("Articolo D"), page.texts->begin() + static_cast<std::ptrdiff_t>(start));
+        }
+        ASSERT_OK(sel_compile_conditions(query));
+        ASSERT_GE(sel_update_query(query), 0);
+        (void)sel_pack_conditions("SIAO"_cc, packed);
+    });
+    ASSERT_FALSE(packed.empty());
+    const std::string path = sandbox_path("condizioni.txt").string();
+    PrintOutcome outcome = PrintOutcome::Refused;
+    driver.call([&] { outcome = print_article_situation(OrderSide::Customers, {.summed = false}, packed, path); });
+    EXPECT_EQ(outcome, PrintOutcome::Completed);
+    // The report's total follows the last article printed, though the last one read was refused.
+    EXPECT_THAT(joined(read_tab_separated(path)),
+                ElementsAre("DADO|Articolo DADO",
+                            "4|05/03/2026|C00001|Ferramenta Alfa Srl|20/03/2026|2,00|0,00|0,00|2,00|6,00",
+                            "2,00|0,00|0,00|2,00|6,00", "2,00|0,00|0,00|2,00|6,00"));
+}
+
 TEST_F(ArticleSituation, TheMovementsOfAnOrderAreThoseThatNameItsKindAndNumber) {
     // Each kind counts its own numbers: the first customer order and the first supplier order share theirs.
     ASSERT_EQ(customer_first_, supplier_first_);
@@ -296,6 +330,16 @@ TEST_F(ArticleSituation, TheMovementsOfAnOrderAreThoseThatNameItsKindAndNumber) 
     EXPECT_THAT(listed(customer), ElementsAre(std::to_string(customer_unload_) + "|10/03/2026|SC|DDT 7||1|VITE||4,00"));
     EXPECT_THAT(listed(supplier), ElementsAre(std::to_string(supplier_load_) + "|10/03/2026|CF|DDT 7||1|VITE||4,00"));
     EXPECT_THAT(listed(second), testing::IsEmpty()) << "only the heading";
+
+    // A file that cannot be made is told, and the list has not reached it.
+    std::filesystem::create_directories(sandbox_path("occupato.txt"));
+    PrintOutcome outcome = PrintOutcome::Completed;
+    std::vector<std::string> reported;
+    const ErrorReporter previous = set_error_reporter(collecting_errors(reported));
+    driver.call([&] { outcome = print_order_movement_situation(customer, sandbox_path("occupato.txt").string()); });
+    set_error_reporter(previous);
+    EXPECT_EQ(reported.size(), 1u) << "the error is told";
+    EXPECT_NE(outcome, PrintOutcome::Completed);
 }
 
 } // namespace
