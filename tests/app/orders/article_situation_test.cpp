@@ -14,6 +14,8 @@
 #include "records/orders/dbor.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
+#include "tests/app/support/disk_prints.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/reported_errors.h"
 #include "tests/app/support/tab_separated.h"
@@ -199,6 +201,20 @@ TEST_F(ArticleSituation, EveryExpositionAndTheCardsLeaveElevenToDeliverWorth125)
         EXPECT_EQ(card(side.side, "VITE"), rows) << "the article's card";
         EXPECT_THAT(card(side.side, "DADO"), testing::IsEmpty());
     }
+}
+
+TEST_F(ArticleSituation, RowsOverSeveralPagesCountOnceInTheTotals) {
+    driver.call([this] {
+        for (int n = 0; n < 70; ++n)
+            (void)customer_order(100 + n, {order_row<DBRORow>("VITE", 1, 100)}, true);
+    });
+    driver.call([] { (void)print_article_situation(OrderSide::Customers, {.summed = false}, {}); });
+    print_to_disk(driver, "PDF", "pagine");
+    const std::vector<PdfPage> pages = pdf_pages(sandbox_path("pagine.pdf"));
+    ASSERT_GE(pages.size(), 2u);
+    const std::vector<std::string> last = lines_of(pages.back());
+    EXPECT_THAT(last, testing::Contains("Totale articolo 85,00 4,00 50,00 81,00 195,00"));
+    EXPECT_THAT(last, testing::Contains("Totale generale 85,00 4,00 50,00 81,00 195,00"));
 }
 
 TEST_F(ArticleSituation, RowsAreChosenByTheirMarkTheirOrdersNumberAndDateAndTheirArticle) {
