@@ -23,7 +23,7 @@ namespace {
 constexpr FourCharCode form_item = "FM01"_cc;
 
 void set_defaults(DialogObject& dialog) {
-    // Both windows' records begin alike: "Quali righe", then "Esposizione".
+    // Both windows' records begin alike: "Quali Articoli", then "Esposizione".
     CustomerArticleSituationData& data = dialog.data<CustomerArticleSituationData>();
     data.which = static_cast<std::uint8_t>(SituationRows::Open);
     data.exposition = 1;

@@ -16,7 +16,7 @@
 
 enum class OrderSide { Customers, Suppliers };
 
-/// Which rows a situation lists, by their fulfilled mark: the entries of the windows' "Quali righe".
+/// Which rows a situation lists, by their fulfilled mark: the entries of the windows' "Quali Articoli".
 enum class SituationRows : std::uint8_t { Fulfilled = 1, Open = 2, All = 3 };
 
 struct ArticleSituationSelection {
