@@ -143,9 +143,9 @@ bool ArticleSituation<Side>::selected(const Row& row) const {
         return false;
     const bool fulfilled = has(flags, OrderRowFlags::Fulfilled);
     switch (selection_.rows) {
-        case SituationRows::Fulfilled: return fulfilled;
-        case SituationRows::Open: return !fulfilled;
-        case SituationRows::All: return true;
+        case ArticleSituationRows::Fulfilled: return fulfilled;
+        case ArticleSituationRows::Open: return !fulfilled;
+        case ArticleSituationRows::Both: return true;
     }
     return true;
 }
@@ -265,7 +265,7 @@ PrintOutcome print_article_situation(OrderSide side, const ArticleSituationSelec
 
 PrintOutcome print_article_open_rows(OrderSide side, const Text<16>& article, const std::string& tab_separated_file) {
     const ArticleSituationSelection selection{
-        .rows = SituationRows::Open, .summed = false, .from_article = article, .to_article = article};
+        .rows = ArticleSituationRows::Open, .summed = false, .from_article = article, .to_article = article};
     const auto request = [&](FourCharCode report, FourCharCode dialog) {
         return ReportRequest{.report = report,
                              .dialog = dialog,

@@ -17,10 +17,10 @@
 enum class OrderSide { Customers, Suppliers };
 
 /// Which rows a situation lists, by their fulfilled mark: the entries of the windows' "Quali Articoli".
-enum class SituationRows : std::uint8_t { Fulfilled = 1, Open = 2, All = 3 };
+enum class ArticleSituationRows : std::uint8_t { Fulfilled = 1, Open = 2, Both = 3 };
 
 struct ArticleSituationSelection {
-    SituationRows rows = SituationRows::Open;
+    ArticleSituationRows rows = ArticleSituationRows::Open;
     /// "Riepilogativa": a line for each party's rows of an article, in place of each row.
     bool summed = true;
     DayNumber from_date, to_date;

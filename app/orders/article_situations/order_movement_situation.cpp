@@ -67,7 +67,7 @@ PrintOutcome print_movements(const typename Side::Head& order, const std::string
         PMSetLayoutBands(print.layout(), heading, keep_band, keep_band, -1);
     }
     print.header(heading, order);
-    set_value_by_code(print.record(heading), order_number_field, Side::number(order));
+    set_value_by_code(print.record(heading), Side::order_number_field, Side::number(order));
     const std::int32_t reference = order.head.number.get() | Side::kind.link_bit;
     if (const ErrorCode printed = print_movement_rows(print, reference);
         printed.failed() && printed != ER_PRINT_CANCELLED) {

@@ -8,9 +8,6 @@
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
 
-inline constexpr FourCharCode order_number_field = "NORD"_cc;
-inline constexpr FourCharCode net_price_field = "PNET"_cc;
-
 struct CustomerSituationSide {
     using Row = DBRORow;
     using Head = DBORRecord;
@@ -27,10 +24,10 @@ struct CustomerSituationSide {
     static constexpr FourCharCode party_line = "SAOZ"_cc;
     static constexpr FourCharCode article_foot = "SAOF"_cc;
     static constexpr FourCharCode report_foot = "SAO2"_cc;
-    static constexpr FourCharCode order_number_field = ::order_number_field;
+    static constexpr FourCharCode order_number_field = "NORD"_cc;
     static constexpr FourCharCode order_date_field = "ORDT"_cc;
     static constexpr FourCharCode party_field = "ORCF"_cc;
-    static constexpr FourCharCode net_price_field = ::net_price_field;
+    static constexpr FourCharCode net_price_field = "PNET"_cc;
     static constexpr db::OrderKind kind = db::customer_orders;
 
     static const Text<6>& party(const Row& row) { return row.customer; }
@@ -53,10 +50,10 @@ struct SupplierSituationSide {
     static constexpr FourCharCode party_line = "SAAZ"_cc;
     static constexpr FourCharCode article_foot = "SAAF"_cc;
     static constexpr FourCharCode report_foot = "SAA2"_cc;
-    static constexpr FourCharCode order_number_field = ::order_number_field;
+    static constexpr FourCharCode order_number_field = "NORD"_cc;
     static constexpr FourCharCode order_date_field = "AQDT"_cc;
     static constexpr FourCharCode party_field = "AQCF"_cc;
-    static constexpr FourCharCode net_price_field = ::net_price_field;
+    static constexpr FourCharCode net_price_field = "PNET"_cc;
     static constexpr db::OrderKind kind = db::supplier_orders;
 
     static const Text<6>& party(const Row& row) { return row.supplier; }
