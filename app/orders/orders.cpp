@@ -1,6 +1,7 @@
 #include "app/orders/orders.h"
 
 #include "app/orders/alternative_codes.h"
+#include "app/orders/article_situations/article_situations.h"
 #include "app/orders/batch_fulfilment/batch_fulfilment.h"
 #include "app/orders/customer/customer_order_kits.h"
 #include "app/orders/customer/customer_order_prices.h"
@@ -33,6 +34,7 @@ void register_orders(ProgramRegistry& registry) {
     register_batch_fulfilment();
     register_stock_forecast();
     register_order_lists();
+    register_article_situations();
     set_fulfilment_label_printer([](const DBORRecord& order, const DBMGRecord& article, const Quantity& quantity) {
         (void)print_fulfilment_label(order, article, quantity);
     });
