@@ -48,8 +48,11 @@ private:
     ErrorCode take_row(ReportPrint& print, const Row& row);
     ErrorCode change_party(ReportPrint& print, const Text<6>& party);
     ErrorCode change_article(ReportPrint& print, const Text<16>& article);
-    /// Prints the total band of a group and clears it for the next; false once cancelled.
+    /// Prints the total band of a group, which passes its figures on to the feet, and clears it and the figures for
+    /// the next; false once cancelled.
     bool print_total(ReportPrint& print, Gathered& gathered);
+    /// The rows printed one by one, which show no total of their own, pass theirs on to the feet all the same.
+    void close_rows(ReportPrint& print);
     bool finish_rows(ReportPrint& print);
     bool party_accepted() const;
 
@@ -189,6 +192,7 @@ ErrorCode KeyedSituation<Kind>::change_party(ReportPrint& print, const Text<6>& 
     has_article_ = false;
     last_article_ = Text<16>();
     if (party_head_printed_) {
+        close_rows(print);
         if (!print.print(bands.party_foot))
             return ER_PRINT_CANCELLED;
         print.fill(bands.party_foot, {});
@@ -224,13 +228,21 @@ ErrorCode KeyedSituation<Kind>::change_article(ReportPrint& print, const Text<16
 template <class Kind>
 bool KeyedSituation<Kind>::print_total(ReportPrint& print, Gathered& gathered) {
     // An order's total keeps its order; an article's or a party's made of several rows belongs to none.
-    if (gathered.rows > 1 && exposition_ != Exposition::OrderTotals) {
+    if (gathered.rows > 1 && exposition_ != Exposition::OrderTotals)
         copy_into(print, gathered.band, SituationRowValues{});
-    }
     const bool printed = print.print(gathered.band);
     print.fill(gathered.band, {});
+    print.fill(bands.article_total, {});
     gathered.rows = 0;
     return printed;
+}
+
+template <class Kind>
+void KeyedSituation<Kind>::close_rows(ReportPrint& print) {
+    if (exposition_ != Exposition::Normal)
+        return;
+    print.compute(bands.article_total);
+    print.fill(bands.article_total, {});
 }
 
 template <class Kind>
@@ -245,6 +257,7 @@ bool KeyedSituation<Kind>::finish_rows(ReportPrint& print) {
         return true;
     if (exposition_ == Exposition::PartyTotals || exposition_ == Exposition::OrderTotals)
         return print.print(bands.totals_report_foot);
+    close_rows(print);
     return print.print(bands.party_foot) && print.print(bands.report_foot);
 }
 
@@ -274,8 +287,11 @@ public:
             (void)print.finish_without_footer();
             return PrintOutcome::Failed;
         }
-        if (printed.succeeded() && head_printed)
+        if (printed.succeeded() && head_printed) {
+            // The rows pass their figures on to the feet as the article total's band closes them.
+            print.compute(bands.article_total);
             (void)(print.print(bands.party_foot) && print.print(bands.report_foot));
+        }
         return print.finish();
     }
 

@@ -225,6 +225,8 @@ private:
     static constexpr FourCharCode destination_head = "SOID"_cc;
     static constexpr FourCharCode destination_total = "SOTD"_cc;
     static constexpr FourCharCode row_band = Kind::bands.row;
+    /// Where the rows of a destination gather their figures, which its total takes.
+    static constexpr FourCharCode group_figures = Kind::bands.article_total;
     static constexpr FourCharCode customer_foot = Kind::bands.party_foot;
 
     bool outside_parties(const Text<6>& customer) const {
@@ -275,6 +277,7 @@ private:
         if (!print.print(destination_total))
             return false;
         print.fill(destination_total, {});
+        print.fill(group_figures, {});
         if (!customer_too)
             return true;
         const bool printed = print.print(customer_foot);
@@ -288,6 +291,7 @@ private:
         std::sort(entries_.begin(), entries_.end(), by_destination);
         print.set_total(static_cast<std::int32_t>(entries_.size()));
         print.fill(destination_total, {});
+        print.fill(group_figures, {});
         print.fill(customer_foot, {});
         const SortedEntry* last = nullptr;
         std::int32_t counter = 0;

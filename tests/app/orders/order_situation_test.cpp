@@ -10,6 +10,8 @@
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
 #include "records/warehouse/dbmg.h"
+#include "tests/app/support/disk_prints.h"
+#include "tests/app/support/pdf_text.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
@@ -259,6 +261,18 @@ TEST_F(OrderSituation, APartyWithoutItsRecordNeitherTakesTheNameBeforeNorJoinsIt
         else
             EXPECT_EQ(totals, party_totals) << "a foot at every change of customer, by date";
     }
+}
+
+TEST_F(OrderSituation, AnEmptySelectionPrintsTheHeadingAlone) {
+    // No customer after Z: the page has its heading and the names of the columns, and no row or total.
+    driver.call([] { (void)print_customer_order_situation({.from_party = Text<6>("Z")}, {}); });
+    print_to_disk(driver, "PDF", "vuota");
+    const std::vector<PdfPage> pages = pdf_pages(sandbox_path("vuota.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string text = text_of_pages(pages);
+    EXPECT_NE(text.find("Situazione Ordini Clienti"), std::string::npos) << text;
+    EXPECT_NE(text.find("Da evadere"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Totale"), std::string::npos) << text;
 }
 
 } // namespace
