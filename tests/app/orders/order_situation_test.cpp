@@ -3,6 +3,7 @@
 // to fulfil worth 125,00, the cards agree, an unconfirmed order counts only when asked for, and a party without its
 // record or a customer sharing a destination's code never lends its rows or name to another.
 #include "app/orders/order_situations/order_situations.h"
+#include "app/print/selection_conditions.h"
 #include "app/program.h"
 #include "database/database.h"
 #include "framework/runtime/dates.h"
@@ -19,6 +20,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,60 @@ TEST_F(OrderSituation, AnEmptySelectionPrintsTheHeadingAlone) {
     EXPECT_NE(text.find("Situazione Ordini Clienti"), std::string::npos) << text;
     EXPECT_NE(text.find("Da evadere"), std::string::npos) << text;
     EXPECT_EQ(text.find("Totale"), std::string::npos) << text;
+}
+
+TEST_F(OrderSituation, TheOtherOptionsChooseTheCustomersWhoseRowsArePrinted) {
+    driver.call([] {
+        add_party("C00003", "Colorificio Gamma");
+        customer_order("C00003", 4, true, {{"VITE", 1, 300, 0, march(26)}});
+    });
+    // "Altre Opzioni" of the window: customers whose name holds "Colorificio".
+    ByteVector packed;
+    driver.call([&] {
+        ASSERT_GE(sel_create_query("SIOR"_cc), 0);
+        SelectionQuery query;
+        ASSERT_GE(sel_find_query("SIOR"_cc, query), 0);
+        for (SelectionArchive& page : query.archives) {
+            if (page.archive != "DBCF"_cc)
+                continue;
+            const auto place = std::ranges::find(page.fields, "CFDE"_cc);
+            ASSERT_NE(place, page.fields.end());
+            const auto start = static_cast<std::size_t>(place - page.fields.begin()) * selection_text_length;
+            std::ranges::copy(std::string("Colorificio"), page.texts->begin() + static_cast<std::ptrdiff_t>(start));
+        }
+        ASSERT_OK(sel_compile_conditions(query));
+        ASSERT_GE(sel_update_query(query), 0);
+        (void)sel_pack_conditions("SIOR"_cc, packed);
+    });
+    ASSERT_FALSE(packed.empty());
+    for (const auto exposition : {SituationExposition::Summary, SituationExposition::ByDeliveryDate}) {
+        SCOPED_TRACE(static_cast<int>(exposition));
+        const std::string file = sandbox_path("scelti.txt").string();
+        driver.call([&] { (void)print_customer_order_situation({.exposition = exposition}, packed, file); });
+        const Lines lines = read(file);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(joined(lines.front()), "C00003|Colorificio Gamma");
+        EXPECT_EQ(to_fulfil(lines.back()), "1,00 3,00");
+    }
+}
+
+TEST_F(OrderSituation, WithAPageBreakEachCustomerAfterTheFirstStartsOnANewPage) {
+    driver.call([] {
+        add_party("C00003", "Colorificio Gamma");
+        customer_order("C00003", 4, true, {{"VITE", 1, 300, 0, march(26)}});
+    });
+    for (const bool page_break : {false, true}) {
+        SCOPED_TRACE(page_break ? "page break" : "no page break");
+        driver.call([&] {
+            (void)print_customer_order_situation({.exposition = SituationExposition::Normal, .page_break = page_break},
+                                                 {});
+        });
+        print_to_disk(driver, "PDF", page_break ? "pagine" : "pagina");
+        const std::vector<PdfPage> pages = pdf_pages(sandbox_path(page_break ? "pagine.pdf" : "pagina.pdf"));
+        ASSERT_EQ(pages.size(), page_break ? 2u : 1u);
+        EXPECT_TRUE(page_has(pages.back(), "Colorificio Gamma"));
+        EXPECT_TRUE(page_has(pages.back(), "Totale Generale"));
+    }
 }
 
 } // namespace
