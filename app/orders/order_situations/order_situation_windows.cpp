@@ -14,6 +14,8 @@ namespace {
 constexpr FourCharCode form_item = "FM01"_cc;
 constexpr int open_rows = static_cast<int>(SituationRows::Open);
 constexpr int summary = static_cast<int>(SituationExposition::Summary);
+/// The control list that lights "Salto pagina" for the expositions whose rows print under their customer.
+constexpr int exposition_controls = 11711;
 
 /// Each from bound must not come after its to bound, which leaves nothing to print.
 template <class Range>
@@ -96,7 +98,7 @@ void register_order_situations() {
             },
         .form_fields = range_fields<CustomerOrderSituationRangeForm>,
         .control_item = "EXPO"_cc,
-        .control_list = 11711,
+        .control_list = exposition_controls,
         .report = run_customers,
     });
     add_print_window({
