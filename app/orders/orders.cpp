@@ -10,6 +10,7 @@
 #include "app/orders/fulfilment/order_fulfilment.h"
 #include "app/orders/order_check/order_check.h"
 #include "app/orders/order_lists/order_list.h"
+#include "app/orders/order_situations/order_situations.h"
 #include "app/orders/purchase_generation/purchase_generation.h"
 #include "app/orders/stock_forecast/stock_forecast.h"
 #include "app/orders/supplier/supplier_order_printing.h"
@@ -29,6 +30,7 @@ void register_orders(ProgramRegistry& registry) {
     register_customer_order_pricing();
     register_customer_order_rows();
     register_order_check();
+    register_order_situations();
     register_order_fulfilment();
     register_purchase_generation();
     register_batch_fulfilment();
