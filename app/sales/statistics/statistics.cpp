@@ -429,6 +429,14 @@ Bands bands_of(StatisticsKind kind) {
     return {};
 }
 
+/// A message of the program is shown with its text; any other failure is reported with the output's name.
+void tell_output_failure(ErrorCode failure, StatisticsKind kind, const StatisticsOutput& output) {
+    if (failure.value() <= -2001 && failure.value() >= -5999)
+        (void)show_message_by_code(failure);
+    else
+        report_error(failure, statistics_code(kind), output.name());
+}
+
 /// The outputs that the request asks of its statistic; one that cannot start is told and left out.
 std::vector<std::unique_ptr<StatisticsOutput>> start_outputs(const StatisticsRequest& request) {
     std::vector<std::unique_ptr<StatisticsOutput>> outputs;
@@ -436,7 +444,7 @@ std::vector<std::unique_ptr<StatisticsOutput>> start_outputs(const StatisticsReq
          program_registry().part<InstalledOutputs>().makers[static_cast<std::size_t>(request.kind)])
         if (std::unique_ptr<StatisticsOutput> output = make(request)) {
             if (const ErrorCode started = output->start(request); started.failed()) {
-                report_error(started, statistics_code(request.kind), output->name());
+                tell_output_failure(started, request.kind, *output);
                 continue;
             }
             outputs.push_back(std::move(output));
@@ -448,7 +456,7 @@ void finish_outputs(std::vector<std::unique_ptr<StatisticsOutput>>& outputs, con
                     StatisticsKind kind) {
     for (const std::unique_ptr<StatisticsOutput>& output : outputs)
         if (const ErrorCode finished = output->finish(end); finished.failed())
-            report_error(finished, statistics_code(kind), output->name());
+            tell_output_failure(finished, kind, *output);
     outputs.clear();
 }
 
@@ -524,7 +532,7 @@ PrintOutcome print_one_level(const StatisticsRequest& request, const std::string
     const StatisticsResult result = run.groups([&](const StatisticsGroup& group) {
         for (auto output = outputs.begin(); output != outputs.end();)
             if (const ErrorCode written = (*output)->group(group); written.failed()) {
-                report_error(written, code, (*output)->name());
+                tell_output_failure(written, request.kind, **output);
                 output = outputs.erase(output);
             } else {
                 ++output;
