@@ -191,6 +191,13 @@ void fill_heading(ReportPrint& print, FourCharCode band, const StatisticsRequest
     }
     if (first.is_set())
         title += " - dal " + full_date(first) + " al " + full_date(last);
+    const std::string_view from_code = request.from_code.trimmed(), to_code = request.to_code.trimmed();
+    if (!from_code.empty())
+        title += " - dal codice " + std::string(from_code);
+    if (!to_code.empty())
+        title += (from_code.empty() ? " - sino al codice " : " al codice ") + std::string(to_code);
+    if (request.one_warehouse)
+        title += " - magazzino " + std::string(request.warehouse.trimmed());
     set_value_by_code(heading, "GRPT"_cc, Text<130>(title));
     set_value_by_code(heading, "DDAT"_cc, first);
     set_value_by_code(heading, "ADAT"_cc, last);
