@@ -11,6 +11,7 @@
 #include "app/orders/order_check/order_check.h"
 #include "app/orders/order_lists/order_list.h"
 #include "app/orders/order_situations/order_situations.h"
+#include "app/orders/order_statistics/order_statistics.h"
 #include "app/orders/purchase_generation/purchase_generation.h"
 #include "app/orders/stock_forecast/stock_forecast.h"
 #include "app/orders/supplier/supplier_order_printing.h"
@@ -37,6 +38,7 @@ void register_orders(ProgramRegistry& registry) {
     register_stock_forecast();
     register_order_lists();
     register_article_situations();
+    register_order_statistics_engine();
     set_fulfilment_label_printer([](const DBORRecord& order, const DBMGRecord& article, const Quantity& quantity) {
         (void)print_fulfilment_label(order, article, quantity);
     });

@@ -6,6 +6,7 @@
 #include "app/sales/printing/customer_invoice_file.h"
 #include "app/sales/printing/parcel_label_hooks.h"
 #include "app/sales/printing/sales_print_forms.h"
+#include "app/sales/statistics/statistics.h"
 #include "app/sales/terminal/document_terminal.h"
 #include "app/sales/utilities/sales_utilities.h"
 #include "framework/runtime/program_registry.h"
@@ -23,6 +24,7 @@ void register_sales(ProgramRegistry& registry) {
     register_parcel_labels();
     register_document_terminal();
     register_customer_invoice_file();
+    register_statistics();
 }
 
 void add_sales_procedures(ProcedureTable& procedures) { add_sales_utilities_procedures(procedures); }

@@ -38,3 +38,6 @@ using OrderStatistics = std::function<ErrorCode(const OrderStatisticsRequest& re
 
 /// Also registers the commands STOR and STAQ with their windows, the first time.
 void set_order_statistics(OrderStatistics statistics);
+
+/// Installs the statistics engine's runs of both kinds of orders.
+void register_order_statistics_engine();

@@ -68,7 +68,9 @@ protected:
 };
 
 TEST_F(SalesUtilities, TheRunsOfLaterPackagesAreOfferedOnlyOnceInstalled) {
-    const FourCharCode later[] = {"STVE"_cc, "VERL"_cc};
+    // The statistics engine comes with the program, so its window is offered from the start.
+    EXPECT_TRUE(is_command_registered("STVE"_cc));
+    const FourCharCode later[] = {"VERL"_cc};
     for (const FourCharCode code : later) {
         EXPECT_FALSE(is_command_registered(code)) << code_to_text(code);
         EXPECT_FALSE(driver.menu_state(code)) << code_to_text(code);

@@ -40,7 +40,8 @@ protected:
 };
 
 TEST_F(WarehouseStatisticsWindow, IsOfferedOnceInstalledAndHandsOverOneOrTwoLevels) {
-    driver.call([] { EXPECT_FALSE(is_command_registered("STMG"_cc)); });
+    // The statistics engine comes with the program; the test's own run takes its place.
+    driver.call([] { EXPECT_TRUE(is_command_registered("STMG"_cc)); });
     install();
     driver.call([] { run_command("STMG"_cc); });
     DialogDriver window(driver);
