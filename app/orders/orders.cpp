@@ -1,6 +1,7 @@
 #include "app/orders/orders.h"
 
 #include "app/orders/alternative_codes.h"
+#include "app/orders/article_situations/article_situations.h"
 #include "app/orders/batch_fulfilment/batch_fulfilment.h"
 #include "app/orders/customer/customer_order_kits.h"
 #include "app/orders/customer/customer_order_prices.h"
@@ -8,6 +9,8 @@
 #include "app/orders/customer/customer_order_rows.h"
 #include "app/orders/fulfilment/order_fulfilment.h"
 #include "app/orders/order_check/order_check.h"
+#include "app/orders/order_lists/order_list.h"
+#include "app/orders/order_situations/order_situations.h"
 #include "app/orders/order_statistics/order_statistics.h"
 #include "app/orders/purchase_generation/purchase_generation.h"
 #include "app/orders/stock_forecast/stock_forecast.h"
@@ -28,10 +31,13 @@ void register_orders(ProgramRegistry& registry) {
     register_customer_order_pricing();
     register_customer_order_rows();
     register_order_check();
+    register_order_situations();
     register_order_fulfilment();
     register_purchase_generation();
     register_batch_fulfilment();
     register_stock_forecast();
+    register_order_lists();
+    register_article_situations();
     register_order_statistics_engine();
     set_fulfilment_label_printer([](const DBORRecord& order, const DBMGRecord& article, const Quantity& quantity) {
         (void)print_fulfilment_label(order, article, quantity);

@@ -1,5 +1,6 @@
 #include "app/sales/sales.h"
 
+#include "app/sales/agents/commission_runs.h"
 #include "app/sales/documents/definitive.h"
 #include "app/sales/printing/batch_printing.h"
 #include "app/sales/printing/customer_invoice_file.h"
@@ -18,6 +19,7 @@ void register_sales(ProgramRegistry& registry) {
     declared::register_sales_handlers(registry);
     register_sales_utilities();
     register_sales_print_forms();
+    register_commission_runs();
     register_batch_printing();
     register_definitive_print();
     register_parcel_labels();

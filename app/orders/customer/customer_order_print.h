@@ -29,6 +29,8 @@ class CustomerOrderPrintJob : public OrderPrintJob {
 public:
     CustomerOrderPrintJob(const TBTDRecord& type, Options options);
     explicit CustomerOrderPrintJob(const TBTDRecord& type) : CustomerOrderPrintJob(type, Options{}) {}
+    /// For a print of orders of several types on one layout, as the order list's forms are.
+    explicit CustomerOrderPrintJob(const ReportRequest& request) : OrderPrintJob(request) {}
 };
 
 /// One order to print with its stored rows in order.

@@ -17,4 +17,8 @@ void set_supplier_availability_check(SupplierAvailabilityCheck check) {
     hooks_to_fill().availability = std::move(check);
 }
 
+void set_supplier_order_situation(SupplierOrderSituation situation) {
+    hooks_to_fill().situation = std::move(situation);
+}
+
 const SupplierOrderHooks& supplier_order_hooks() { return program_registry().part<SupplierOrderHooks>(); }

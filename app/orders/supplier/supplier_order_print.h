@@ -29,6 +29,8 @@ class SupplierOrderPrintJob : public OrderPrintJob {
 public:
     SupplierOrderPrintJob(const TBTDRecord& type, Options options);
     explicit SupplierOrderPrintJob(const TBTDRecord& type) : SupplierOrderPrintJob(type, Options{}) {}
+    /// For a print of orders of several types on one layout, as the order list's forms are.
+    explicit SupplierOrderPrintJob(const ReportRequest& request) : OrderPrintJob(request) {}
 };
 
 /// One order to print with its stored rows in order.

@@ -42,6 +42,7 @@ enum class OrderButton { Sending = 1, Availability, Confirm, Fulfilment, Situati
 constexpr std::uint32_t sending_button = mask_of(1);
 constexpr std::uint32_t availability_button = mask_of(2);
 constexpr std::uint32_t confirm_button = mask_of(3);
+constexpr std::uint32_t situation_button = mask_of(5);
 constexpr std::uint32_t description_button = mask_of(6);
 constexpr std::uint32_t print_button = mask_of(7);
 
@@ -51,12 +52,14 @@ constexpr std::array<FourCharCode, 3> number_fields = {"AQTX"_cc, "AQNP"_cc, "AQ
 DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(archive).dialog; }
 
 /// The bar of the order's buttons: "Descrizione" always, the others where their parts are there. "Evasione" is
-/// never lit here, and "Situazione" waits for the order reports.
+/// never lit here, and "Situazione" only for a stored order.
 void light_buttons(const ArchiveDesc& archive, std::uint32_t wanted) {
     const SupplierOrderHooks& hooks = supplier_order_hooks();
     std::uint32_t mask = wanted | description_button;
     if (!hooks.print)
         mask &= ~print_button;
+    if (!hooks.situation)
+        mask &= ~situation_button;
     // "OL" and "D.OL" belong to the module of the exchanges with suppliers.
     const bool exchange = (shell_state().modules & to_underlying(Modules::Exchange)) != 0;
     if (exchange && hooks.sending)
@@ -68,7 +71,7 @@ void light_buttons(const ArchiveDesc& archive, std::uint32_t wanted) {
 }
 
 void light_loaded_buttons(const SupplierOrderWindowState& state) {
-    light_buttons(*state.archive, print_button | (state.confirmed ? 0u : confirm_button));
+    light_buttons(*state.archive, print_button | situation_button | (state.confirmed ? 0u : confirm_button));
 }
 
 void protect_number_fields(const SupplierOrderWindowState& state, bool locked) {
@@ -190,8 +193,12 @@ void press_button(SupplierOrderWindowState& state, OrderButton button) {
                 hooks.availability(archive);
             return;
         case OrderButton::Confirm: confirm_order(state); return;
-        case OrderButton::Fulfilment:
-        case OrderButton::Situation: return;
+        case OrderButton::Fulfilment: return;
+        case OrderButton::Situation:
+            if (hooks.situation)
+                if (FormView* head = order_head_form(state))
+                    hooks.situation(archive, shown<Int32>(*head, "AQNI"_cc).get());
+            return;
         case OrderButton::Description: open_supplier_order_description_window(state); return;
         case OrderButton::Print:
             if (control && hooks.sending)

@@ -191,6 +191,13 @@ void fill_heading(ReportPrint& print, FourCharCode band, const StatisticsRequest
     }
     if (first.is_set())
         title += " - dal " + full_date(first) + " al " + full_date(last);
+    const std::string_view from_code = request.from_code.trimmed(), to_code = request.to_code.trimmed();
+    if (!from_code.empty())
+        title += " - dal codice " + std::string(from_code);
+    if (!to_code.empty())
+        title += (from_code.empty() ? " - sino al codice " : " al codice ") + std::string(to_code);
+    if (request.one_warehouse)
+        title += " - magazzino " + std::string(request.warehouse.trimmed());
     set_value_by_code(heading, "GRPT"_cc, Text<130>(title));
     set_value_by_code(heading, "DDAT"_cc, first);
     set_value_by_code(heading, "ADAT"_cc, last);
@@ -429,6 +436,14 @@ Bands bands_of(StatisticsKind kind) {
     return {};
 }
 
+/// A message of the program is shown with its text; any other failure is reported with the output's name.
+void tell_output_failure(ErrorCode failure, StatisticsKind kind, const StatisticsOutput& output) {
+    if (failure.value() <= -2001 && failure.value() >= -5999)
+        (void)show_message_by_code(failure);
+    else
+        report_error(failure, statistics_code(kind), output.name());
+}
+
 /// The outputs that the request asks of its statistic; one that cannot start is told and left out.
 std::vector<std::unique_ptr<StatisticsOutput>> start_outputs(const StatisticsRequest& request) {
     std::vector<std::unique_ptr<StatisticsOutput>> outputs;
@@ -436,7 +451,7 @@ std::vector<std::unique_ptr<StatisticsOutput>> start_outputs(const StatisticsReq
          program_registry().part<InstalledOutputs>().makers[static_cast<std::size_t>(request.kind)])
         if (std::unique_ptr<StatisticsOutput> output = make(request)) {
             if (const ErrorCode started = output->start(request); started.failed()) {
-                report_error(started, statistics_code(request.kind), output->name());
+                tell_output_failure(started, request.kind, *output);
                 continue;
             }
             outputs.push_back(std::move(output));
@@ -448,7 +463,7 @@ void finish_outputs(std::vector<std::unique_ptr<StatisticsOutput>>& outputs, con
                     StatisticsKind kind) {
     for (const std::unique_ptr<StatisticsOutput>& output : outputs)
         if (const ErrorCode finished = output->finish(end); finished.failed())
-            report_error(finished, statistics_code(kind), output->name());
+            tell_output_failure(finished, kind, *output);
     outputs.clear();
 }
 
@@ -524,7 +539,7 @@ PrintOutcome print_one_level(const StatisticsRequest& request, const std::string
     const StatisticsResult result = run.groups([&](const StatisticsGroup& group) {
         for (auto output = outputs.begin(); output != outputs.end();)
             if (const ErrorCode written = (*output)->group(group); written.failed()) {
-                report_error(written, code, (*output)->name());
+                tell_output_failure(written, request.kind, **output);
                 output = outputs.erase(output);
             } else {
                 ++output;

@@ -160,8 +160,8 @@ struct StatisticsEnd {
     bool completed = false;       ///< every group printed, not cancelled
 };
 
-/// Watches a one-level run of its statistic. A failure it answers is shown once and ends that output only: the
-/// statistic itself still prints.
+/// Watches a one-level run of its statistic. A failure it answers is shown once and ends that output only, which is
+/// then destroyed without being asked to finish (so that it leaves no partial file): the statistic itself still prints.
 class StatisticsOutput {
 public:
     virtual ~StatisticsOutput() = default;
@@ -171,7 +171,7 @@ public:
     virtual void row(const StatisticsRow&) {}
     /// Each group as it closes, in key order, whether a ranking keeps it or not.
     virtual ErrorCode group(const StatisticsGroup&) { return ok; }
-    /// After the print job and before the dialog closes.
+    /// Once the print has ended, whether or not the dialog was accepted.
     virtual ErrorCode finish(const StatisticsEnd&) { return ok; }
     /// Shown when start or finish fails; empty: the failure's own message.
     virtual std::string name() const { return {}; }

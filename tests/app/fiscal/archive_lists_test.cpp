@@ -285,31 +285,28 @@ TEST_F(ArchiveListPrints, EachArticleStartsAPageOfItsOwn) {
     EXPECT_LT(second_page, second) << text;
 }
 
-TEST_F(ArchiveListPrints, AListWhoseArchiveHasNoHandlerDoesNotStartAndAgentsAreNotOffered) {
-    // Every warehouse list has its handler now; the agents have none yet.
+TEST_F(ArchiveListPrints, EveryListHasItsHandlerSoTheAgentsListStartsAndIsOffered) {
+    // The agents have their own window now, so their archive has a handler before any test adds one.
     driver.call([] {
         AccountingArchiveListValues values;
         values.kind = AccountingArchiveKind::Agents;
         print_archive_lists(values, {});
     });
+    ASSERT_TRUE(driver.find_window("Stampa"));
+    DialogDriver(driver, driver.window("Stampa")).press("Annulla");
     EXPECT_FALSE(driver.find_window("Stampa"));
 
-    const auto agents_offered = [this] {
-        driver.menu("ARCO"_cc);
-        DialogDriver window(driver, driver.window("Archivi di Contabilità"));
-        DialogItem& kinds = window.item("ARCH");
-        driver.click(window.window(), window.reach(kinds, kinds.body()));
-        bool offered = false;
-        for (const MenuItemState& entry : driver.popup_entries())
-            if (entry.text == "Agenti")
-                offered = entry.enabled;
-        driver.key("Escape");
-        window.press("Annulla");
-        return offered;
-    };
-    EXPECT_FALSE(agents_offered());
-    add_warehouse_handlers();
-    EXPECT_TRUE(agents_offered());
+    driver.menu("ARCO"_cc);
+    DialogDriver window(driver, driver.window("Archivi di Contabilità"));
+    DialogItem& kinds = window.item("ARCH");
+    driver.click(window.window(), window.reach(kinds, kinds.body()));
+    bool offered = false;
+    for (const MenuItemState& entry : driver.popup_entries())
+        if (entry.text == "Agenti")
+            offered = entry.enabled;
+    driver.key("Escape");
+    window.press("Annulla");
+    EXPECT_TRUE(offered);
 }
 
 TEST_F(ArchiveListPrints, TheAccountingWindowsAgentsShowTheirCommissionsInFullAndInSummary) {

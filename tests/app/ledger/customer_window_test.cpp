@@ -346,8 +346,11 @@ TEST_F(CustomerWindow, APrintButtonLightsOnceItsPrintIsInstalled) {
     ASSERT_GT(id, 0);
     const auto show_stored = [&] { driver.call([&] { run_record_command(*archive, RecordCommand::ShowRecord, id); }); };
 
-    // The warehouse installs the movement card: taken away, the button is dimmed.
-    driver.call([] { set_movement_card_print({}); });
+    // The warehouse installs the movement card: taken away, the button is dimmed; so is the orders' situation.
+    driver.call([] {
+        set_movement_card_print({});
+        set_order_situation_print({});
+    });
     show_stored();
     EXPECT_FALSE(window.is_enabled("Scheda"));
     std::vector<std::string> printed;

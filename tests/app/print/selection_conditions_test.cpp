@@ -117,12 +117,14 @@ TEST_F(Selections, ReportCodesChooseTheirArchives) {
               std::string(fields.size() * 50, ' '));
     EXPECT_EQ(query.archives[2].fields.front(), "MOPN"_cc);
 
-    // The commissions' record is not declared yet: its form offers nothing.
+    // The commissions' form offers the fields that their record declares, and not the totals that it does not keep.
     ASSERT_GE(sel_create_query("LIPR"_cc), 0);
     SelectionQuery commissions;
     ASSERT_GE(sel_find_query("LIPR"_cc, commissions), 0);
     ASSERT_EQ(commissions.archives.size(), 1u);
-    EXPECT_TRUE(commissions.archives[0].fields.empty());
+    EXPECT_EQ(commissions.archives[0].fields.front(), "PRNR"_cc);
+    EXPECT_NE(std::ranges::find(commissions.archives[0].fields, "PRUN"_cc), commissions.archives[0].fields.end());
+    EXPECT_EQ(std::ranges::find(commissions.archives[0].fields, "PRTN"_cc), commissions.archives[0].fields.end());
 }
 
 TEST_F(Selections, AQueryLivesFromItsWindowsLayoutToItsClose) {

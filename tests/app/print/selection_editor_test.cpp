@@ -129,13 +129,16 @@ TEST_F(SelectionEditor, ANumberThatCannotBeReadKeepsTheEditorOpenOnItsField) {
     EXPECT_EQ(sel_count_conditions("DBCF"_cc, sel_pack_conditions("PART"_cc, buffer)), 1);
 }
 
-TEST_F(SelectionEditor, AnArchiveWhoseRecordIsNotDeclaredShowsWhy) {
+TEST_F(SelectionEditor, TheCommissionsListIsNarrowedByTheCommissionsFields) {
     ASSERT_GE(sel_create_query("LIPR"_cc), 0);
     DialogDriver editor = open("LIPR"_cc);
     shoot(editor, "commissions");
-    EXPECT_EQ(FormDriver(driver, editor).view().total_fields(), 0);
+    FormDriver form(driver, editor);
+    EXPECT_GT(form.view().total_fields(), 0);
+    form.enter("Agente", "A1");
     editor.press("Accetta");
-    EXPECT_FALSE(has_conditions("LIPR"_cc));
+    EXPECT_TRUE(has_conditions("LIPR"_cc));
+    EXPECT_EQ(stored("LIPR"_cc, 0, "PRAG"_cc), "A1");
 }
 
 } // namespace

@@ -70,12 +70,14 @@ protected:
 TEST_F(SalesUtilities, TheRunsOfLaterPackagesAreOfferedOnlyOnceInstalled) {
     // The statistics engine comes with the program, so its window is offered from the start.
     EXPECT_TRUE(is_command_registered("STVE"_cc));
-    const FourCharCode later[] = {"GEPR"_cc, "CLPR"_cc, "VERL"_cc};
+    const FourCharCode later[] = {"VERL"_cc};
     for (const FourCharCode code : later) {
         EXPECT_FALSE(is_command_registered(code)) << code_to_text(code);
         EXPECT_FALSE(driver.menu_state(code)) << code_to_text(code);
     }
-    EXPECT_TRUE(is_command_registered("ASEF"_cc));
+    // The commissions' runs come with the program.
+    for (const FourCharCode code : {"ASEF"_cc, "GEPR"_cc, "CLPR"_cc})
+        EXPECT_TRUE(is_command_registered(code)) << code_to_text(code);
     install_runs();
     for (const FourCharCode code : later) {
         EXPECT_TRUE(is_command_registered(code)) << code_to_text(code);
