@@ -1,6 +1,7 @@
 #include "app/sales/sales.h"
 
 #include "app/sales/documents/definitive.h"
+#include "app/sales/lots_credit/lots_credit.h"
 #include "app/sales/printing/batch_printing.h"
 #include "app/sales/printing/customer_invoice_file.h"
 #include "app/sales/printing/parcel_label_hooks.h"
@@ -21,6 +22,7 @@ void register_sales(ProgramRegistry& registry) {
     register_parcel_labels();
     register_document_terminal();
     register_customer_invoice_file();
+    register_lots_credit_reports();
 }
 
 void add_sales_procedures(ProcedureTable& procedures) { add_sales_utilities_procedures(procedures); }

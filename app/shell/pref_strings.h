@@ -32,4 +32,10 @@ inline constexpr FourCharCode courier_depot = "vlnp"_cc;
 inline constexpr FourCharCode sender_location = "glns"_cc;
 inline constexpr FourCharCode receiver_location = "glnr"_cc;
 inline constexpr FourCharCode buyer_location = "glnb"_cc;
+/// The extraction of the serial numbers that one customer received of one article in a period: the customer (6
+/// characters), the article (16) and the period's first and last day (ddmmyyyy); blank until set.
+inline constexpr FourCharCode serial_customer = "esmc"_cc;
+inline constexpr FourCharCode serial_article = "esma"_cc;
+inline constexpr FourCharCode serial_from = "esmd"_cc;
+inline constexpr FourCharCode serial_to = "esmf"_cc;
 } // namespace pref_string
