@@ -2,6 +2,7 @@
 // lots, the article window's lots, the lots window's card and the maintenance menu's extraction of serial numbers.
 #include "app/sales/lots_credit/lots_credit.h"
 
+#include "app/fiscal/date_range.h"
 #include "app/print/print_windows.h"
 #include "app/sales/printing/sales_print_forms.h"
 #include "app/sales/utilities/sales_utilities.h"
@@ -79,10 +80,15 @@ void run_agreements(DialogObject& dialog, ByteView conditions) {
     (void)list_framework_agreements(options, conditions);
 }
 
-/// The first article of the range becomes its last too, which the user may then widen.
-ErrorCode agreement_range_fields(FieldCall& call) {
+/// The first article of the range becomes its last too, which the user may then widen; a from date after the to
+/// date is refused.
+ErrorCode check_agreement_range(FieldCall& call) {
     auto* range = call.form<AgreementsRangeForm>();
-    if (range == nullptr || call.code != "DCMG"_cc || call.n <= 0 || call.value.size() < sizeof range->acmg)
+    if (range == nullptr)
+        return ok;
+    if (call.n == field_event::leaving)
+        return check_date_range(range->ddat, range->adat);
+    if (call.code != "DCMG"_cc || call.n <= 0 || call.value.size() < sizeof range->acmg)
         return ok;
     std::memcpy(&range->acmg, call.value.data(), sizeof range->acmg);
     (void)call.view.update_field("ACMG"_cc);
@@ -110,7 +116,7 @@ void register_lots_credit_reports() {
     set_lot_check([](bool definitive) { (void)check_lots(definitive); });
     set_documents_to_authorise_report(run_authorisations);
     set_customers_over_credit_report(run_over_credit);
-    set_agreements_list_report(run_agreements, agreement_range_fields);
+    set_agreements_list_report(run_agreements, check_agreement_range);
     set_lots_list_report(run_lots);
     set_article_lots_list([](const Text<16>& article) {
         (void)list_article_lots(article);
