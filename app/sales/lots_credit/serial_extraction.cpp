@@ -165,8 +165,8 @@ ErrorCode extract_serial_numbers(const FileSpec& folder) {
             ButtonSet::Error);
         return msg::serial_extraction_not_written;
     }
-    (void)show_message_box(TXFormat(message_text(msg::serial_extraction_written), static_cast<int>(lines.size()),
-                                    std::string(serial_extraction_file_name)),
+    (void)show_message_box(TXFormat(message_text(msg::serial_extraction_written),
+                                    std::string(serial_extraction_file_name), static_cast<int>(lines.size())),
                            0, ButtonSet::Information);
     return ok;
 }

@@ -108,7 +108,7 @@ TEST_F(SerialExtractionProgram, BlankSettingsAreNamedAndWriteNoFile) {
 
 TEST_F(SerialExtractionProgram, OnlyTheSetCustomersLotsOfTheArticleInThePeriodAreWritten) {
     set("C00001", "ART");
-    EXPECT_THAT(extract(), HasSubstr("1 righe"));
+    EXPECT_THAT(extract(), HasSubstr("estrazione_matricole.txt: 1"));
     const std::string text = read_file(file());
     const std::string title = "Numero Mov.\tNum. DdT\tData DdT\tNum. Fatt.\tData Fatt.\tCod.Cliente\tCliente\t"
                               "Cod.Destino\tDestino\tMatricola\r\n";
