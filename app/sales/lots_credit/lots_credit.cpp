@@ -86,9 +86,9 @@ ErrorCode check_agreement_range(FieldCall& call) {
     auto* range = call.form<AgreementsRangeForm>();
     if (range == nullptr)
         return ok;
-    if (call.n == field_event::leaving)
+    if (call.n == agreements_range_fields::ddat || call.n == agreements_range_fields::adat)
         return check_date_range(range->ddat, range->adat);
-    if (call.code != "DCMG"_cc || call.n <= 0 || call.value.size() < sizeof range->acmg)
+    if (call.n != agreements_range_fields::dcmg || call.value.size() < sizeof range->acmg)
         return ok;
     std::memcpy(&range->acmg, call.value.data(), sizeof range->acmg);
     (void)call.view.update_field("ACMG"_cc);

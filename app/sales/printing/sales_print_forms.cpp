@@ -165,9 +165,9 @@ void set_authorisation_defaults(DialogObject& dialog) {
 /// A from date after the to date is refused.
 ErrorCode check_authorisation_dates(FieldCall& call) {
     const auto* range = call.form<const AuthorisationRangeForm>();
-    if (call.n != field_event::leaving || !range)
+    if (call.n != authorisation_range_fields::ddat && call.n != authorisation_range_fields::adat)
         return ok;
-    return check_date_range(range->ddat, range->adat);
+    return range ? check_date_range(range->ddat, range->adat) : ok;
 }
 
 void set_commissions_defaults(DialogObject& dialog) {
