@@ -1,6 +1,6 @@
-// The windows of the sales utilities on the preset company: the statistics, the commissions and the check of the lots
-// are offered only once their package installs its run; then each window proposes what it should, its options follow
-// one another, and "Accetta" hands the run what the user chose.
+// The windows of the sales utilities on the preset company: the statistics and the commissions are offered only once
+// their package installs its run, the check of the lots from the start; then each window proposes what it should, its
+// options follow one another, and "Accetta" hands the run what the user chose.
 #include "app/program.h"
 #include "app/sales/utilities/sales_utilities.h"
 #include "app/shell/commands.h"
@@ -68,12 +68,15 @@ protected:
 };
 
 TEST_F(SalesUtilities, TheRunsOfLaterPackagesAreOfferedOnlyOnceInstalled) {
-    const FourCharCode later[] = {"STVE"_cc, "GEPR"_cc, "CLPR"_cc, "VERL"_cc};
+    const FourCharCode later[] = {"STVE"_cc, "GEPR"_cc, "CLPR"_cc};
     for (const FourCharCode code : later) {
         EXPECT_FALSE(is_command_registered(code)) << code_to_text(code);
         EXPECT_FALSE(driver.menu_state(code)) << code_to_text(code);
     }
     EXPECT_TRUE(is_command_registered("ASEF"_cc));
+    // The check of the lots comes with the program's own reports of the lots.
+    EXPECT_TRUE(is_command_registered("VERL"_cc));
+    EXPECT_TRUE(driver.menu_state("VERL"_cc));
     install_runs();
     for (const FourCharCode code : later) {
         EXPECT_TRUE(is_command_registered(code)) << code_to_text(code);
