@@ -67,6 +67,8 @@ const std::optional<DBMGRecord>& AgreementList::article(const Text<16>& code) {
 ErrorCode AgreementList::print_rows(ReportPrint& print, const DBACRecord& agreement) {
     std::vector<DBRQRow> rows;
     TRY(db::read_rows(rows, agreement.head.number.get()));
+    if (!rows.empty() && !print.print("HDRQ"_cc))
+        return ER_PRINT_CANCELLED;
     for (const DBRQRow& row : rows) {
         bands::liac::Rorq line{.article = row.article,
                                .quantity = row.quantity,
