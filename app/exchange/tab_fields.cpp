@@ -13,3 +13,10 @@ char read_tab_field(const char*& cursor, const char* end, std::span<char> field)
     }
     return 0;
 }
+
+std::string tab_field_text(std::string_view text) {
+    std::string field(text);
+    std::ranges::replace_if(
+        field, [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    return field;
+}

@@ -2,6 +2,7 @@
 
 #include "app/sales/agents/commission_runs.h"
 #include "app/sales/documents/definitive.h"
+#include "app/sales/lots_credit/lots_credit.h"
 #include "app/sales/printing/batch_printing.h"
 #include "app/sales/printing/customer_invoice_file.h"
 #include "app/sales/printing/parcel_label_hooks.h"
@@ -27,6 +28,7 @@ void register_sales(ProgramRegistry& registry) {
     register_customer_invoice_file();
     register_statistics();
     register_statistics_outputs();
+    register_lots_credit_reports();
 }
 
 void add_sales_procedures(ProcedureTable& procedures) { add_sales_utilities_procedures(procedures); }

@@ -53,4 +53,10 @@ inline constexpr FourCharCode invoice_payment_term = "sipg"_cc;
 inline constexpr FourCharCode invoice_causal = "sicm"_cc;
 inline constexpr FourCharCode invoice_accounting_causal = "sicb"_cc;
 inline constexpr FourCharCode invoice_warehouse = "sima"_cc; ///< the exit warehouse and the exit deposit title
+/// The extraction of the serial numbers that one customer received of one article in a period: the customer (6
+/// characters), the article (16) and the period's first and last day (ddmmyyyy); blank until set.
+inline constexpr FourCharCode serial_customer = "esmc"_cc;
+inline constexpr FourCharCode serial_article = "esma"_cc;
+inline constexpr FourCharCode serial_from = "esmd"_cc;
+inline constexpr FourCharCode serial_to = "esmf"_cc;
 } // namespace pref_string

@@ -14,6 +14,7 @@
 #include "app/shell/program_config_register.h"
 #include "app/shell/shell_state.h"
 #include "database/qrm.h"
+#include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/program_registry.h"
@@ -104,6 +105,10 @@ struct ProgramConfigState {
     std::string receiver_location;
     std::string buyer_location;
     std::array<std::string, partner_setting_count> partner_settings;
+    std::string serial_customer;
+    std::string serial_article;
+    std::string serial_from;
+    std::string serial_to;
 };
 
 ProgramConfigData& data_of(DialogObject& dialog) { return dialog.data<ProgramConfigData>(); }
@@ -112,6 +117,18 @@ ProgramConfigState& state_of(DialogObject& dialog) { return dialog.state<Program
 void show_form(DialogObject& dialog, FourCharCode form) { Item(dialog, form).send(WMFORM_MSG_SET_FIELD | WSync, 0); }
 
 /// A text of the preferences, which pads with zero bytes: the field shows it without them.
+/// A day of the preferences, kept as ddmmyyyy; none while the text is blank or no day.
+DayNumber stored_day(const std::string& text) {
+    DayNumber day;
+    return Text<10>(text).is_blank() || DTParseDate(Text<10>(text).trimmed(), YearWindow::On, day).failed()
+               ? DayNumber()
+               : day;
+}
+
+std::string day_text(DayNumber day) {
+    return day.is_set() ? DTDateToText(day, DateText::Digits | DateText::FullYear) : std::string();
+}
+
 std::string_view stored_text(std::span<const char> field) {
     return without_padding(std::string_view(field.data(), field.size()));
 }
@@ -361,6 +378,10 @@ void set_program_config(const DialogEvent& event) {
     if (auto* courier = WMGetFormRecord<CourierCodesForm>(dialog, courier_form)) {
         courier->vacm = Text<7>(state.courier_account);
         courier->vlnp = Text<3>(state.courier_depot);
+        courier->emcl = Text<6>(state.serial_customer);
+        courier->emar = Text<16>(state.serial_article);
+        courier->emda = stored_day(state.serial_from);
+        courier->emal = stored_day(state.serial_to);
         show_form(dialog, courier_form);
     }
     if (auto* locations = WMGetFormRecord<PartnerLocationsForm>(dialog, locations_form)) {
@@ -500,6 +521,8 @@ struct PrefStrings {
     std::array<std::pair<FourCharCode, std::string>, 3> locations;
     /// Stored even when blank, as the location numbers; none while their forms were not read.
     std::array<std::optional<std::string>, partner_setting_count> partner_settings;
+    /// The same for the customer, the article and the period of the extraction of serial numbers.
+    std::array<std::pair<FourCharCode, std::string>, 4> serials;
 };
 
 PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state) {
@@ -567,6 +590,10 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
     if (const auto* courier = WMGetFormRecord<CourierCodesForm>(dialog, courier_form)) {
         strings.courier_account = std::string(courier->vacm.trimmed());
         strings.courier_depot = std::string(courier->vlnp.trimmed());
+        strings.serials = {{{pref_string::serial_customer, std::string(courier->emcl.trimmed())},
+                            {pref_string::serial_article, std::string(courier->emar.trimmed())},
+                            {pref_string::serial_from, day_text(courier->emda)},
+                            {pref_string::serial_to, day_text(courier->emal)}}};
     }
     if (const auto* locations = WMGetFormRecord<PartnerLocationsForm>(dialog, locations_form))
         strings.locations = {{{pref_string::sender_location, std::string(locations->glns.trimmed())},
@@ -611,6 +638,9 @@ ErrorCode write_program_config(const ProgramPrefs& prefs, const PrefStrings& str
     for (std::size_t i = 0; i < partner_setting_count; ++i)
         if (strings.partner_settings[i])
             TRY(put_pref_string(file, partner_settings[i].name, *strings.partner_settings[i]));
+    for (const auto& [name, text] : strings.serials)
+        if (name != FourCharCode::None)
+            TRY(put_pref_string(file, name, text));
     hand_client_conf();
     return RFCloseFile(file);
 }

@@ -162,6 +162,14 @@ void set_authorisation_defaults(DialogObject& dialog) {
     data.exposure_detail = 0;
 }
 
+/// A from date after the to date is refused.
+ErrorCode check_authorisation_dates(FieldCall& call) {
+    const auto* range = call.form<const AuthorisationRangeForm>();
+    if (call.n != authorisation_range_fields::ddat && call.n != authorisation_range_fields::adat)
+        return ok;
+    return range ? check_date_range(range->ddat, range->adat) : ok;
+}
+
 void set_commissions_defaults(DialogObject& dialog) {
     CommissionsPrintData& data = dialog.data<CommissionsPrintData>();
     data.detail = 1;
@@ -227,6 +235,7 @@ void set_documents_to_authorise_report(SalesPrintReport report) {
         .member = members::dfda,
         .window = windows::authorisation_print,
         .defaults = set_authorisation_defaults,
+        .form_fields = check_authorisation_dates,
         .report = std::move(report),
     });
 }

@@ -1,6 +1,6 @@
-// The windows of the sales utilities on the preset company: the statistics, the commissions and the check of the lots
-// are offered only once their package installs its run; then each window proposes what it should, its options follow
-// one another, and "Accetta" hands the run what the user chose.
+// The windows of the sales utilities on the preset company: the statistics and the commissions are offered only once
+// their package installs its run, the check of the lots from the start; then each window proposes what it should, its
+// options follow one another, and "Accetta" hands the run what the user chose.
 #include "app/program.h"
 #include "app/sales/utilities/sales_utilities.h"
 #include "app/shell/commands.h"
@@ -67,19 +67,9 @@ protected:
     std::vector<bool> lot_checks;
 };
 
-TEST_F(SalesUtilities, TheRunsOfLaterPackagesAreOfferedOnlyOnceInstalled) {
-    // The statistics engine comes with the program, so its window is offered from the start.
-    EXPECT_TRUE(is_command_registered("STVE"_cc));
-    const FourCharCode later[] = {"VERL"_cc};
-    for (const FourCharCode code : later) {
-        EXPECT_FALSE(is_command_registered(code)) << code_to_text(code);
-        EXPECT_FALSE(driver.menu_state(code)) << code_to_text(code);
-    }
-    // The commissions' runs come with the program.
-    for (const FourCharCode code : {"ASEF"_cc, "GEPR"_cc, "CLPR"_cc})
-        EXPECT_TRUE(is_command_registered(code)) << code_to_text(code);
-    install_runs();
-    for (const FourCharCode code : later) {
+TEST_F(SalesUtilities, EveryRunIsOfferedFromTheStart) {
+    // The statistics, the commissions' runs and the check of the lots come with the program.
+    for (const FourCharCode code : {"STVE"_cc, "ASEF"_cc, "GEPR"_cc, "CLPR"_cc, "VERL"_cc}) {
         EXPECT_TRUE(is_command_registered(code)) << code_to_text(code);
         EXPECT_TRUE(driver.menu_state(code)) << code_to_text(code);
     }

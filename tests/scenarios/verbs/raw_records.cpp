@@ -2,6 +2,8 @@
 // program leaves it, with each field named by its code and given as text (a choice by its number).
 // `expect raw record ARCHIVE KEYFIELD KEY FIELD VALUE...` reads the record whose first key, held in KEYFIELD, is
 // KEY and checks that each field holds what the value given in the same way would store.
+// `change raw record ARCHIVE KEYFIELD KEY FIELD VALUE...` gives the fields of the record found so those values,
+// straight in the database, with no rule asked.
 // `delete raw record ARCHIVE KEYFIELD KEY` takes the record found so out of the database, with no rule asked, as
 // another program could.
 // `set pair ARCHIVE KEYFIELD KEY FIELD AMOUNT` gives an amount pair of the record found so the amount in euro and its
@@ -139,6 +141,20 @@ std::string check_pair(const Words& words) {
     return {};
 }
 
+std::string change_raw_record(const Words& words) {
+    FoundRecord found;
+    if (std::string failure = find_raw_record(words, found); !failure.empty())
+        return failure;
+    const RecordDescriptor fields(found.layout, found.record);
+    for (std::size_t i = 3; i + 1 < words.size(); i += 2) {
+        FieldRef field;
+        if (std::string failure = set_field(words[0], fields, words[i], words[i + 1], field); !failure.empty())
+            return failure;
+    }
+    const ErrorCode stored = QRMPutArchFromREFRecID(found.archive, found.id, found.record, Warehouse::Reference);
+    return stored.failed() ? "the database refused the record: " + std::to_string(stored.value()) : std::string();
+}
+
 std::string delete_raw_record(const Words& words) {
     FoundRecord found;
     if (std::string failure = find_raw_record(words, found); !failure.empty())
@@ -166,6 +182,13 @@ const Verb put_record("put raw record", "ARCHIVE FIELD VALUE...", [](Workstation
         station.driver().fail("each field needs its value");
     station.driver().call_checked([&] { return put_raw_record(words); });
 });
+
+const Verb change_record("change raw record", "ARCHIVE KEYFIELD KEY FIELD VALUE...",
+                         [](Workstation& station, const Words& words) {
+                             if (words.size() < 5 || words.size() % 2 == 0)
+                                 return station.driver().fail("the key and each field need their values");
+                             station.driver().call_checked([&] { return change_raw_record(words); });
+                         });
 
 const Verb remove_record("delete raw record", "ARCHIVE KEYFIELD KEY", [](Workstation& station, const Words& words) {
     if (words.size() != 3)
