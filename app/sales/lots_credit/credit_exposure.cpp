@@ -302,7 +302,7 @@ PrintOutcome Authorisations::run(const std::string& tab_separated_file) {
     if (!print.started())
         return print.outcome();
     bands::dfda::Hdao header{};
-    header.kind = Text<26>(program_text(orders && documents ? "DFKE"_cc : orders ? "DFKO"_cc : "DFKD"_cc));
+    header.kind = Text<26>(program_text(orders && documents ? "DFKE"_cc : orders ? "DFKO"_cc : "DFKF"_cc));
     header.state = Text<18>(program_text(options_.authorised && !options_.waiting ? "DFSA"_cc : "DFST"_cc));
     header.day = DTToday();
     print.header(header);
