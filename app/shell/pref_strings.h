@@ -32,4 +32,8 @@ inline constexpr FourCharCode courier_depot = "vlnp"_cc;
 inline constexpr FourCharCode sender_location = "glns"_cc;
 inline constexpr FourCharCode receiver_location = "glnr"_cc;
 inline constexpr FourCharCode buyer_location = "glnb"_cc;
+/// The web site and the support mail address of the program's supplier, which the help menu offers; blank until the
+/// supplier sets them, and then not offered.
+inline constexpr FourCharCode supplier_web_site = "supw"_cc;
+inline constexpr FourCharCode supplier_support_mail = "supm"_cc;
 } // namespace pref_string
