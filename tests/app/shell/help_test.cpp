@@ -107,12 +107,44 @@ TEST_F(HelpLinks, EachKindReachesTheOpenerAndTheSuppliersAddressesAreOfferedOnly
     EXPECT_EQ(opened(), "mailto:assistenza@fornitore.it\n");
 }
 
+// The login's button opens the help on the window in front, which has no page of its own.
+TEST(LoginHelp, TheLoginOffersTheHelpOnItself) {
+    Driver driver{moxal_main_proc};
+    make_empty_archive_with_wizard(driver);
+    driver.menu("SWPU"_cc);
+    DialogDriver login(driver, driver.window("Accesso"));
+    ASSERT_TRUE(login.is_visible("Aiuto"));
+    login.press("Aiuto");
+    ASSERT_FALSE(driver.started_programs().empty());
+    const std::vector<std::string>& opener = driver.started_programs().back();
+    ASSERT_EQ(opener.size(), 2u);
+    EXPECT_EQ(opener[0], "xdg-open");
+    EXPECT_THAT(opener[1], EndsWith("/Help/CheCosa.html"));
+    login.press("Accetta");
+}
+
 TEST(SupplierAddresses, TheHelpMenuOffersThemOnceSet) {
     set_supplier_addresses("www.fornitore.it", "assistenza@fornitore.it");
     Driver driver{moxal_main_proc};
     make_empty_archive_with_wizard(driver);
-    EXPECT_TRUE(driver.menu_state("HTTP"_cc));
+    ASSERT_TRUE(driver.menu_state("HTTP"_cc));
+    EXPECT_EQ(driver.menu_state("HTTP"_cc)->text, "Sito Web");
     EXPECT_TRUE(driver.menu_state("MAIL"_cc));
+    driver.menu("HTTP"_cc);
+    driver.menu("MAIL"_cc);
+    EXPECT_THAT(driver.started_programs(),
+                testing::ElementsAre(std::vector<std::string>{"xdg-open", "http://www.fornitore.it"},
+                                     std::vector<std::string>{"xdg-open", "mailto:assistenza@fornitore.it"}));
+
+    // An address that is no web page is refused, and said so.
+    driver.call([] { set_supplier_addresses("javascript:alert(1)", "assistenza@fornitore.it"); });
+    driver.menu("HTTP"_cc);
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Impossibile accedere a: <javascript:alert(1)> errore:"));
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/help-unreachable.png").string());
+    driver.answer("Continua");
+    EXPECT_EQ(driver.started_programs().size(), 2u);
 }
 
 class MaintenanceMenu : public EmptyArchiveProgram {
