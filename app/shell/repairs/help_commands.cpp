@@ -27,9 +27,11 @@ constexpr std::string_view overview_page = "CheCosa.html";
 /// Where the pages are looked for: those that the firm has put in the program's folder, then those that come with
 /// the program; each in its folder "Help", or the folder itself when it has none.
 std::vector<fs::path> help_folders() {
+    std::vector<FileSpec> roots = {program_folder()};
+    if (FileSpec shipped; FAGetSharedResFolder(shipped).succeeded())
+        roots.push_back(shipped);
     std::vector<fs::path> folders;
-    FileSpec shipped;
-    for (const FileSpec& root : {program_folder(), FAGetSharedResFolder(shipped).succeeded() ? shipped : FileSpec()}) {
+    for (const FileSpec& root : roots) {
         std::string path;
         if (root.status().failed() || native_path(root.without_name(), path).failed() || path.empty())
             continue;
