@@ -114,6 +114,8 @@ TEST(LoginHelp, TheLoginOffersTheHelpOnItself) {
     driver.menu("SWPU"_cc);
     DialogDriver login(driver, driver.window("Accesso"));
     ASSERT_TRUE(login.is_visible("Aiuto"));
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/login-help.png").string(), login.window());
     login.press("Aiuto");
     ASSERT_FALSE(driver.started_programs().empty());
     const std::vector<std::string>& opener = driver.started_programs().back();
