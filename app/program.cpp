@@ -30,6 +30,7 @@
 #include "app/shell/program_config.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/progress.h"
+#include "app/shell/repairs/repairs.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/session_steps.h"
@@ -205,6 +206,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     shell.menu_bar = MNNewMenuBar(first_menu_number);
     ProgramRegistry& registry = program_registry();
     register_shell_commands(registry);
+    register_repairs(registry);
     register_program_config(registry);
     register_config_commands(registry);
     register_import_export_form(registry);

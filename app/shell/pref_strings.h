@@ -59,4 +59,8 @@ inline constexpr FourCharCode serial_customer = "esmc"_cc;
 inline constexpr FourCharCode serial_article = "esma"_cc;
 inline constexpr FourCharCode serial_from = "esmd"_cc;
 inline constexpr FourCharCode serial_to = "esmf"_cc;
+/// The web site and the support mail address of the program's supplier, which the help menu offers; blank until the
+/// supplier sets them, and then not offered.
+inline constexpr FourCharCode supplier_web_site = "supw"_cc;
+inline constexpr FourCharCode supplier_support_mail = "supm"_cc;
 } // namespace pref_string
