@@ -1,5 +1,6 @@
 // The euro halves of the stored amounts worked out again from the lira halves: which pairs each archive has, the
 // rounding, a run over two companies, and a record that another workstation is editing.
+#include "app/shell/commands.h"
 #include "app/shell/session_area.h"
 #include "app/shell/upgrades/euro_amounts.h"
 #include "app/shell/upgrades/upgrades.h"
@@ -12,13 +13,20 @@
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/test_company.h"
 #include "tests/database/support/test_database.h"
+#include "tests/driver/dialog_driver.h"
 #include "tests/records/euro_company.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
 
+#include <gmock/gmock.h>
+
+#include <filesystem>
 #include <map>
 #include <optional>
 
 namespace {
+
+using testing::HasSubstr;
 
 TEST(EuroPairs, EachArchiveConvertsEveryPairOfItsListAndASecondRunChangesNothing) {
     // As many as the list names for each archive: a name that the record does not declare would leave some out.
@@ -113,6 +121,25 @@ TEST_F(EuroRecalculationRun, AllCompaniesAreConvertedOnceEachAndASecondRunChange
     EuroRecalculationOutcome second;
     driver.call([&] { second = recalculate_euro_amounts(journal_and_prices, -1); });
     EXPECT_EQ(second.rewritten, 0);
+}
+
+TEST_F(EuroRecalculationRun, TheWindowRunsItForAllCompaniesAndTellsWhatItDid) {
+    driver.call([] { run_command("RIEU"_cc); });
+    DialogDriver window(driver);
+    window.press("Di tutte le aziende");
+    window.press("Prima Nota");
+    window.press("Accetta");
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("4 schede aggiornate"));
+    EXPECT_THAT(driver.alert()->text, HasSubstr("0 schede erano in modifica"));
+    std::filesystem::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/euro-recalculation-outcome.png").string());
+    driver.answer("Continua");
+    driver.call([&] {
+        for (int company = 1; company <= 2; ++company)
+            for (const DBPNRecord& entry : entries_of(company))
+                EXPECT_EQ(entry.instalments[1].amount.second, -5.16_dec) << company;
+    });
 }
 
 TEST(EuroRecalculationLocks, ARecordThatAnotherWorkstationEditsIsLeftAsItWasAndCounted) {
