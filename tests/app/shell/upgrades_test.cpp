@@ -1,6 +1,7 @@
 // The conversions of older data at login, on a database of two companies whose conversions have not run.
 #include "app/shell/session_area.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/upgrades/upgrades.h"
 #include "database/administration.h"
 #include "database/database.h"
 #include "database/qrm.h"
@@ -14,7 +15,9 @@
 #include "records/tables/tbde.h"
 #include "records/tables/tbtc.h"
 #include "tests/app/support/first_start.h"
+#include "tests/app/support/reported_errors.h"
 #include "tests/database/support/test_database.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
@@ -200,6 +203,33 @@ TEST_F(DataUpgradesAtLogin, ADeclinedStepEndsTheLoginAndIsAskedAgainAloneWhileTh
     log_in_again({{"x.7.4", "Sì"}});
     ASSERT_TRUE(shell_state().connected);
     driver.call([] { EXPECT_EQ(stored_upgrades() & all_upgrades, all_upgrades); });
+}
+
+TEST_F(DataUpgradesAtLogin, AStepThatCannotStoreItsWritesLeavesTheRecordsAndItsMarkAsTheyWere) {
+    driver.call([] {
+        for (int entry = 0; entry < 3; ++entry)
+            must(db::append(DBPNRecord{}));
+        clear_upgrades(DataUpgrades::Step9);
+        must(QRMUpdate_Local_CmmnData(session().common));
+    });
+    std::vector<std::string> reported;
+    const ErrorReporter previous = set_error_reporter(collecting_errors(reported));
+    ErrorCode upgraded = ok;
+    {
+        // A full disk: no file may grow, and the database can store nothing.
+        const FileSizeLimit full_disk(1);
+        driver.call([&] { upgraded = run_data_upgrades(); });
+        ASSERT_TRUE(driver.alert());
+        driver.answer("Sì");
+    }
+    set_error_reporter(previous);
+    EXPECT_TRUE(upgraded.failed());
+    EXPECT_FALSE(reported.empty());
+    driver.call([] {
+        EXPECT_FALSE(has(stored_upgrades(), DataUpgrades::Step9));
+        for (const DBPNRecord& entry : records_of<DBPNRecord>(1))
+            ASSERT_EQ(static_cast<int>(entry.services.get()), 0);
+    });
 }
 
 } // namespace
