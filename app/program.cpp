@@ -38,6 +38,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/startup_window.h"
 #include "app/shell/status_window.h"
+#include "app/shell/upgrades/upgrades.h"
 #include "app/shell/user_login.h"
 #include "app/shell/window_positions.h"
 #include "app/shell/wizard_window.h"
@@ -210,6 +211,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_program_config(registry);
     register_config_commands(registry);
     register_import_export_form(registry);
+    register_upgrades(registry);
     register_tables(registry);
     register_ledger(registry);
     register_fiscal(registry);
