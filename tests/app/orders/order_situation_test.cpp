@@ -265,6 +265,30 @@ TEST_F(OrderSituation, APartyWithoutItsRecordNeitherTakesTheNameBeforeNorJoinsIt
     }
 }
 
+TEST_F(OrderSituation, RowsOfOneOrderDueOnOneDayPrintInTheOrderOfTheirRows) {
+    // The first pass meets them in the order of their articles, the reverse of their rows.
+    driver.call([] {
+        for (const char* code : {"BULLONE", "DADO"}) {
+            DBMGRecord article{};
+            article.code = Text<16>(code);
+            must(db::append(article));
+        }
+        add_party("C00003", "Colorificio Gamma");
+        customer_order(
+            "C00003", 4, true,
+            {{"VITE", 1, 100, 0, march(26)}, {"DADO", 1, 100, 0, march(26)}, {"BULLONE", 1, 100, 0, march(26)}});
+    });
+    for (const auto exposition : {SituationExposition::ByDeliveryDate, SituationExposition::ByDestination}) {
+        SCOPED_TRACE(static_cast<int>(exposition));
+        std::vector<std::string> articles;
+        for (const auto& line : printed(true, {.exposition = exposition, .from_party = Text<6>("C00003")}))
+            for (const char* code : {"VITE", "DADO", "BULLONE"})
+                if (std::find(line.begin(), line.end(), code) != line.end())
+                    articles.push_back(code);
+        EXPECT_EQ(articles, (std::vector<std::string>{"VITE", "DADO", "BULLONE"}));
+    }
+}
+
 TEST_F(OrderSituation, AnEmptySelectionPrintsTheHeadingAlone) {
     // No customer after Z: the page has its heading and the names of the columns, and no row or total.
     driver.call([] { (void)print_customer_order_situation({.from_party = Text<6>("Z")}, {}); });
