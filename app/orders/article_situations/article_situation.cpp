@@ -5,6 +5,7 @@
 #include "app/fiscal/date_range.h"
 #include "app/orders/article_situations/article_situations.h"
 #include "app/orders/article_situations/situation_sides.h"
+#include "app/orders/situation_records.h"
 #include "app/print/print_front.h"
 #include "database/database.h"
 #include "database/scan.h"
@@ -34,8 +35,6 @@ private:
     /// ok at the end of the rows, ER_PRINT_CANCELLED, or the failure of a read.
     ErrorCode print_rows(ReportPrint& print);
     bool selected(const Row& row) const;
-    /// The row's order, read when the order changes; null when there is none.
-    ErrorCode read_head(const Row& row, const Head*& head);
     /// The article's head band, filled; whether the conditions accept the article.
     ErrorCode start_article(ReportPrint& print, const Text<16>& code, bool& accepted);
     ErrorCode start_party(ReportPrint& print, const Text<6>& code);
@@ -46,9 +45,7 @@ private:
 
     const ArticleSituationSelection& selection_;
     ByteView conditions_;
-    std::optional<Head> head_;
-    std::int32_t head_number_ = 0;
-    bool head_read_ = false;
+    SituationRecords<Head> records_;
     std::optional<DBCFRecord> party_;
     Text<16> article_;
     Text<6> party_code_;
@@ -92,11 +89,12 @@ ErrorCode ArticleSituation<Side>::print_rows(ReportPrint& print) {
         if (!selected(*row))
             continue;
         // A row whose order cannot be found is left out: the order before it is no row's head.
-        const Head* head = nullptr;
-        if (const ErrorCode read = read_head(*row, head); read.failed()) {
+        const ErrorOr<const Head*> found = records_.head(row->head.master.get());
+        if (found.failed()) {
             (void)scan.status();
-            return read;
+            return found.error();
         }
+        const Head* head = found.value();
         if (head == nullptr || !match_record_filter(Side::head_archive, bytes_of(*head), conditions_))
             continue;
         if (!started_ || row->article != article_) {
@@ -141,28 +139,7 @@ bool ArticleSituation<Side>::selected(const Row& row) const {
     const std::int32_t number = Side::number(row);
     if (number < selection_.from_number || (selection_.to_number != 0 && number > selection_.to_number))
         return false;
-    const bool fulfilled = has(flags, OrderRowFlags::Fulfilled);
-    switch (selection_.rows) {
-        case ArticleSituationRows::Fulfilled: return fulfilled;
-        case ArticleSituationRows::Open: return !fulfilled;
-        case ArticleSituationRows::Both: return true;
-    }
-    return true;
-}
-
-template <class Side>
-ErrorCode ArticleSituation<Side>::read_head(const Row& row, const Head*& head) {
-    const std::int32_t number = row.head.master.get();
-    if (!head_read_ || head_number_ != number) {
-        head_read_ = true;
-        head_number_ = number;
-        head_.emplace();
-        const RecordId found = TRY_VALUE(db::find(*head_, Side::head_key, Int32(number)));
-        if (found == 0)
-            head_.reset();
-    }
-    head = head_ ? &*head_ : nullptr;
-    return ok;
+    return lists_row(selection_.rows, flags);
 }
 
 template <class Side>
@@ -170,13 +147,9 @@ ErrorCode ArticleSituation<Side>::start_article(ReportPrint& print, const Text<1
     started_ = true;
     article_ = code;
     party_code_ = Text<6>();
-    DBMGRecord article{};
-    const RecordId found = TRY_VALUE(db::find(article, ArticleKey::by_code, code));
     // A code with no article shows alone: nothing of the article before it stays in the band.
-    if (found == 0) {
-        article = DBMGRecord{};
-        article.code = code;
-    }
+    DBMGRecord article;
+    TRY(records_.article(code, article));
     print.fill(Side::article_head, article);
     accepted = match_record_filter(DBMGRecord::archive_code, bytes_of(article), conditions_);
     return ok;
@@ -185,9 +158,10 @@ ErrorCode ArticleSituation<Side>::start_article(ReportPrint& print, const Text<1
 template <class Side>
 ErrorCode ArticleSituation<Side>::start_party(ReportPrint& print, const Text<6>& code) {
     party_code_ = code;
-    party_.emplace();
-    const RecordId found = TRY_VALUE(db::find(*party_, PartyKey::by_code, code));
-    if (found == 0)
+    DBCFRecord party;
+    if (TRY_VALUE(records_.party(code, party)))
+        party_ = party;
+    else
         party_.reset();
     print.fill(Side::party_line, party_ ? ConstRecordDescriptor(*party_) : ConstRecordDescriptor());
     return ok;
@@ -265,7 +239,7 @@ PrintOutcome print_article_situation(OrderSide side, const ArticleSituationSelec
 
 PrintOutcome print_article_open_rows(OrderSide side, const Text<16>& article, const std::string& tab_separated_file) {
     const ArticleSituationSelection selection{
-        .rows = ArticleSituationRows::Open, .summed = false, .from_article = article, .to_article = article};
+        .rows = SituationRows::Open, .summed = false, .from_article = article, .to_article = article};
     const auto request = [&](FourCharCode report, FourCharCode dialog) {
         return ReportRequest{.report = report,
                              .dialog = dialog,

@@ -25,7 +25,7 @@ constexpr FourCharCode form_item = "FM01"_cc;
 void set_defaults(DialogObject& dialog) {
     // Both windows' records begin alike: "Quali Articoli", then "Esposizione".
     CustomerArticleSituationData& data = dialog.data<CustomerArticleSituationData>();
-    data.which = static_cast<std::uint8_t>(ArticleSituationRows::Open);
+    data.which = static_cast<std::uint8_t>(SituationRows::Open);
     data.exposition = 1;
 }
 
@@ -43,9 +43,8 @@ ErrorCode range_fields(FieldCall& call) {
 }
 
 ArticleSituationSelection read_selection(DialogObject& dialog, const ArticleSituationRangeForm& range) {
-    const int which = option_value(dialog, "QUAR"_cc);
     return {
-        .rows = which >= 1 && which <= 3 ? static_cast<ArticleSituationRows>(which) : ArticleSituationRows::Open,
+        .rows = situation_rows(option_value(dialog, "QUAR"_cc)),
         .summed = option_value(dialog, "EXPO"_cc) != 2,
         .from_date = range.ddat,
         .to_date = range.adat,

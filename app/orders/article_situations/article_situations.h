@@ -4,6 +4,7 @@
 // order, from its window's "Situazione".
 #pragma once
 
+#include "app/orders/situation_rows.h"
 #include "app/print/print_state.h"
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/day_number.h"
@@ -16,11 +17,8 @@
 
 enum class OrderSide { Customers, Suppliers };
 
-/// Which rows a situation lists, by their fulfilled mark: the entries of the windows' "Quali Articoli".
-enum class ArticleSituationRows : std::uint8_t { Fulfilled = 1, Open = 2, Both = 3 };
-
 struct ArticleSituationSelection {
-    ArticleSituationRows rows = ArticleSituationRows::Open;
+    SituationRows rows = SituationRows::Open;
     /// "Riepilogativa": a line for each party's rows of an article, in place of each row.
     bool summed = true;
     DayNumber from_date, to_date;

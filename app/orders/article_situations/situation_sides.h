@@ -13,7 +13,6 @@ struct CustomerSituationSide {
     using Head = DBORRecord;
     static constexpr FourCharCode head_archive = DBORRecord::archive_code;
     static constexpr auto by_article = CustomerOrderRowKey::by_article;
-    static constexpr auto head_key = CustomerOrderKey::by_number;
     static constexpr FourCharCode report = "SIAO"_cc;
     /// What the print of an article's card sets its job up with.
     static constexpr FourCharCode card_dialog = "SIOR"_cc;
@@ -40,7 +39,6 @@ struct SupplierSituationSide {
     using Head = DBAQRecord;
     static constexpr FourCharCode head_archive = DBAQRecord::archive_code;
     static constexpr auto by_article = SupplierOrderRowKey::by_article;
-    static constexpr auto head_key = SupplierOrderKey::by_number;
     static constexpr FourCharCode report = "SIAA"_cc;
     static constexpr FourCharCode card_dialog = "SIAQ"_cc;
     static constexpr FourCharCode layout = "LSAA"_cc;

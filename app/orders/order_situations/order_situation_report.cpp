@@ -67,6 +67,8 @@ private:
     bool has_article_ = false;
     std::int32_t last_order_ = 0;
     bool party_head_printed_ = false;
+    /// Whether anything of a party has printed: the report's total follows it, though the last party read was refused.
+    bool any_printed_ = false;
     Gathered gathered_{};
 };
 
@@ -166,7 +168,7 @@ ErrorCode KeyedSituation<Kind>::take_row(ReportPrint& print, const Row& row) {
     if ((exposition_ == Exposition::Summary || exposition_ == Exposition::Normal) && !party_head_printed_) {
         if (!print.print(bands.party_head))
             return ER_PRINT_CANCELLED;
-        party_head_printed_ = true;
+        party_head_printed_ = any_printed_ = true;
     }
     if (!has_article_ || row.article != last_article_) {
         if (exposition_ == Exposition::Summary && has_article_ && gathered_.rows > 0 && !print_total(print, gathered_))
@@ -231,6 +233,7 @@ bool KeyedSituation<Kind>::print_total(ReportPrint& print, Gathered& gathered) {
     if (gathered.rows > 1 && exposition_ != Exposition::OrderTotals)
         copy_into(print, gathered.band, SituationRowValues{});
     const bool printed = print.print(gathered.band);
+    any_printed_ = any_printed_ || printed;
     print.fill(gathered.band, {});
     print.fill(bands.article_total, {});
     gathered.rows = 0;
@@ -253,12 +256,16 @@ bool KeyedSituation<Kind>::finish_rows(ReportPrint& print) {
         if (exposition_ != Exposition::Summary)
             party_head_printed_ = true;
     }
-    if (!party_head_printed_)
+    if (!party_head_printed_ && !any_printed_)
         return true;
     if (exposition_ == Exposition::PartyTotals || exposition_ == Exposition::OrderTotals)
         return print.print(bands.totals_report_foot);
-    close_rows(print);
-    return print.print(bands.party_foot) && print.print(bands.report_foot);
+    if (party_head_printed_) {
+        close_rows(print);
+        if (!print.print(bands.party_foot))
+            return false;
+    }
+    return print.print(bands.report_foot);
 }
 
 /// The open rows of one party, under its head, with its totals: what its card shows.

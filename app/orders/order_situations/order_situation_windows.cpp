@@ -46,7 +46,7 @@ OrderSituationSelection read_range(const Range& range) {
 
 template <class Data>
 void read_options(const Data& data, OrderSituationSelection& selection) {
-    selection.rows = static_cast<SituationRows>(std::clamp<int>(data.which_rows, 1, 3));
+    selection.rows = situation_rows(data.which_rows);
     selection.exposition = static_cast<SituationExposition>(std::max<int>(data.exposition, 1));
     selection.unconfirmed = data.unconfirmed.get() != 0;
 }

@@ -3,6 +3,7 @@
 // of one party, which its card shows in the preview. The layouts work out each row's figures and their totals.
 #pragma once
 
+#include "app/orders/situation_rows.h"
 #include "app/print/print_state.h"
 #include "framework/runtime/bytes.h"
 #include "framework/runtime/day_number.h"
@@ -12,9 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-/// "Quali Articoli": the rows already fulfilled, those still to fulfil, or both.
-enum class SituationRows { Fulfilled = 1, Open = 2, Both = 3 };
 
 enum class SituationExposition {
     Summary = 1,    ///< "Riepilogativa": a line for each article of each party

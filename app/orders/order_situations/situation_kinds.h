@@ -6,6 +6,7 @@
 #include "app/fiscal/date_range.h"
 #include "app/orders/order_numbers.h"
 #include "app/orders/order_situations/order_situations.h"
+#include "app/orders/situation_records.h"
 #include "app/print/print_front.h"
 #include "database/database.h"
 #include "framework/runtime/fields/record_descriptor.h"
@@ -76,13 +77,7 @@ bool within_selection(const OrderSituationSelection& selection, const typename K
         !within(Kind::shown_number(row), selection.from_number, selection.to_number) ||
         !within(row.expected_delivery, selection.from_delivery, selection.to_delivery))
         return false;
-    const bool fulfilled = has(flags, OrderRowFlags::Fulfilled);
-    switch (selection.rows) {
-        case SituationRows::Fulfilled: return fulfilled;
-        case SituationRows::Open: return !fulfilled;
-        case SituationRows::Both: return true;
-    }
-    return true;
+    return lists_row(selection.rows, flags);
 }
 
 /// A row that the cards list: of a confirmed order, not fulfilled, with something ordered.
@@ -91,67 +86,6 @@ bool is_open_row(const Row& row) {
     const OrderRowFlags flags = row.flags.get();
     return has(flags, OrderRowFlags::Counted) && !has(flags, OrderRowFlags::Fulfilled) && !row.quantity.is_zero();
 }
-
-/// The records a print reads for its rows, each read from the database once: the rows of one order and one article
-/// come in runs, but the orders of one party's articles, or the parties of one article, come back again and again.
-template <class Head>
-class SituationRecords {
-public:
-    /// The head of the order, or null when it cannot be read (deleted meanwhile).
-    ErrorOr<const Head*> head(std::int32_t number) {
-        if (const auto known = heads_.find(number); known != heads_.end())
-            return known->second ? &*known->second : nullptr;
-        if (heads_.size() >= kept_heads)
-            heads_.clear();
-        Head head{};
-        const ErrorOr<RecordId> found = db::find(head, Head::Key::by_number, Int32(number));
-        if (found.failed())
-            return found.error();
-        std::optional<Head>& kept = heads_[number];
-        if (found.value() != 0)
-            kept = head;
-        return kept ? &*kept : nullptr;
-    }
-
-    /// The customer or supplier; one with only its code when it has no record.
-    ErrorOr<bool> party(const Text<6>& code, DBCFRecord& party) {
-        party = DBCFRecord{};
-        const ErrorOr<RecordId> found = db::find(party, PartyKey::by_code, code);
-        if (found.failed())
-            return found.error();
-        if (found.value() == 0) {
-            party = DBCFRecord{};
-            party.code = code;
-        }
-        return found.value() != 0;
-    }
-
-    /// The article; one with only its code when it has no record.
-    ErrorCode article(const Text<16>& code, DBMGRecord& article) {
-        if (const auto known = articles_.find(std::string(code.view())); known != articles_.end()) {
-            article = known->second;
-            return ok;
-        }
-        if (articles_.size() >= kept_articles)
-            articles_.clear();
-        article = DBMGRecord{};
-        const ErrorOr<RecordId> found = db::find(article, ArticleKey::by_code, code);
-        if (found.failed())
-            return found.error();
-        if (found.value() == 0) {
-            article = DBMGRecord{};
-            article.code = code;
-        }
-        articles_.emplace(std::string(code.view()), article);
-        return ok;
-    }
-
-private:
-    static constexpr std::size_t kept_heads = 4096;
-    static constexpr std::size_t kept_articles = 1024;
-    std::unordered_map<std::int32_t, std::optional<Head>> heads_;
-    std::unordered_map<std::string, DBMGRecord> articles_;
-};
 
 /// What a print writes into a band beside the fields of its records: the number the company shows, the order's date
 /// and the row's net unit price that the band values it at. A total of several rows takes them empty.

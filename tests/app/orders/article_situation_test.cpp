@@ -253,10 +253,10 @@ TEST_F(ArticleSituation, RowsAreChosenByTheirMarkTheirOrdersNumberAndDateAndThei
         std::vector<std::string> rows;
     } cases[] = {
         {"what is still to deliver", {}, false, {"VITE 1", "VITE 2", "VITE 5"}},
-        {"only what is delivered", {.rows = ArticleSituationRows::Fulfilled}, false, {"DADO 4"}},
-        {"both", {.rows = ArticleSituationRows::Both}, false, {"DADO 4", "VITE 1", "VITE 2", "VITE 5"}},
+        {"only what is delivered", {.rows = SituationRows::Fulfilled}, false, {"DADO 4"}},
+        {"both", {.rows = SituationRows::Both}, false, {"DADO 4", "VITE 1", "VITE 2", "VITE 5"}},
         {"orders from the second",
-         {.rows = ArticleSituationRows::Both, .from_number = 2},
+         {.rows = SituationRows::Both, .from_number = 2},
          false,
          {"DADO 4", "VITE 2", "VITE 5"}},
         {"orders up to the second", {.to_number = 2}, false, {"VITE 1", "VITE 2"}},
@@ -264,11 +264,11 @@ TEST_F(ArticleSituation, RowsAreChosenByTheirMarkTheirOrdersNumberAndDateAndThei
         {"dated up to 10 March", {.to_date = march(10)}, false, {"VITE 1", "VITE 2"}},
         {"dated from 10 March", {.from_date = march(10)}, false, {"VITE 5"}},
         {"one article",
-         {.rows = ArticleSituationRows::Both, .from_article = Text<16>("DADO"), .to_article = Text<16>("DADO")},
+         {.rows = SituationRows::Both, .from_article = Text<16>("DADO"), .to_article = Text<16>("DADO")},
          false,
          {"DADO 4"}},
         {"from an article on",
-         {.rows = ArticleSituationRows::Both, .from_article = Text<16>("E")},
+         {.rows = SituationRows::Both, .from_article = Text<16>("E")},
          false,
          {"VITE 1", "VITE 2", "VITE 5"}},
     };

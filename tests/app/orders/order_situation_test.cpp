@@ -162,6 +162,28 @@ protected:
         return lines;
     }
 
+    /// The packed "Altre Opzioni" of the window that choose the customers whose name begins with `name`.
+    ByteVector customers_named(std::string_view name) {
+        ByteVector packed;
+        driver.call([&] {
+            ASSERT_GE(sel_create_query("SIOR"_cc), 0);
+            SelectionQuery query;
+            ASSERT_GE(sel_find_query("SIOR"_cc, query), 0);
+            for (SelectionArchive& page : query.archives) {
+                if (page.archive != "DBCF"_cc)
+                    continue;
+                const auto place = std::ranges::find(page.fields, "CFDE"_cc);
+                ASSERT_NE(place, page.fields.end());
+                const auto start = static_cast<std::size_t>(place - page.fields.begin()) * selection_text_length;
+                std::ranges::copy(name, page.texts->begin() + static_cast<std::ptrdiff_t>(start));
+            }
+            ASSERT_OK(sel_compile_conditions(query));
+            ASSERT_GE(sel_update_query(query), 0);
+            (void)sel_pack_conditions("SIOR"_cc, packed);
+        });
+        return packed;
+    }
+
     Driver driver{moxal_main_proc};
 };
 
@@ -265,6 +287,30 @@ TEST_F(OrderSituation, APartyWithoutItsRecordNeitherTakesTheNameBeforeNorJoinsIt
     }
 }
 
+TEST_F(OrderSituation, RowsOfOneOrderDueOnOneDayPrintInTheOrderOfTheirRows) {
+    // The first pass meets them in the order of their articles, the reverse of their rows.
+    driver.call([] {
+        for (const char* code : {"BULLONE", "DADO"}) {
+            DBMGRecord article{};
+            article.code = Text<16>(code);
+            must(db::append(article));
+        }
+        add_party("C00003", "Colorificio Gamma");
+        customer_order(
+            "C00003", 4, true,
+            {{"VITE", 1, 100, 0, march(26)}, {"DADO", 1, 100, 0, march(26)}, {"BULLONE", 1, 100, 0, march(26)}});
+    });
+    for (const auto exposition : {SituationExposition::ByDeliveryDate, SituationExposition::ByDestination}) {
+        SCOPED_TRACE(static_cast<int>(exposition));
+        std::vector<std::string> articles;
+        for (const auto& line : printed(true, {.exposition = exposition, .from_party = Text<6>("C00003")}))
+            for (const char* code : {"VITE", "DADO", "BULLONE"})
+                if (std::find(line.begin(), line.end(), code) != line.end())
+                    articles.push_back(code);
+        EXPECT_EQ(articles, (std::vector<std::string>{"VITE", "DADO", "BULLONE"}));
+    }
+}
+
 TEST_F(OrderSituation, AnEmptySelectionPrintsTheHeadingAlone) {
     // No customer after Z: the page has its heading and the names of the columns, and no row or total.
     driver.call([] { (void)print_customer_order_situation({.from_party = Text<6>("Z")}, {}); });
@@ -283,23 +329,7 @@ TEST_F(OrderSituation, TheOtherOptionsChooseTheCustomersWhoseRowsArePrinted) {
         customer_order("C00003", 4, true, {{"VITE", 1, 300, 0, march(26)}});
     });
     // "Altre Opzioni" of the window: customers whose name holds "Colorificio".
-    ByteVector packed;
-    driver.call([&] {
-        ASSERT_GE(sel_create_query("SIOR"_cc), 0);
-        SelectionQuery query;
-        ASSERT_GE(sel_find_query("SIOR"_cc, query), 0);
-        for (SelectionArchive& page : query.archives) {
-            if (page.archive != "DBCF"_cc)
-                continue;
-            const auto place = std::ranges::find(page.fields, "CFDE"_cc);
-            ASSERT_NE(place, page.fields.end());
-            const auto start = static_cast<std::size_t>(place - page.fields.begin()) * selection_text_length;
-            std::ranges::copy(std::string("Colorificio"), page.texts->begin() + static_cast<std::ptrdiff_t>(start));
-        }
-        ASSERT_OK(sel_compile_conditions(query));
-        ASSERT_GE(sel_update_query(query), 0);
-        (void)sel_pack_conditions("SIOR"_cc, packed);
-    });
+    const ByteVector packed = customers_named("Colorificio");
     ASSERT_FALSE(packed.empty());
     for (const auto exposition : {SituationExposition::Summary, SituationExposition::ByDeliveryDate}) {
         SCOPED_TRACE(static_cast<int>(exposition));
@@ -309,6 +339,33 @@ TEST_F(OrderSituation, TheOtherOptionsChooseTheCustomersWhoseRowsArePrinted) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(joined(lines.front()), "C00003|Colorificio Gamma");
         EXPECT_EQ(to_fulfil(lines.back()), "1,00 3,00");
+    }
+}
+
+TEST_F(OrderSituation, TheReportsTotalFollowsTheLastCustomerPrintedThoughTheLastOneReadIsRefused) {
+    driver.call([] {
+        add_party("C00003", "Colorificio Gamma");
+        customer_order("C00003", 4, true, {{"VITE", 1, 300, 0, march(26)}});
+    });
+    const ByteVector packed = customers_named("Ferramenta");
+    ASSERT_FALSE(packed.empty());
+    // The lines that show C00001's 11 worth 125,00: its groups, its foot where it has one, and the report's total.
+    const struct {
+        SituationExposition exposition;
+        int lines;
+    } cases[] = {{SituationExposition::Summary, 3},
+                 {SituationExposition::Normal, 2},
+                 {SituationExposition::PartyTotals, 2},
+                 {SituationExposition::OrderTotals, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.exposition));
+        const std::string file = sandbox_path("scelti.txt").string();
+        driver.call([&] { (void)print_customer_order_situation({.exposition = c.exposition}, packed, file); });
+        const Lines lines = read(file);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(to_fulfil(lines.back()), "11,00 125,00") << joined(lines.back());
+        EXPECT_EQ(std::ranges::count_if(lines, [](const auto& line) { return to_fulfil(line) == "11,00 125,00"; }),
+                  c.lines);
     }
 }
 
