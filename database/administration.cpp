@@ -121,6 +121,13 @@ ErrorCode copy_database(const Location& source, const Location& target) {
     return to->commit();
 }
 
+std::optional<Location> logged_in_location() {
+    const Client* client = current_client();
+    if (!client || !client->session || !client->target)
+        return std::nullopt;
+    return client->target->location;
+}
+
 ErrorCode check_database(const Location& location, std::vector<std::string>& faults, const Definition& definition) {
     std::unique_ptr<Engine> engine;
     TRY(Engine::open(location, engine));
