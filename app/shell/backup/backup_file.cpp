@@ -2,6 +2,7 @@
 
 #include "database/administration.h"
 #include "database/errors.h"
+#include "framework/runtime/checksum.h"
 #include "framework/runtime/files/atomic_file.h"
 #include "framework/runtime/files/compressed_stream.h"
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-/// The expanded bytes are asked for in pieces of this size; the compressed file is read 4,096 bytes at a time.
-constexpr std::size_t expansion_piece = 51200;
+/// The expanded bytes are asked for in pieces of this size; the stream reads the compressed file 4,096 bytes at a time.
+constexpr std::size_t expansion_piece = 256 * 1024;
 /// A backup reads its database in larger pieces: the compressor takes them as they come.
 constexpr std::size_t compression_piece = 256 * 1024;
 
@@ -67,7 +68,8 @@ private:
 
 void read_header_fields(ByteView bytes, BackupHeader& header) {
     BigEndianReader in(bytes);
-    for (std::uint32_t& word : header.reserved_0)
+    header.checksum = in.u32();
+    for (std::uint32_t& word : header.reserved_4)
         word = in.u32();
     header.reserved_20 = in.u16();
     header.reserved_22 = in.u32();
@@ -124,7 +126,7 @@ ErrorCode read_backup_header(const FileSpec& source, BackupHead& head, BackupHea
     BigEndianReader in(bytes);
     head.magic = in.u32();
     head.version = in.u16();
-    head.reserved = in.u16();
+    head.flags = in.u16();
     if (!head.is_backup())
         return ok;
     if (read < static_cast<int>(backup_data_offset))
@@ -138,8 +140,9 @@ std::array<std::uint8_t, backup_data_offset> stored_backup_header(const BackupHe
     BigEndianWriter out(bytes);
     out.u32(head.magic);
     out.u16(head.version);
-    out.u16(head.reserved);
-    for (const std::uint32_t word : header.reserved_0)
+    out.u16(head.flags);
+    out.u32(header.checksum);
+    for (const std::uint32_t word : header.reserved_4)
         out.u32(word);
     out.u16(header.reserved_20);
     out.u32(header.reserved_22);
@@ -192,6 +195,7 @@ ErrorCode expand_backup(const FileSpec& source, const FileSpec& destination, con
 
     ErrorCode result = ok;
     std::uint64_t expanded = 0;
+    std::uint32_t checksum = 0;
     for (;;) {
         const ErrorCode count = ZSRead(stream, buffer);
         if (!goes_on(progress, FATell(compressed).value(), total)) {
@@ -205,7 +209,9 @@ ErrorCode expand_backup(const FileSpec& source, const FileSpec& destination, con
         if (count.value() == 0)
             break;
         expanded += static_cast<std::uint64_t>(count.value());
-        if (FAWriteExact(output.file(), ByteView(buffer).first(static_cast<std::size_t>(count.value()))).failed()) {
+        const ByteView piece = ByteView(buffer).first(static_cast<std::size_t>(count.value()));
+        checksum = CYCrc32Update(checksum, piece);
+        if (FAWriteExact(output.file(), piece).failed()) {
             result = short_write;
             break;
         }
@@ -217,9 +223,12 @@ ErrorCode expand_backup(const FileSpec& source, const FileSpec& destination, con
     // Raw deflate carries no checksum: the length and the database's own check tell whether it is whole.
     if (head.is_backup() && static_cast<std::uint32_t>(expanded) != header.size)
         return damaged;
+    if (head.has_checksum() && checksum != header.checksum)
+        return damaged;
     if (FACloseFile(output.file()).failed())
         return not_closed;
-    if (!is_sound_database(output.temporary_spec()))
+    // The bytes that the checksum vouches for are those that the backup copied from a database.
+    if (!head.has_checksum() && !is_sound_database(output.temporary_spec()))
         return damaged;
     if (output.commit().failed())
         return not_created;
@@ -238,7 +247,7 @@ ErrorCode write_backup(const FileSpec& source, std::string_view name, const File
                        const BackupProgress& progress) {
     FileInfo info;
     TRY(FAGetFileInfo(source, info));
-    BackupHead head{.magic = backup_magic, .version = backup_version};
+    BackupHead head{.magic = backup_magic, .version = backup_version, .flags = backup_has_checksum};
     BackupHeader header;
     header.set_name(name);
     header.created = info.created.get();
@@ -260,13 +269,16 @@ ErrorCode write_backup(const FileSpec& source, std::string_view name, const File
         return user_cancelled_backup;
     std::vector<std::uint8_t> buffer(compression_piece);
     std::int64_t done = 0;
+    std::uint32_t checksum = 0;
     for (;;) {
         const int count = FARead(input, buffer);
         if (const ErrorCode read = FAGetLastError(input); read.failed() && read != ER_END_OF_FILE)
             return read;
         if (count <= 0)
             break;
-        const ErrorCode taken = ZSWrite(stream, ByteView(buffer).first(static_cast<std::size_t>(count)));
+        const ByteView piece = ByteView(buffer).first(static_cast<std::size_t>(count));
+        checksum = CYCrc32Update(checksum, piece);
+        const ErrorCode taken = ZSWrite(stream, piece);
         if (taken.failed() || taken.value() != count) {
             const ErrorCode closed = ZSClose(stream);
             return closed.failed() ? closed : ER_STREAM_FAILED;
@@ -275,6 +287,10 @@ ErrorCode write_backup(const FileSpec& source, std::string_view name, const File
         if (!goes_on(progress, done, total))
             return user_cancelled_backup;
     }
+    // The stream ends first; then the header, which now knows the checksum, is written again in its place.
+    TRY(ZSFlush(stream, ZFlush::Finish));
+    header.checksum = checksum;
+    TRY(FAWriteExact(ZSGetFile(stream), ByteView(stored_backup_header(head, header)), SeekFrom::Start, 0));
     TRY(ZSClose(stream));
     return output.commit();
 }

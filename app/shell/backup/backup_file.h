@@ -20,18 +20,23 @@ inline constexpr std::size_t backup_name_length = 63;
 inline constexpr FourCharCode backup_file_type = "SQZZ"_cc;
 inline constexpr FourCharCode database_file_type = "MOXL"_cc;
 
+/// The bit of the head's flags that says the header's first word is the CRC-32 of the archived file.
+inline constexpr std::uint16_t backup_has_checksum = 0x1;
+
 /// In host order once read.
 struct BackupHead {
     std::uint32_t magic = 0;
     std::uint16_t version = 0;
-    std::uint16_t reserved = 0;
+    std::uint16_t flags = 0;
 
     bool is_backup() const { return magic == backup_magic; }
+    bool has_checksum() const { return is_backup() && (flags & backup_has_checksum) != 0; }
 };
 
 /// In host order once read. The last five fields are those of the file-information record of the archived file.
 struct BackupHeader {
-    std::array<std::uint32_t, 5> reserved_0{};
+    std::uint32_t checksum = 0; ///< when the head says so
+    std::array<std::uint32_t, 4> reserved_4{};
     std::uint16_t reserved_20 = 0;
     std::uint32_t reserved_22 = 0;
     std::array<char, backup_name_length + 1> name{}; ///< Windows-1252, zero-terminated
@@ -79,12 +84,13 @@ std::array<std::uint8_t, backup_data_offset> stored_backup_header(const BackupHe
 std::string backup_file_name(std::string_view stored);
 
 /// Expands the backup into a temporary file beside the destination, which replaces the destination only once it is
-/// whole: its length is the header's size and it is a database that passes its check. A BKUP file gets the restored
-/// file's information in the last fields of its header.
+/// whole: its length is the header's size, and either its checksum is the header's or, for a backup that carries none,
+/// it is a database that passes its check. A BKUP file gets the restored file's information in the last fields of its
+/// header.
 ErrorCode expand_backup(const FileSpec& source, const FileSpec& destination, const BackupHead& head,
                         BackupHeader& header, const BackupProgress& progress = {});
 
-/// Compresses the file into a backup at that level, with the name in its header, through a temporary file that
-/// replaces the target only once it is whole.
+/// Compresses the file into a backup at that level, with the name and the checksum in its header, through a temporary
+/// file that replaces the target only once it is whole.
 ErrorCode write_backup(const FileSpec& source, std::string_view name, const FileSpec& target, int level,
                        const BackupProgress& progress = {});

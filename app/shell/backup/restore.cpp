@@ -28,7 +28,7 @@ std::string proposed_database_name(const BackupHeader& header, const FileSpec& s
 
 /// The file that the user names; the open database is refused, and the dialog comes back with the name typed.
 std::optional<FileSpec> ask_destination(const FileSpec& source, std::string proposed) {
-    const FileSpec folder = source.without_name();
+    FileSpec folder = source.without_name();
     for (;;) {
         FileReply reply;
         if (!GXPutFileEx(reply, &folder, types_of(database_file_type, "Azienda Zelmo", "moxl"), "Nomina l'archivio",
@@ -37,6 +37,7 @@ std::optional<FileSpec> ask_destination(const FileSpec& source, std::string prop
         if (!is_open_database(reply.spec))
             return reply.spec;
         (void)show_message_by_code(msg::restore_onto_open_database);
+        folder = reply.spec.without_name();
         proposed = std::string(reply.spec.name());
     }
 }

@@ -143,6 +143,11 @@ TEST_F(Backups, RestoreBareStreamsIgnoreTrailingBytesAndStopWhenCancelled) {
     const std::string database = read_file("restored/dati.moxl");
     ASSERT_OK(restore(backup + "altro dopo la fine"));
     EXPECT_EQ(read_file("restored/dati.moxl"), database);
+    // A backup without a checksum is checked as a database instead.
+    std::string unsummed = backup;
+    unsummed[7] = 0;
+    ASSERT_OK(restore(unsummed));
+    EXPECT_EQ(read_file("restored/dati.moxl"), database);
 
     write_file("restored/dati.moxl", "old");
     BackupHeader header;
