@@ -11,8 +11,10 @@
 #include "framework/runtime/files/compressed_stream.h"
 #include "records/core/cmmn.h"
 #include "records/tables/tbzo.h"
+#include "records/warehouse/dbmg.h"
 #include "resources/shell/backup.h"
 #include "tests/app/support/test_company.h"
+#include "tests/database/support/processes.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -166,6 +168,64 @@ TEST_F(Backups, NeverReplaceTheOpenDatabase) {
     write_file("scelto.sqzz", backup);
     EXPECT_EQ(restore_compressed_file(spec_of("scelto.sqzz"), spec_of(path), header), msg::restore_onto_open_database);
     EXPECT_EQ(read_file(path), before);
+}
+
+TEST(BackupWhileAnotherWorkstationWrites, HoldsOneMomentAndLetsTheWritesThrough) {
+    TestCompany company;
+    QRMLogout();
+    Child writer([&](Child& self) {
+        company.database.log_in();
+        for (int i = 1;; ++i) {
+            DBMGRecord article;
+            article.code = "A" + std::to_string(i);
+            article.description = "Articolo " + std::to_string(i);
+            must(db::append(article));
+            self.report(i);
+        }
+    });
+    while (writer.next_report().value() < 200) {
+    }
+    company.database.log_in();
+    ASSERT_OK(make_backup(spec_of("durante.sqzz")));
+    // The other workstation's saves went on during the backup, and go on after it.
+    std::optional<std::int32_t> written;
+    while ((written = writer.next_report()) && *written < 400) {
+    }
+    EXPECT_TRUE(written.has_value());
+    writer.kill();
+
+    BackupHeader header;
+    ASSERT_OK(restore_compressed_file(spec_of("durante.sqzz"), spec_of("durante.moxl"), header));
+    EXPECT_EQ(run_program({"sqlite3", "durante.moxl", "PRAGMA integrity_check"}).output, "ok\n");
+    std::vector<std::string> faults;
+    ASSERT_OK(check_database(db::Location::file("durante.moxl"), faults));
+    EXPECT_THAT(faults, testing::IsEmpty());
+    db::Connection other;
+    ASSERT_OK(other.open(db::Location::file("durante.moxl")));
+    const int copied = must(db::count(DBMGRecord::archive_code));
+    EXPECT_GE(copied, 200);
+}
+
+TEST(BackupOfAServer, RestoresToAFileWithTheSameRecords) {
+    TestCompany company({}, EngineKind::Postgres);
+    for (int i = 1; i <= 25; ++i) {
+        TBZORecord zone;
+        zone.code = std::to_string(i);
+        zone.description = "Zona " + std::to_string(i);
+        ASSERT_OK(db::append(zone));
+    }
+    ASSERT_OK(make_backup(spec_of("server.sqzz")));
+    BackupHeader header;
+    ASSERT_OK(restore_compressed_file(spec_of("server.sqzz"), spec_of("dal_server.moxl"), header));
+    std::vector<std::string> faults;
+    ASSERT_OK(check_database(db::Location::file("dal_server.moxl"), faults));
+    EXPECT_THAT(faults, testing::IsEmpty());
+    db::Connection other;
+    ASSERT_OK(other.open(db::Location::file("dal_server.moxl")));
+    TBZORecord zone;
+    EXPECT_EQ(must(db::count(TBZORecord::archive_code)), 25);
+    ASSERT_OK(db::read(zone, 25));
+    EXPECT_EQ(zone.description, "Zona 25");
 }
 
 TEST(AutomaticBackup, IsMadeOnceADayAtItsTimeUnderTheWeekdaysName) {
