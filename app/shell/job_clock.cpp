@@ -105,7 +105,7 @@ void start_job_clock() {
         *memory = now();
     // A program started again in the same process installs it once.
     (void)SHTimerTaskRemove(clock.task);
-    if (SHTimerTaskInstall(clock.task, 2, tick_tenths, TimerTaskFlags::None, TaskEvents::None, TaskEvents::Work,
+    if (SHTimerTaskInstall(clock.task, 2, tick_tenths, TimerTaskFlags::None, TaskEvents::Work, TaskEvents::None,
                            [](TimerTask&, TaskEvents) { tick_job_clock(); })
             .failed())
         report_error(-1, "CLOK"_cc);
