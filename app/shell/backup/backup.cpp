@@ -19,6 +19,7 @@
 #include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/windows_1252.h"
 #include "framework/ui/windows/file_dialogs.h"
 #include "records/core/cmmn.h"
 #include "resources/shell/backup.h"
@@ -82,7 +83,11 @@ void backup_command() {
         report_error(made, "BKUP"_cc, FASpecToPath(reply.spec));
         return;
     }
-    (void)show_message_box(TXFormat(program_text("BKOK"_cc), FASpecToPath(reply.spec)), 0, ButtonSet::Information);
+    // The path as the system spells it, which is how the user will look for the file.
+    std::string path;
+    if (native_path(reply.spec, path).failed())
+        path = to_utf8(FASpecToPath(reply.spec));
+    (void)show_message_box(TXFormat(program_text("BKOK"_cc), from_utf8_lossy(path)), 0, ButtonSet::Information);
 }
 
 /// The day claimed by this workstation, or nothing when another one has made today's backup or is making it.
