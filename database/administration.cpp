@@ -108,17 +108,28 @@ ErrorCode add_company(std::string_view template_text) {
 ErrorCode copy_database(const Location& source, const Location& target) {
     std::unique_ptr<Engine> from;
     TRY(Engine::open(source, from));
-    std::unique_ptr<Engine> to;
-    TRY(Engine::create(target, to));
     TRY(from->begin_snapshot());
     // The tables of a later format may hold more than this program would copy.
     ByteVector format;
     const std::string format_name = fact_name(Fact::Format);
     TRY(from->read_facts({&format_name, 1}, [&](auto, std::string_view value) { format = copy_of(bytes_of(value)); }));
     TRY(check_format(format));
+    // Between two files the pages of the snapshot are copied as they are, which takes a fraction of the time.
+    if (target.kind == Location::Kind::File)
+        if (const ErrorCode paged = from->copy_pages_into(target.address); paged != ER_UNSUPPORTED)
+            return paged;
+    std::unique_ptr<Engine> to;
+    TRY(Engine::create(target, to));
     TRY(to->begin_write({}));
     TRY(copy_tables(*from, *to));
     return to->commit();
+}
+
+std::optional<Location> logged_in_location() {
+    const Client* client = current_client();
+    if (!client || !client->session || !client->target)
+        return std::nullopt;
+    return client->target->location;
 }
 
 ErrorCode check_database(const Location& location, std::vector<std::string>& faults, const Definition& definition) {

@@ -5,6 +5,7 @@
 #include "database/location.h"
 #include "framework/runtime/files/file_spec.h"
 
+#include <optional>
 #include <vector>
 
 /// Makes a new file, or fills an empty PostgreSQL database, with one company: the seed rows and then those of the
@@ -22,6 +23,9 @@ ErrorCode copy_database(const db::Location& source, const db::Location& target);
 /// Compares keys, counts and rows with the records, and describes in UTF-8 each fault found. It changes nothing.
 ErrorCode check_database(const db::Location& location, std::vector<std::string>& faults,
                          const db::Definition& definition = db::program_definition());
+
+/// The database that the current connection is logged in to; none while it is not.
+std::optional<db::Location> logged_in_location();
 
 /// A database that the program lists, with its name in Windows-1252.
 struct KnownDatabase {

@@ -17,12 +17,13 @@ struct JobClock {
     TimerTask task;
     ScheduledJob pending = ScheduledJob::None;
     JobTimes times;
-    TimeCheckMemory export_check, interval_run, interval_check, upload_check, download_check, import_check, stock_check;
+    TimeCheckMemory export_check, interval_run, interval_check, upload_check, download_check, import_check, stock_check,
+        backup_check;
     std::map<ScheduledJob, std::function<ErrorCode()>> jobs;
 
-    std::array<TimeCheckMemory*, 7> memories() {
+    std::array<TimeCheckMemory*, 8> memories() {
         return {&export_check,   &interval_run, &interval_check, &upload_check,
-                &download_check, &import_check, &stock_check};
+                &download_check, &import_check, &stock_check,    &backup_check};
     }
 };
 
@@ -104,7 +105,7 @@ void start_job_clock() {
         *memory = now();
     // A program started again in the same process installs it once.
     (void)SHTimerTaskRemove(clock.task);
-    if (SHTimerTaskInstall(clock.task, 2, tick_tenths, TimerTaskFlags::None, TaskEvents::None, TaskEvents::Work,
+    if (SHTimerTaskInstall(clock.task, 2, tick_tenths, TimerTaskFlags::None, TaskEvents::Work, TaskEvents::None,
                            [](TimerTask&, TaskEvents) { tick_job_clock(); })
             .failed())
         report_error(-1, "CLOK"_cc);
@@ -126,6 +127,12 @@ void tick_job_clock() {
     if ((features & feature::stock_sellout_job) != 0 && connected &&
         check_times_passed(stock_sellout_times[0], stock_sellout_times[1], clock.stock_check))
         clock.pending = ScheduledJob::StockAndSellout;
+    // Looked at last, so that no job due at the same look puts the day's backup off until tomorrow.
+    if (program_prefs().automatic_backup.get() != 0 && connected) {
+        const TimeOfDay at = program_prefs().automatic_backup_time.get();
+        if (check_times_passed(at, at, clock.backup_check))
+            clock.pending = ScheduledJob::AutomaticBackup;
+    }
 }
 
 ScheduledJob pending_job() { return job_clock().pending; }

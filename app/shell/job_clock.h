@@ -19,6 +19,7 @@ enum class ScheduledJob {
     Exchange = 8, ///< upload, download and import, in that order
     StockAndSellout = 16,
     UnattendedExport = 32,
+    AutomaticBackup = 64,   ///< the daily backup of the open database, at the time of the program's options
     DueScheduleDump = 0x80, ///< the customers' schedule to its file; no setting of the program asks for it
 };
 

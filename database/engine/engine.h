@@ -108,6 +108,9 @@ public:
     virtual ErrorCode join(std::unique_ptr<Presence>& presence) = 0;
     /// Before a migration, outside a transaction. A server has its administrator's backups instead.
     virtual ErrorCode keep_copy_aside() { return ok; }
+    /// Copies the snapshot begun page by page into a new file, which appears whole or not at all; ER_UNSUPPORTED
+    /// where the engine keeps no pages of its own to copy.
+    virtual ErrorCode copy_pages_into(const std::string&) { return ER_UNSUPPORTED; }
     /// Adds what the engine finds wrong with its own structures.
     virtual ErrorCode verify(std::vector<std::string>&) { return ok; }
 

@@ -166,6 +166,13 @@ public:
         return copy.publish();
     }
 
+    ErrorCode copy_pages_into(const std::string& path) override {
+        DraftFile copy;
+        TRY(copy.begin(path));
+        TRY(link_.copy_into(copy.link));
+        return copy.publish();
+    }
+
     ErrorCode verify(std::vector<std::string>& faults) override {
         return link_.run("PRAGMA integrity_check", {}, [&](const SqlRow& row) {
             if (row.bytes(0) != "ok")
