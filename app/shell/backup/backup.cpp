@@ -94,8 +94,9 @@ void backup_command() {
 std::optional<DayNumber> claim_todays_backup() {
     CommonData& common = session().common;
     // The lock keeps two workstations from claiming the day together; the backup itself runs without it.
+    // Without it the day is not claimed: the next look of the clock tries again.
     const db::RecordLock claim(CommonData::archive_code, 1);
-    if (claim.status() == ER_RECORD_LOCKED)
+    if (claim.status().failed())
         return std::nullopt;
     if (QRMUpdate_Local_CmmnData(common).failed())
         return std::nullopt;
