@@ -4,6 +4,7 @@
 #include "app/shell/admin/admin.h"
 #include "app/shell/connection.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/program_prefs.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
 #include "database/client_records.h"
@@ -176,6 +177,10 @@ void layout_window(DialogObject& dialog) {
     data.acti = 1;
     data.clo2 = 0;
     WMSetListRowProc(dialog, "LIST"_cc, workstation_rows());
+    // The button of the client library's log is there only when its flags ask for the log.
+    constexpr int log_flag = 8;
+    if (program_prefs().client_flags.get() & log_flag)
+        Item(dialog, "xbut"_cc).show();
 }
 
 void after_creation(DialogObject& dialog) {
@@ -203,7 +208,7 @@ ErrorCode workstations_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
     switch (event.operation) {
         case WLayout: layout_window(dialog); return ok;
-        case WCreate: after_creation(dialog); return ok;
+        case WSet: after_creation(dialog); return ok;
         case WIdle: on_idle(dialog); return ok;
         default: break;
     }

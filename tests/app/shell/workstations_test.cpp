@@ -16,11 +16,13 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing::HasSubstr;
 
 class Workstations : public testing::Test {
@@ -125,6 +127,17 @@ TEST_F(Workstations, TheConsoleRunsItsOwnCommandsByExactNameAndPassesOnTheRest) 
     EXPECT_THAT(console.row("LIST", console.maximum("LIST")).front(), HasSubstr(" 1 "));
     driver.call([] { console_print(std::string(200, 'x')); });
     EXPECT_EQ(console.row("LIST", console.maximum("LIST")).front(), std::string(127, 'x'));
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/console.png").string(), console.window());
+}
+
+TEST_F(Workstations, TheDebugWindowShowsTheMemoryAndTheWindowInFront) {
+    driver.call([] { run_command("BUGS"_cc); });
+    DialogDriver debug(driver, driver.window("Debug"));
+    EXPECT_THAT(debug.text("DATA"), testing::StartsWith("Memoria disponibile: "));
+    driver.advance(std::chrono::seconds(1));
+    EXPECT_THAT(debug.text("FOCU"), HasSubstr("Focus: <Debug>"));
+    driver.screenshot(build_path("screenshots/debug_window.png").string(), debug.window());
 }
 
 } // namespace
