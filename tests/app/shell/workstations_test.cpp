@@ -101,6 +101,14 @@ TEST_F(Workstations, TheStatusFileCountsTheRowsThatFitARequest) {
     // (32000 - 1898) / 322 and (32000 - 372) / 192, cut.
     EXPECT_THAT(text.str(), HasSubstr("Documenti Fiscali: testata 1672 riga 322 (max righe 93)\n"));
     EXPECT_THAT(text.str(), HasSubstr("Carico-Scarico: testata 146 riga 192 (max righe 164)\n"));
+
+    // A file that cannot take its place is told, and the one before is left.
+    fs::remove(file);
+    fs::create_directories(fs::path(file) / "occupato");
+    driver.call([] { EXPECT_NE(dump_db_status(), ok); });
+    ASSERT_TRUE(driver.alert());
+    EXPECT_THAT(driver.alert()->text, HasSubstr("Il file di stato dell'archivio non si è potuto scrivere"));
+    driver.answer("Correggi");
 }
 
 TEST_F(Workstations, TheConsoleRunsItsOwnCommandsByExactNameAndPassesOnTheRest) {
