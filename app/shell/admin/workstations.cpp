@@ -10,6 +10,7 @@
 #include "database/client_records.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/tasks/ticks.h"
 #include "framework/runtime/text_format.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/dialogs/dialog.h"
@@ -19,6 +20,8 @@
 #include "framework/ui/shell/event_loop.h"
 #include "framework/ui/windows/window_events.h"
 #include "resources/shell/admin.h"
+
+#include <optional>
 
 namespace {
 
@@ -113,15 +116,27 @@ bool may_close_workstations() {
     return (!name.empty() && name.front() == '*') || get_command_right("CLPD"_cc, Right::Run) != 0;
 }
 
+struct WorkstationsWindowState {
+    Ticks last_count = 0; ///< when the list was last compared with the database's, which is not asked at every step
+    std::optional<std::uint32_t> buttons; ///< those enabled, with "Inizia Log" as bit 31
+};
+
 void enable_buttons(DialogObject& dialog) {
     const auto& data = dialog.data<WorkstationsData>();
     const bool allowed = may_close_workstations();
     const bool selected = data.list.selected_row > 0;
-    Item(dialog, "butt"_cc)
-        .enable_only(!allowed   ? mask_of(button::refresh)
-                     : selected ? mask_of(button::refresh) | mask_of(button::ask_one) | mask_of(button::ask_all)
-                                : mask_of(button::refresh) | mask_of(button::ask_all));
-    Item(dialog, "xbut"_cc).enable(allowed && selected);
+    const std::uint32_t mask = !allowed ? mask_of(button::refresh)
+                               : selected
+                                   ? mask_of(button::refresh) | mask_of(button::ask_one) | mask_of(button::ask_all)
+                                   : mask_of(button::refresh) | mask_of(button::ask_all);
+    const bool log = allowed && selected;
+    const std::uint32_t wanted = mask | (log ? 1u << 31 : 0u);
+    std::optional<std::uint32_t>& shown = dialog.state<WorkstationsWindowState>().buttons;
+    if (shown == wanted)
+        return;
+    shown = wanted;
+    Item(dialog, "butt"_cc).enable_only(mask);
+    Item(dialog, "xbut"_cc).enable(log);
 }
 
 int delay_minutes(DialogObject& dialog) {
@@ -196,9 +211,16 @@ void after_creation(DialogObject& dialog) {
     enable_buttons(dialog);
 }
 
+constexpr Ticks count_interval = ticks_per_second;
+
 void on_idle(DialogObject& dialog) {
-    if (dialog.data<WorkstationsData>().list.row_count != QRMClientNum())
-        reload_list(dialog);
+    WorkstationsWindowState& state = dialog.state<WorkstationsWindowState>();
+    const Ticks now = SHTickCount();
+    if (state.last_count == 0 || tick_reached(now, state.last_count + count_interval)) {
+        state.last_count = now;
+        if (dialog.data<WorkstationsData>().list.row_count != QRMClientNum())
+            reload_list(dialog);
+    }
     enable_buttons(dialog);
     if (!delayed_disconnect_pending())
         show_timer_items(dialog, false);
