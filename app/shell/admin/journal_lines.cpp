@@ -2,6 +2,7 @@
 
 #include "framework/runtime/text_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
@@ -145,6 +146,15 @@ constexpr std::int32_t workstation_close = 39;
 constexpr std::uint32_t batch_start = 0x10000000;
 constexpr std::uint32_t batch_ended_well = 0x20000000;
 
+/// A code word as its four characters; its zero bytes, as in a word that holds only phase bits, are blanks.
+std::string four_characters(std::uint32_t value) {
+    std::string code = code_to_text(static_cast<FourCharCode>(value));
+    std::ranges::replace(code, '\0', ' ');
+    std::string text;
+    append_journal_text(text, code, false);
+    return text;
+}
+
 std::string record_line(const LGLGRecord& entry, std::string_view verb, const JournalNames& names) {
     std::string line(verb);
     const std::int32_t event = entry.event.get();
@@ -161,17 +171,9 @@ std::string record_line(const LGLGRecord& entry, std::string_view verb, const Jo
     }
     const auto archive = static_cast<FourCharCode>(entry.code.get());
     std::optional<std::string> title = names.archive ? names.archive(archive) : std::nullopt;
-    std::string code;
-    append_journal_text(code, code_to_text(archive), false);
-    line += TXFormat("*%s* rec#%8.8ld %s [%s...]", code, entry.parameters[0].get(),
+    line += TXFormat("*%s* rec#%8.8ld %s [%s...]", four_characters(code_value(archive)), entry.parameters[0].get(),
                      title ? *title : std::string(32, '?'), key_summary(entry, archive));
     return line;
-}
-
-std::string four_characters(std::uint32_t value) {
-    std::string text;
-    append_journal_text(text, code_to_text(static_cast<FourCharCode>(value)), false);
-    return text;
 }
 
 std::string procedure_line(const LGLGRecord& entry, const JournalNames& names) {

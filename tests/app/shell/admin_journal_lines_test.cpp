@@ -116,9 +116,9 @@ TEST(JournalLines, ProceduresGiveTheirTextParametersAndPhase) {
         std::string expected;
     } cases[] = {
         {procedure_event("VERS"_cc, 0x10000000 | 0x08000000, -1),
-         "Verifica dei Saldi Param: 18000000 [....] - ffffffff [-1] - 00000000 [0] - 00000000 [0]Partenza DEFINITIVA"},
+         "Verifica dei Saldi Param: 18000000 [.   ] - ffffffff [-1] - 00000000 [0] - 00000000 [0]Partenza DEFINITIVA"},
         {procedure_event("VERS"_cc, 0x20000000 | 0x04000000, 5, 0, 7),
-         "Verifica dei Saldi Param: 24000000 [$...] - 00000005 [5] - 00000000 [0] - 00000007 [7]Fine + GENERAZ."},
+         "Verifica dei Saldi Param: 24000000 [$   ] - 00000005 [5] - 00000000 [0] - 00000007 [7]Fine + GENERAZ."},
         {procedure_event("RIPS"_cc, 0x10000000, day.value()), "Ripresa dei Saldi  sino alla data 31/12/24 - Partenza"},
         {procedure_event("GEPN"_cc, 0x20000000, day.value(), next.value()),
          "Chiusura  chiusura 31/12/24  apertura 01/01/25 - Fine"},

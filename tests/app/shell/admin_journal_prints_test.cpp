@@ -59,6 +59,29 @@ TEST_F(AdminJournals, TheActivityJournalTellsWhatWasDoneToACustomer) {
     EXPECT_THAT(text, HasSubstr("[C00077Gamma Spa"));
 }
 
+TEST_F(AdminJournals, WithControlHeldTheNewestEntryComesFirst) {
+    driver.call([] {
+        DBCFRecord customer{};
+        customer.code = Text<6>("C00078");
+        customer.name = Text<40>("Cliente Delta Srl");
+        const ErrorCode appended = db::append(customer);
+        ASSERT_GT(appended.value(), 0);
+        ASSERT_OK(db::remove<DBCFRecord>(appended.value()));
+    });
+    driver.call([] { (void)print_activity_journal(); });
+    log_in_as_administrator();
+    driver.hold(ModifierKeys::Control);
+    print_to_disk(driver, "PDF", "recenti");
+    driver.hold(ModifierKeys::None);
+    const std::string text = pdf_text("recenti");
+    const std::size_t deleted = text.find("Cancella *DBCF*");
+    const std::size_t added = text.find("Aggiungi *DBCF*");
+    ASSERT_NE(deleted, std::string::npos);
+    ASSERT_NE(added, std::string::npos);
+    EXPECT_LT(deleted, added);
+    EXPECT_LT(deleted, text.find("Partenza della Postazione"));
+}
+
 TEST_F(AdminJournals, ClearingTheAdministratorJournalKeepsWhatWasRecordedDuringItsPrint) {
     driver.call([] {
         QRMAdd_Internal_Err("PROV"_cc, -2017, 3, "primo guasto");
