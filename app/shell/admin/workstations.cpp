@@ -234,6 +234,11 @@ ErrorCode workstations_window_proc(const DialogEvent& event) {
         case WIdle: on_idle(dialog); return ok;
         default: break;
     }
+    if (event.operation == WKey) {
+        const std::int32_t key = event.b.integer();
+        if (key_character(key) == '\x1b' || (key_character(key) == 'w' && has(key_modifiers(key), Modifiers::Control)))
+            dialog.request_close();
+    }
     if (event.changed("LIST"_cc))
         enable_buttons(dialog);
     if (event.changed("CLO2"_cc))

@@ -54,6 +54,8 @@ TEST_F(Workstations, TheListShowsThisWorkstationAndAskingOneWaitsForARow) {
     window.select_row("LIST", 1);
     EXPECT_TRUE(window.is_enabled("Richiedi Chiusura"));
     EXPECT_TRUE(window.is_enabled("Inizia Log"));
+    driver.key("Escape");
+    EXPECT_FALSE(driver.find_window("Postazioni Collegate"));
 }
 
 TEST_F(Workstations, AUserRefusedTheRightOnlyRefreshes) {
