@@ -1,5 +1,6 @@
 // What a technician looks at inside a running workstation: a status file of the catalogue and of the request sizes,
 // a small window of the memory and the focus, and a console with local commands and the database's.
+#include "app/archives/archive_windows.h"
 #include "app/archives/layout_windows.h"
 #include "app/shell/admin/admin.h"
 #include "app/shell/messages.h"
@@ -224,15 +225,15 @@ void console_print_request_stats() {
     console_counter(" answ_prog_time", s.answ_prog_time);
 }
 
-/// The record windows keep no note of the last record shown across windows: the values are those of none.
 void console_print_record_info() {
     if (!open_console())
         return;
+    const ArchiveWindowsState& shown = archive_windows();
     console_print(separator);
-    console_print(TXFormat("db name %R", FourCharCode::None));
-    console_counter(" recid", 0);
-    console_counter(" nr det letti", 0);
-    console_counter(" nr det dich.", 0);
+    console_print(TXFormat("db name %R", shown.shown_archive));
+    console_counter(" recid", shown.shown_record_id);
+    console_counter(" nr det letti", shown.shown_rows_read);
+    console_counter(" nr det dich.", shown.shown_rows_declared);
 }
 
 void console_magic() { console_print(" no magic around here..."); }

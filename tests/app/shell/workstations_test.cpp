@@ -1,5 +1,6 @@
 // The connected-workstations window and the diagnostics on the preset company: who may ask the others to close, the
 // status file with the rows that fit a request, and the console's local commands and the database's.
+#include "app/archives/archive_windows.h"
 #include "app/program.h"
 #include "app/shell/admin/admin.h"
 #include "app/shell/commands.h"
@@ -135,6 +136,19 @@ TEST_F(Workstations, TheConsoleRunsItsOwnCommandsByExactNameAndPassesOnTheRest) 
     EXPECT_EQ(console.row("LIST", console.maximum("LIST")).front(), "comando sconosciuto");
     run("clients");
     EXPECT_THAT(console.row("LIST", console.maximum("LIST")).front(), HasSubstr(" 1 "));
+    // "Stats" tells what the last record window showed.
+    driver.call([] {
+        ArchiveWindowsState& shown = archive_windows();
+        shown.shown_archive = "DBCF"_cc;
+        shown.shown_record_id = 12;
+        shown.shown_rows_read = 3;
+        shown.shown_rows_declared = 4;
+    });
+    console.press("Stats");
+    const int last = static_cast<int>(console.maximum("LIST"));
+    EXPECT_EQ(console.row("LIST", last - 3).front(), "db name DBCF");
+    EXPECT_EQ(console.row("LIST", last - 2).front(), " recid" + std::string(12 + 13, ' ') + "12");
+    EXPECT_EQ(console.row("LIST", last).front(), " nr det dich." + std::string(5 + 14, ' ') + "4");
     driver.call([] { console_print(std::string(200, 'x')); });
     EXPECT_EQ(console.row("LIST", console.maximum("LIST")).front(), std::string(127, 'x'));
     fs::create_directories(build_path("screenshots"));
