@@ -17,6 +17,7 @@
 #include "app/print/print_windows.h"
 #include "app/print/selection_conditions.h"
 #include "app/sales/sales.h"
+#include "app/shell/admin/admin.h"
 #include "app/shell/config_forms.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/error_box.h"
@@ -37,6 +38,7 @@ ProcedureTable program_procedures() {
     add_startup_window_procedures(procedures);
     add_progress_procedures(procedures);
     add_wizard_procedures(procedures);
+    add_admin_procedures(procedures);
     add_selection_procedures(procedures);
     add_preview_procedures(procedures);
     add_print_dialog_procedures(procedures);

@@ -14,6 +14,7 @@
 #include "app/print/selection_conditions.h"
 #include "app/procedures.h"
 #include "app/sales/sales.h"
+#include "app/shell/admin/admin.h"
 #include "app/shell/backup/backup.h"
 #include "app/shell/coded_fields.h"
 #include "app/shell/company_config.h"
@@ -210,6 +211,7 @@ ErrorCode initialise(ShellGlobals& shell) {
     register_shell_commands(registry);
     register_repairs(registry);
     register_backup_commands(registry);
+    register_admin(registry);
     register_program_config(registry);
     register_config_commands(registry);
     register_import_export_form(registry);

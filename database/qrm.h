@@ -177,6 +177,8 @@ void QRMAdd2Journal(FourCharCode event, std::uint32_t code, std::int32_t first =
                     std::int32_t third = 0, std::string_view text = {});
 void QRMAdd_Internal_Err(FourCharCode tag, ErrorCode error, std::int32_t number, std::string_view text = {});
 ErrorCode QRMDelAdminJourn();
+/// Clears the first `printed` entries, those a listing has shown, and keeps those recorded since.
+ErrorCode QRMDelAdminJourn(std::int32_t printed);
 ErrorCode QRMGetDBStatus(FourCharCode archive, int options, std::int32_t& count);
 void QRMSetJournalMode(bool record_events);
 void QRMSetAutoExpMode(bool tell_listener);

@@ -43,6 +43,24 @@ ErrorCode QRMDelAdminJourn() {
     });
 }
 
+// The entries are numbered from 1 without gaps, and the next one takes the count plus one: those that stay move up.
+ErrorCode QRMDelAdminJourn(std::int32_t printed) {
+    return with_transaction([printed](Session& session) {
+        const Store errors = session.shared_store(IERRRecord::archive_code);
+        std::vector<Hit> entries;
+        TRY(errors.for_each([&](Hit& entry) {
+            entries.push_back(std::move(entry));
+            return ok;
+        }));
+        for (const Hit& entry : entries)
+            TRY(errors.erase(entry.id, entry.record));
+        for (const Hit& entry : entries)
+            if (entry.id > printed)
+                TRY(errors.insert(entry.id - printed, entry.record));
+        return ErrorCode(ok);
+    });
+}
+
 ErrorCode QRMGetDBStatus(FourCharCode archive, int, std::int32_t& count) {
     count = TRY_VALUE(
         with_store(archive, Warehouse::Reference, [](Session&, const Store& store) { return store.count(); }));
