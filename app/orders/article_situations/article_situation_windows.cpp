@@ -3,6 +3,7 @@
 #include "app/fiscal/date_range.h"
 #include "app/orders/article_situations/article_situations.h"
 #include "app/orders/customer/customer_order_hooks.h"
+#include "app/orders/order_ranges.h"
 #include "app/orders/supplier/supplier_order_hooks.h"
 #include "app/print/print_state.h"
 #include "app/print/print_windows.h"
@@ -35,11 +36,8 @@ ErrorCode range_fields(FieldCall& call) {
     if (call.n != field_event::leaving || !range)
         return ok;
     TRY(check_date_range(range->ddat, range->adat));
-    if (range->anum.get() != 0 && range->anum.get() < range->dnum.get())
-        return msg::order_number_range_reversed;
-    if (!range->dcod.is_blank() && !range->acod.is_blank() && range->acod.view() < range->dcod.view())
-        return msg::article_code_range_reversed;
-    return ok;
+    TRY(check_number_range(range->dnum.get(), range->anum.get()));
+    return check_code_range(range->dcod, range->acod, msg::article_range_reversed);
 }
 
 ArticleSituationSelection read_selection(DialogObject& dialog, const ArticleSituationRangeForm& range) {

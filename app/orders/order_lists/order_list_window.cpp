@@ -2,6 +2,7 @@
 #include "app/fiscal/date_range.h"
 #include "app/orders/order_lists/order_list.h"
 #include "app/orders/order_numbers.h"
+#include "app/orders/order_ranges.h"
 #include "app/print/print_windows.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/rights.h"
@@ -30,11 +31,6 @@ void enable_purge(DialogObject& dialog, FourCharCode archive) {
     Item(dialog, "ELOE"_cc).enable(get_command_right(archive, Right::Delete) != 0 && !customer_edition);
 }
 
-template <std::size_t N>
-bool reversed(const Text<N>& from, const Text<N>& to) {
-    return !from.is_blank() && !to.is_blank() && to.view() < from.view();
-}
-
 /// A range whose end comes before its start selects nothing: the form says so before the print starts. "$$" up to
 /// a zone is no bound.
 template <class Range>
@@ -44,17 +40,12 @@ ErrorCode range_fields(FieldCall& call) {
         return ok;
     TRY(check_date_range(range->ddat, range->adat));
     TRY(check_date_range(range->ddac, range->adac));
-    const std::int32_t from = range->dnum.get(), to = range->anum.get();
-    if (from != 0 && to != 0 && to < from)
-        return msg::order_list_range_reversed;
+    TRY(check_number_range(range->dnum.get(), range->anum.get()));
     if constexpr (requires { range->dage; })
-        if (reversed(range->dage, range->aage))
-            return msg::order_list_range_reversed;
-    if (range->azon != exchange_zone && reversed(range->dzon, range->azon))
-        return msg::order_list_range_reversed;
-    if (reversed(range->dcod, range->acod))
-        return msg::order_list_range_reversed;
-    return ok;
+        TRY(check_code_range(range->dage, range->aage));
+    if (range->azon != exchange_zone)
+        TRY(check_code_range(range->dzon, range->azon));
+    return check_code_range(range->dcod, range->acod);
 }
 
 template <class Data, class Range>

@@ -2,6 +2,7 @@
 // customer and supplier cards print.
 #include "app/fiscal/date_range.h"
 #include "app/ledger/accounts/account_reports.h"
+#include "app/orders/order_ranges.h"
 #include "app/orders/order_situations/order_situations.h"
 #include "app/print/print_windows.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -25,11 +26,8 @@ ErrorCode range_fields(FieldCall& call) {
         return ok;
     TRY(check_date_range(range->ddat, range->adat));
     TRY(check_date_range(range->ddac, range->adac));
-    if (range->anum.get() != 0 && range->dnum.get() > range->anum.get())
-        return msg::order_situation_range_reversed;
-    if (!range->dcod.is_blank() && !range->acod.is_blank() && range->acod < range->dcod)
-        return msg::order_situation_range_reversed;
-    return ok;
+    TRY(check_number_range(range->dnum.get(), range->anum.get()));
+    return check_code_range(range->dcod, range->acod);
 }
 
 template <class Range>

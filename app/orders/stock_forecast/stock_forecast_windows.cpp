@@ -1,5 +1,6 @@
 // The windows "Giacenza Futura" and "Disponibilità di Magazzino".
 #include "app/fiscal/date_range.h"
+#include "app/orders/order_ranges.h"
 #include "app/orders/stock_forecast/stock_forecast.h"
 #include "app/print/print_windows.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -11,13 +12,6 @@ namespace {
 constexpr FourCharCode range_form = "FM01"_cc;
 /// The pop-up's first entry: every warehouse.
 constexpr int every_warehouse = 1;
-
-/// A to-code before the from-code selects nothing: the form says so before the print starts.
-template <std::size_t N>
-ErrorCode check_code_range(const Text<N>& from, const Text<N>& to) {
-    return !from.is_blank() && !to.is_blank() && to.view() < from.view() ? ErrorCode(msg::article_range_reversed)
-                                                                         : ErrorCode(ok);
-}
 
 // ---- Future stock ----
 
@@ -43,7 +37,7 @@ ErrorCode future_stock_fields(FieldCall& call) {
     const auto* range = call.form<const FutureStockRangeForm>();
     if (call.n != field_event::leaving || !range)
         return ok;
-    TRY(check_code_range(range->dcod, range->acod));
+    TRY(check_code_range(range->dcod, range->acod, msg::article_range_reversed));
     return check_date_range(range->ddat, range->adat);
 }
 
@@ -79,7 +73,7 @@ ErrorCode availability_fields(FieldCall& call) {
     const auto* range = call.form<const AvailabilityRangeForm>();
     if (call.n != field_event::leaving || !range)
         return ok;
-    return check_code_range(range->dcod, range->acod);
+    return check_code_range(range->dcod, range->acod, msg::article_range_reversed);
 }
 
 void run_availability(DialogObject& dialog, ByteView conditions) {
