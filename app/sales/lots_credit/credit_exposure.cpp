@@ -120,6 +120,11 @@ private:
     /// Whether the walk in the chosen order has passed the last one to list.
     bool past_the_end(const Candidate& candidate) const;
     bool selected(const Candidate& candidate) const;
+    /// Prints under the band a line of each order or document over credit that the walk meets and the options select,
+    /// and under it, when asked, its customer's exposure. ok, ER_PRINT_CANCELLED, or a failure.
+    template <class Record, class Describe, class Line>
+    ErrorCode list(db::ByteScan& scan, ReportPrint& print, std::int32_t& counter, FourCharCode band, Describe describe,
+                   Line line_of);
     /// ok, ER_PRINT_CANCELLED, or a failure.
     ErrorCode list_orders(ReportPrint& print, std::int32_t& counter);
     ErrorCode list_documents(ReportPrint& print, std::int32_t& counter);
@@ -158,6 +163,40 @@ bool Authorisations::selected(const Candidate& candidate) const {
     return options_.suffix.is_blank() || candidate.suffix == options_.suffix;
 }
 
+template <class Record, class Describe, class Line>
+ErrorCode Authorisations::list(db::ByteScan& scan, ReportPrint& print, std::int32_t& counter, FourCharCode band,
+                               Describe describe, Line line_of) {
+    Record record{};
+    while (scan.next(writable_bytes_of(record))) {
+        print.progress(++counter);
+        if (print.cancelled()) {
+            (void)scan.status();
+            return ER_PRINT_CANCELLED;
+        }
+        const Candidate candidate = describe(record);
+        if (candidate.state != OrderCreditState::OverCredit && candidate.state != OrderCreditState::Chosen)
+            continue;
+        if (past_the_end(candidate))
+            break;
+        if (!selected(candidate))
+            continue;
+        const DBCFRecord* customer = customers_(record.customer);
+        if (customer == nullptr || !match_record_filter(Record::archive_code, bytes_of(record), conditions_) ||
+            !match_record_filter(DBCFRecord::archive_code, bytes_of(*customer), conditions_))
+            continue;
+        if (!print.band(band, line_of(record, residual_credit(rules_, *customer)))) {
+            (void)scan.status();
+            return ER_PRINT_CANCELLED;
+        }
+        if (options_.exposure_detail)
+            if (const ErrorCode printed = print_exposure(print, record.customer, causals_); printed.failed()) {
+                (void)scan.status();
+                return printed;
+            }
+    }
+    return scan.status();
+}
+
 ErrorCode Authorisations::list_orders(ReportPrint& print, std::int32_t& counter) {
     const int key = static_cast<int>(options_.order);
     db::ByteScan scan(DBORRecord::archive_code, key);
@@ -179,48 +218,26 @@ ErrorCode Authorisations::list_orders(ReportPrint& print, std::int32_t& counter)
                 scan.from(CustomerOrderKey::by_customer(options_.from_customer));
             break;
     }
-    DBORRecord order{};
-    while (scan.next(writable_bytes_of(order))) {
-        print.progress(++counter);
-        if (print.cancelled()) {
-            (void)scan.status();
-            return ER_PRINT_CANCELLED;
-        }
-        const Candidate candidate{.internal = order.head.number.get(),
-                                  .number = order.progressive.get(),
-                                  .suffix = order.suffix,
-                                  .date = order.date,
-                                  .customer = order.customer,
-                                  .state = order.credit_state.get()};
-        if (candidate.state != OrderCreditState::OverCredit && candidate.state != OrderCreditState::Chosen)
-            continue;
-        if (past_the_end(candidate))
-            break;
-        if (!selected(candidate))
-            continue;
-        const DBCFRecord* customer = customers_(order.customer);
-        if (customer == nullptr || !match_record_filter(DBORRecord::archive_code, bytes_of(order), conditions_) ||
-            !match_record_filter(DBCFRecord::archive_code, bytes_of(*customer), conditions_))
-            continue;
-        const bands::dfda::Rdao line{.number = order.head.number,
+    return list<DBORRecord>(
+        scan, print, counter, "RDAO"_cc,
+        [](const DBORRecord& order) {
+            return Candidate{.internal = order.head.number.get(),
+                             .number = order.progressive.get(),
+                             .suffix = order.suffix,
+                             .date = order.date,
+                             .customer = order.customer,
+                             .state = order.credit_state.get()};
+        },
+        [](const DBORRecord& order, const auto& residual) {
+            return bands::dfda::Rdao{.number = order.head.number,
                                      .progressive = order.progressive,
                                      .suffix = order.suffix,
                                      .date = order.date,
                                      .customer = order.customer,
                                      .name = order.name,
                                      .total = order.total,
-                                     .residual_credit = residual_credit(rules_, *customer)};
-        if (!print.band("RDAO"_cc, line)) {
-            (void)scan.status();
-            return ER_PRINT_CANCELLED;
-        }
-        if (options_.exposure_detail)
-            if (const ErrorCode printed = print_exposure(print, order.customer, causals_); printed.failed()) {
-                (void)scan.status();
-                return printed;
-            }
-    }
-    return scan.status();
+                                     .residual_credit = residual};
+        });
 }
 
 ErrorCode Authorisations::list_documents(ReportPrint& print, std::int32_t& counter) {
@@ -241,50 +258,26 @@ ErrorCode Authorisations::list_documents(ReportPrint& print, std::int32_t& count
                 scan.from(FiscalDocumentKey::by_customer(options_.from_customer));
             break;
     }
-    DBDFRecord document{};
-    while (scan.next(writable_bytes_of(document))) {
-        print.progress(++counter);
-        if (print.cancelled()) {
-            (void)scan.status();
-            return ER_PRINT_CANCELLED;
-        }
-        const Candidate candidate{.internal = document.head.number.get(),
-                                  .number = document.number.get(),
-                                  .suffix = document.suffix,
-                                  .date = document.date,
-                                  .customer = document.customer,
-                                  .state = document.credit_state.get()};
-        if (candidate.state != OrderCreditState::OverCredit && candidate.state != OrderCreditState::Chosen)
-            continue;
-        if (past_the_end(candidate))
-            break;
-        if (!selected(candidate))
-            continue;
-        const DBCFRecord* customer = customers_(document.customer);
-        if (customer == nullptr)
-            continue;
-        if (!match_record_filter(DBDFRecord::archive_code, bytes_of(document), conditions_) ||
-            !match_record_filter(DBCFRecord::archive_code, bytes_of(*customer), conditions_))
-            continue;
-        const bands::dfda::Rdad line{.internal_number = document.head.number,
+    return list<DBDFRecord>(
+        scan, print, counter, "RDAD"_cc,
+        [](const DBDFRecord& document) {
+            return Candidate{.internal = document.head.number.get(),
+                             .number = document.number.get(),
+                             .suffix = document.suffix,
+                             .date = document.date,
+                             .customer = document.customer,
+                             .state = document.credit_state.get()};
+        },
+        [](const DBDFRecord& document, const auto& residual) {
+            return bands::dfda::Rdad{.internal_number = document.head.number,
                                      .number = document.number,
                                      .suffix = document.suffix,
                                      .date = document.date,
                                      .customer = document.customer,
                                      .name = document.name,
                                      .total = document.total,
-                                     .residual_credit = residual_credit(rules_, *customer)};
-        if (!print.band("RDAD"_cc, line)) {
-            (void)scan.status();
-            return ER_PRINT_CANCELLED;
-        }
-        if (options_.exposure_detail)
-            if (const ErrorCode printed = print_exposure(print, document.customer, causals_); printed.failed()) {
-                (void)scan.status();
-                return printed;
-            }
-    }
-    return scan.status();
+                                     .residual_credit = residual};
+        });
 }
 
 std::int32_t count_of(FourCharCode archive) {
