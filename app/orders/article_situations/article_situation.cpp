@@ -8,6 +8,7 @@
 #include "app/orders/situation_records.h"
 #include "app/print/print_front.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
@@ -220,9 +221,8 @@ bool ArticleSituation<Side>::print_row(ReportPrint& print, const Row& row, const
 
 template <class Side>
 PrintOutcome run_situation(const ArticleSituationSelection& selection, ByteView conditions, ReportRequest request) {
-    const ErrorCode rows = db::count(Side::Row::archive_code);
     request.layout = Side::layout;
-    request.total = rows.succeeded() ? std::max(1, static_cast<int>(rows.value())) : 1;
+    request.total = db::progress_total(Side::Row::archive_code);
     return ArticleSituation<Side>(selection, conditions).run(request);
 }
 

@@ -18,6 +18,7 @@
 #include "database/database.h"
 #include "database/posting/orders/order_purge.h"
 #include "database/posting/orders/order_state.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/record_descriptor.h"
 #include "records/core/tbva.h"
@@ -195,8 +196,7 @@ OrderListResult OrderList<Kind>::run(const std::string& tab_separated_file) {
         (void)show_message_by_code(msg::order_list_purge_refused);
         return result_;
     }
-    const ErrorCode orders = db::count(Head::archive_code);
-    const std::int32_t total = orders.succeeded() ? std::max(1, static_cast<int>(orders.value())) : 1;
+    const std::int32_t total = db::progress_total(Head::archive_code);
     ErrorCode walked = ok;
     if (selection_.print == OrderListPrint::List) {
         ReportPrint print({.report = Kind::report,

@@ -3,6 +3,7 @@
 #include "app/print/print_front.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "records/record_filter.h"
 #include "records/rules/amounts.h"
@@ -51,9 +52,8 @@ private:
 };
 
 PrintOutcome StockAvailability::run(const std::string& tab_separated_file) {
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1,
+                       .total = db::progress_total(DBMGRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

@@ -8,6 +8,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -243,8 +244,7 @@ CommissionGenerationOutcome generate_commissions(const CommissionGeneration& gen
         return outcome;
     }
     ProgressWindow progress;
-    const ErrorCode documents = db::count(DBDFRecord::archive_code);
-    const int total = documents.succeeded() ? std::max(1, static_cast<int>(documents.value())) : 1;
+    const int total = db::progress_total(DBDFRecord::archive_code);
     if (!progress.start(program_text(generation_code), total)) {
         outcome.cancelled = true;
         return outcome;
@@ -280,8 +280,7 @@ CommissionDeletionOutcome delete_commissions(DayNumber through) {
         return outcome;
     }
     ProgressWindow progress;
-    const ErrorCode commissions = db::count(DBPRRecord::archive_code);
-    const int total = commissions.succeeded() ? std::max(1, static_cast<int>(commissions.value())) : 1;
+    const int total = db::progress_total(DBPRRecord::archive_code);
     if (!progress.start(program_text(deletion_code), total)) {
         outcome.cancelled = true;
         return outcome;

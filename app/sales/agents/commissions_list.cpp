@@ -7,6 +7,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
@@ -156,10 +157,9 @@ void CommissionList::run() {
     listed_before_ = status.commissions_printed;
     PrintOutcome outcome = PrintOutcome::Refused;
     {
-        const ErrorCode commissions = db::count(DBPRRecord::archive_code);
         ReportPrint print({.report = report_code,
                            .dialog = dialog_code,
-                           .total = commissions.succeeded() ? std::max(1, static_cast<int>(commissions.value())) : 1,
+                           .total = db::progress_total(DBPRRecord::archive_code),
                            .tab_separated_file = request_.tab_separated_file});
         if (!print.started())
             return;
@@ -361,10 +361,9 @@ private:
 };
 
 void MarginAnalysis::run() {
-    const ErrorCode commissions = db::count(DBPRRecord::archive_code);
     ReportPrint print({.report = report_code,
                        .dialog = dialog_code,
-                       .total = commissions.succeeded() ? std::max(1, static_cast<int>(commissions.value())) : 1,
+                       .total = db::progress_total(DBPRRecord::archive_code),
                        .tab_separated_file = request_.tab_separated_file});
     if (!print.started())
         return;

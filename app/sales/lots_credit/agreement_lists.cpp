@@ -6,6 +6,7 @@
 #include "app/sales/lots_credit/lots_credit.h"
 #include "app/shell/dictionary.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "records/record_filter.h"
@@ -22,11 +23,6 @@ constexpr FourCharCode analysis_code = "ANAR"_cc;
 
 bool within_codes(const Text<16>& code, const Text<16>& from, const Text<16>& to) {
     return (from.is_blank() || !(code < from)) && (to.is_blank() || !(to < code));
-}
-
-std::int32_t count_of(FourCharCode archive) {
-    const ErrorCode counted = db::count(archive);
-    return counted.succeeded() ? std::max(1, static_cast<int>(counted.value())) : 1;
 }
 
 class AgreementList {
@@ -86,7 +82,7 @@ ErrorCode AgreementList::print_rows(ReportPrint& print, const DBACRecord& agreem
 
 PrintOutcome AgreementList::archive(const std::string& tab_separated_file) {
     ReportPrint print({.report = archive_code,
-                       .total = count_of(DBACRecord::archive_code),
+                       .total = db::progress_total(DBACRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
@@ -122,8 +118,9 @@ PrintOutcome AgreementList::archive(const std::string& tab_separated_file) {
 }
 
 PrintOutcome AgreementList::analysis(const std::string& tab_separated_file) {
-    ReportPrint print(
-        {.report = analysis_code, .total = count_of(DBRQRow::archive_code), .tab_separated_file = tab_separated_file});
+    ReportPrint print({.report = analysis_code,
+                       .total = db::progress_total(DBRQRow::archive_code),
+                       .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
     print.header(bands::anar::Hdaa{.from = options_.from_date, .to = options_.to_date});

@@ -5,6 +5,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/record_lock.h"
 #include "database/request_block.h"
@@ -151,9 +152,8 @@ ErrorOr<bool> LotCheck::settle(RecordId id, Outcome& outcome) {
 }
 
 PrintOutcome LotCheck::run(const std::string& tab_separated_file) {
-    const ErrorCode lots = db::count(DBLORecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = lots.succeeded() ? std::max(1, static_cast<int>(lots.value())) : 1,
+                       .total = db::progress_total(DBLORecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

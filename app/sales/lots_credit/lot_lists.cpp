@@ -6,6 +6,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/atomic_file.h"
@@ -119,9 +120,8 @@ ErrorCode LotList::add_extended_lines(const DBLORecord& lot) {
 }
 
 PrintOutcome LotList::run(const std::string& tab_separated_file) {
-    const ErrorCode lots = db::count(DBLORecord::archive_code);
     ReportPrint print({.report = list_code,
-                       .total = lots.succeeded() ? std::max(1, static_cast<int>(lots.value())) : 1,
+                       .total = db::progress_total(DBLORecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

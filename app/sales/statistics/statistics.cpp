@@ -8,6 +8,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
@@ -514,9 +515,8 @@ PrintOutcome print_one_level(const StatisticsRequest& request, const std::string
         return PrintOutcome::Refused;
     const FourCharCode code = statistics_code(request.kind);
     std::vector<std::unique_ptr<StatisticsOutput>> outputs = start_outputs(request);
-    const ErrorCode heads = db::count(source->head_archive());
     ReportPrint print({.report = code,
-                       .total = heads.succeeded() ? std::max(1, static_cast<int>(heads.value())) : 1,
+                       .total = db::progress_total(source->head_archive()),
                        .tab_separated_file = tab_separated_file});
     if (!print.started()) {
         finish_outputs(outputs, {}, request.kind);

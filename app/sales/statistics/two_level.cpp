@@ -6,6 +6,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/text_format.h"
@@ -254,9 +255,8 @@ PrintOutcome print_two_levels(const StatisticsRequest& request, const std::strin
     if (!run.valid())
         return PrintOutcome::Refused;
     const FourCharCode code = statistics_code(request.kind);
-    const ErrorCode heads = db::count(run.source->head_archive());
     ReportPrint print({.report = code,
-                       .total = heads.succeeded() ? std::max(1, static_cast<int>(heads.value())) : 1,
+                       .total = db::progress_total(run.source->head_archive()),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

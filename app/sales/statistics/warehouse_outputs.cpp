@@ -9,6 +9,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/program_registry.h"
@@ -58,7 +59,8 @@ const Text<6>& active_supplier_code(const DBMGRecord& article) {
 /// completed with what was read.
 class ArticleProgress {
 public:
-    ArticleProgress() : box_(program_text("SQAR"_cc), article_count(), ProgressBox::Cancel::ByEscape) {}
+    ArticleProgress()
+        : box_(program_text("SQAR"_cc), db::progress_total(DBMGRecord::archive_code), ProgressBox::Cancel::ByEscape) {}
 
     /// Counts the article read; false once the user has cancelled.
     bool next() {
@@ -67,11 +69,6 @@ public:
     }
 
 private:
-    static int article_count() {
-        const ErrorCode counted = db::count(DBMGRecord::archive_code);
-        return counted.succeeded() ? std::max(1, static_cast<int>(counted.value())) : 1;
-    }
-
     ProgressBox box_;
     int read_ = 0;
 };
