@@ -28,9 +28,13 @@ ErrorCode commit_transport_mark(TransportBy& by, const FormView& head, const Tra
     return ok;
 }
 
-ErrorCode take_typed_global_discount(FormView& head, FourCharCode field, DiscountText& taken, bool& rerender) {
+ErrorCode commit_global_discount(FormView& head, FourCharCode field,
+                                 const std::function<void(const DiscountText&)>& take) {
+    DiscountText taken;
+    bool rerender = false;
     TRY(normalise_global_discount(company_rules(), shown<DiscountText>(head, field), taken, rerender));
     if (rerender)
         show(head, field, taken);
-    return ok;
+    take(taken);
+    return rerender ? ErrorCode(field_answer::rerender) : ok;
 }

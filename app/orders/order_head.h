@@ -10,6 +10,7 @@
 #include "records/tables/tbtd.h"
 
 #include <cstdint>
+#include <functional>
 
 /// The number that the next order of the type would get in the session's year, from its own counter or the one it
 /// shares: only a proposal, since the number is the type's once the order is confirmed.
@@ -29,6 +30,7 @@ struct TransportMarkFields {
 ErrorCode commit_transport_mark(TransportBy& by, const FormView& head, const TransportMarkFields& fields,
                                 FourCharCode field, TransportBy mark);
 
-/// The global discount typed in `field` in its normal form, written back into the field when it reads otherwise.
-/// `rerender` says it was; a faulty expression gives its failure.
-ErrorCode take_typed_global_discount(FormView& head, FourCharCode field, DiscountText& taken, bool& rerender);
+/// The global discount committed in `field`: `take` gets it in its normal form, which is written back into the field
+/// when it reads otherwise, and the answer is then field_answer::rerender. A faulty expression gives its failure.
+ErrorCode commit_global_discount(FormView& head, FourCharCode field,
+                                 const std::function<void(const DiscountText&)>& take);

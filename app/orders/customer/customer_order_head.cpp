@@ -286,14 +286,6 @@ ErrorCode payment_committed(CustomerOrderWindowState& state, FormView& head) {
     return ok;
 }
 
-ErrorCode discount_committed(CustomerOrderWindowState& state, FormView& head) {
-    DiscountText taken;
-    bool rewritten = false;
-    TRY(take_typed_global_discount(head, "ORCS"_cc, taken, rewritten));
-    take_global_discount(state, taken);
-    return rewritten ? ErrorCode(field_answer::rerender) : ok;
-}
-
 ErrorCode expenses_committed(CustomerOrderWindowState& state) {
     sum_order_expenses(state);
     refresh_all(state);
@@ -443,7 +435,9 @@ ErrorCode handle_order_head_field(CustomerOrderWindowState& state, FieldCall& ca
             return ok;
         case "ORCN"_cc: set_order_pa_document_field_option(state, shown<Text<4>>(head, "ORCN"_cc)); return ok;
         case "ORPG"_cc: return payment_committed(state, head);
-        case "ORCS"_cc: return discount_committed(state, head);
+        case "ORCS"_cc:
+            return commit_global_discount(head, call.code,
+                                          [&](const DiscountText& taken) { take_global_discount(state, taken); });
         case "ORGS"_cc: return agreement_committed(state, head);
         case "ORAS"_cc:
             show_order_collection_charges(state);

@@ -169,14 +169,6 @@ ErrorCode destination_chosen(FormView& head) {
     return ok;
 }
 
-ErrorCode discount_committed(OfferWindowState& state, FormView& head) {
-    DiscountText taken;
-    bool rewritten = false;
-    TRY(take_typed_global_discount(head, "OFCS"_cc, taken, rewritten));
-    take_global_discount(state, taken);
-    return rewritten ? ErrorCode(field_answer::rerender) : ok;
-}
-
 ErrorCode expenses_committed(OfferWindowState& state) {
     sum_offer_expenses(state);
     refresh_offer_detail(state);
@@ -237,7 +229,9 @@ ErrorCode handle_offer_head_field(OfferWindowState& state, FieldCall& call) {
         case "OFST"_cc:
         case "OFSN"_cc:
         case "OFSV"_cc: return expenses_committed(state);
-        case "OFCS"_cc: return discount_committed(state, head);
+        case "OFCS"_cc:
+            return commit_global_discount(head, call.code,
+                                          [&](const DiscountText& taken) { take_global_discount(state, taken); });
         case "OFE1"_cc: set_offer_actions_field_option(state); return ok;
         case "OFMX"_cc:
             return commit_transport_mark(state.transport_by, head, transport_marks, call.code, TransportBy::Sender);

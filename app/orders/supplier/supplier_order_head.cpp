@@ -228,14 +228,6 @@ ErrorCode party_chosen(FormView& head, FourCharCode field, const AddressFields& 
     return ok;
 }
 
-ErrorCode discount_committed(SupplierOrderWindowState& state, FormView& head) {
-    DiscountText taken;
-    bool rewritten = false;
-    TRY(take_typed_global_discount(head, "AQCS"_cc, taken, rewritten));
-    take_global_discount(state, taken);
-    return rewritten ? ErrorCode(field_answer::rerender) : ok;
-}
-
 constexpr TransportMarkFields transport_marks{"AQMI"_cc, "AQDD"_cc, "AQVT"_cc, "AQV2"_cc};
 
 /// A mark of who carries the goods: the sender's or the recipient's "X", or a carrier's text.
@@ -298,7 +290,9 @@ ErrorCode handle_supplier_order_head_field(SupplierOrderWindowState& state, Fiel
         case "AQFF"_cc: return party_chosen(head, "AQFF"_cc, invoicing_address);
         case "AQKD"_cc: return party_chosen(head, "AQKD"_cc, delivery_address);
         case "AQPG"_cc: apply_supplier_order_payment_term(state, head, shown<Text<8>>(head, "AQPG"_cc)); return ok;
-        case "AQCS"_cc: return discount_committed(state, head);
+        case "AQCS"_cc:
+            return commit_global_discount(head, call.code,
+                                          [&](const DiscountText& taken) { take_global_discount(state, taken); });
         case "AQCA"_cc: apply_supplier_order_warehouse_causal(head, shown<Text<4>>(head, "AQCA"_cc)); return ok;
         case "AQMI"_cc: return mark_committed(state, head, "AQMI"_cc, TransportBy::Sender);
         case "AQDD"_cc: return mark_committed(state, head, "AQDD"_cc, TransportBy::Recipient);
