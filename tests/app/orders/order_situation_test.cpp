@@ -28,12 +28,6 @@ namespace {
 
 using Lines = std::vector<std::vector<std::string>>;
 
-std::string trimmed(std::string cell) {
-    cell.erase(0, cell.find_first_not_of(' '));
-    cell.erase(cell.find_last_not_of(' ') + 1);
-    return cell;
-}
-
 DayNumber march(int day) { return *day_from_calendar({2025, 3, day}); }
 
 Quantity pieces(int count) { return Quantity::from_units(count, 0); }
@@ -151,16 +145,7 @@ protected:
         return read(file);
     }
 
-    static Lines read(const std::string& file) {
-        Lines lines;
-        for (const TabSeparatedLine& line : read_tab_separated(file)) {
-            std::vector<std::string> cells;
-            for (const std::string& cell : line)
-                cells.push_back(trimmed(cell));
-            lines.push_back(cells);
-        }
-        return lines;
-    }
+    static Lines read(const std::string& file) { return read_trimmed_tab_separated(file); }
 
     /// The packed "Altre Opzioni" of the window that choose the customers whose name begins with `name`.
     ByteVector customers_named(std::string_view name) {

@@ -30,19 +30,13 @@ namespace {
 
 Quantity pieces(int count) { return Quantity::from_units(count, 0); }
 
-std::string trimmed(std::string cell) {
-    cell.erase(0, cell.find_first_not_of(' '));
-    cell.erase(cell.find_last_not_of(' ') + 1);
-    return cell;
-}
-
 /// The cells of each line, trimmed and joined by "|".
 std::vector<std::string> joined(const std::vector<TabSeparatedLine>& lines) {
     std::vector<std::string> joined;
     for (const TabSeparatedLine& line : lines) {
         std::string text;
         for (std::size_t i = 0; i < line.size(); ++i)
-            text += (i == 0 ? "" : "|") + trimmed(line[i]);
+            text += (i == 0 ? "" : "|") + trimmed_cell(line[i]);
         joined.push_back(text);
     }
     return joined;

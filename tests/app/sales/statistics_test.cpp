@@ -43,12 +43,6 @@ namespace {
 
 using Lines = std::vector<std::vector<std::string>>;
 
-std::string trimmed(std::string cell) {
-    cell.erase(0, cell.find_first_not_of(' '));
-    cell.erase(cell.find_last_not_of(' ') + 1);
-    return cell;
-}
-
 AmountPair euros(std::int64_t cents) { return {Amount::from_units(cents, 2), Amount::from_units(cents, 2)}; }
 Quantity pieces(std::int64_t hundredths) { return Quantity::from_units(hundredths, 2); }
 
@@ -284,14 +278,7 @@ protected:
         PrintOutcome outcome = PrintOutcome::Refused;
         driver.call([&] { outcome = print_statistics(request, file); });
         EXPECT_EQ(outcome, PrintOutcome::Completed);
-        Lines lines;
-        for (const TabSeparatedLine& line : read_tab_separated(file)) {
-            std::vector<std::string> cells;
-            for (const std::string& cell : line)
-                cells.push_back(trimmed(cell));
-            lines.push_back(cells);
-        }
-        return lines;
+        return read_trimmed_tab_separated(file);
     }
 
     StatisticsResult computed(const StatisticsRequest& request) {
@@ -393,7 +380,7 @@ TEST_F(Statistics, ACreditNoteSubtractsAndTheCodeRangeAppliesToTheGroupingKey) {
     const StatisticsResult customers = computed(range);
     std::vector<std::string> keys;
     for (const StatisticsGroup& group : customers.groups)
-        keys.push_back(trimmed(group.key));
+        keys.push_back(trimmed_cell(group.key));
     EXPECT_EQ(keys, (std::vector<std::string>{"C00001", "C00002", "F"}));
     // The overall total is taken before the range: the share is of every customer's sales.
     EXPECT_EQ(customers.overall.value, euros(500 + 700 + 800 + 900));
@@ -409,10 +396,10 @@ TEST_F(Statistics, ARowWhoseGroupingRecordIsGoneGoesToTheBlankGroup) {
     });
     const StatisticsResult result = computed(sales(7));
     ASSERT_EQ(result.groups.size(), 2u);
-    EXPECT_EQ(trimmed(result.groups[0].key), "");
+    EXPECT_EQ(trimmed_cell(result.groups[0].key), "");
     EXPECT_EQ(result.groups[0].value, euros(2000));
     EXPECT_EQ(result.groups[0].description, "Raggruppamento non in tabella");
-    EXPECT_EQ(trimmed(result.groups[1].key), "G1");
+    EXPECT_EQ(trimmed_cell(result.groups[1].key), "G1");
     EXPECT_EQ(result.groups[1].value, euros(1000));
 
     // By article, a descriptive row and an article that is gone print their texts and still count.
@@ -585,8 +572,8 @@ TEST_F(Statistics, TwoLevelsListTheirLinesUnderEachGroupWithItsTotal) {
     EXPECT_EQ(result->blocks[0].total.value, euros(5000));
     EXPECT_EQ(result->blocks[0].total.share.second, 45.45_dec);
     ASSERT_EQ(result->blocks[1].lines.size(), 2u);
-    EXPECT_EQ(trimmed(result->blocks[1].lines[0].group.key), "");
-    EXPECT_EQ(trimmed(result->blocks[1].lines[1].group.key), "AG1");
+    EXPECT_EQ(trimmed_cell(result->blocks[1].lines[0].group.key), "");
+    EXPECT_EQ(trimmed_cell(result->blocks[1].lines[1].group.key), "AG1");
     EXPECT_EQ(result->blocks[1].lines[1].group.description, "Rossi Mario");
     EXPECT_EQ(result->grand_total.value, euros(11000));
     EXPECT_EQ(result->grand_total.share.second, 100.00_dec);
@@ -766,7 +753,7 @@ TEST_F(Statistics, PairsOfGroupingsGiveTheSumsOfADecimalComputation) {
         std::string got;
         for (const TwoLevelBlock& block : result->blocks)
             for (const TwoLevelLine& line : block.lines)
-                got += trimmed(block.heading.key) + "/" + trimmed(line.group.key) + "\t" +
+                got += trimmed_cell(block.heading.key) + "/" + trimmed_cell(line.group.key) + "\t" +
                        TXFormat("%F", line.group.quantity) + "\t" + TXFormat("%F", line.group.value.second) + "\t\n";
         // The shares of the lines are the model's own; the program prints shares only beside the totals.
         std::string model;
@@ -796,7 +783,7 @@ public:
                                 std::to_string(row.head_as<DBDFRecord>().number.get()));
     }
     ErrorCode group(const StatisticsGroup& group) override {
-        watched_.groups.push_back(trimmed(group.key));
+        watched_.groups.push_back(trimmed_cell(group.key));
         return ok;
     }
     ErrorCode finish(const StatisticsEnd& end) override {

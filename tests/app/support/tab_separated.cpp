@@ -3,6 +3,7 @@
 #include "tests/support/sandbox.h"
 
 #include <sstream>
+#include <utility>
 
 std::vector<TabSeparatedLine> read_tab_separated(const std::filesystem::path& path) {
     std::vector<TabSeparatedLine> lines;
@@ -18,5 +19,19 @@ std::vector<TabSeparatedLine> read_tab_separated(const std::filesystem::path& pa
             cells.push_back(cell);
         lines.push_back(cells);
     }
+    return lines;
+}
+
+std::string trimmed_cell(std::string cell) {
+    cell.erase(0, cell.find_first_not_of(' '));
+    cell.erase(cell.find_last_not_of(' ') + 1);
+    return cell;
+}
+
+std::vector<TabSeparatedLine> read_trimmed_tab_separated(const std::filesystem::path& path) {
+    std::vector<TabSeparatedLine> lines = read_tab_separated(path);
+    for (TabSeparatedLine& line : lines)
+        for (std::string& cell : line)
+            cell = trimmed_cell(std::move(cell));
     return lines;
 }

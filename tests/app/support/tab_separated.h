@@ -10,3 +10,9 @@ using TabSeparatedLine = std::vector<std::string>;
 
 /// The lines of the file, which end in CR or in CR LF; the empty ones are left out, and a missing file has none.
 std::vector<TabSeparatedLine> read_tab_separated(const std::filesystem::path& path);
+
+/// The cell without the blanks that pad it on either side.
+std::string trimmed_cell(std::string cell);
+
+/// The lines of the file as read_tab_separated gives them, each cell trimmed.
+std::vector<TabSeparatedLine> read_trimmed_tab_separated(const std::filesystem::path& path);

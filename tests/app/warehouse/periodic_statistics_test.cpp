@@ -23,12 +23,6 @@ namespace {
 
 using Lines = std::vector<std::vector<std::string>>;
 
-std::string trimmed(std::string cell) {
-    cell.erase(0, cell.find_first_not_of(' '));
-    cell.erase(cell.find_last_not_of(' ') + 1);
-    return cell;
-}
-
 AmountPair euros(std::int64_t cents) { return {Amount::from_units(cents, 2), Amount::from_units(cents, 2)}; }
 
 class PeriodicStatistics : public testing::Test {
@@ -114,14 +108,7 @@ protected:
                           : print_period_stats_by_group(selection, {}, file);
         });
         EXPECT_EQ(outcome, PrintOutcome::Completed);
-        Lines lines;
-        for (const TabSeparatedLine& line : read_tab_separated(file)) {
-            std::vector<std::string> cells;
-            for (const std::string& cell : line)
-                cells.push_back(trimmed(cell));
-            lines.push_back(cells);
-        }
-        return lines;
+        return read_trimmed_tab_separated(file);
     }
 
     /// The line of the grand total printed to a PDF file, without its caption.

@@ -26,12 +26,6 @@ struct Row {
     int cents;
 };
 
-std::string trimmed(std::string cell) {
-    cell.erase(0, cell.find_first_not_of(' '));
-    cell.erase(cell.find_last_not_of(' ') + 1);
-    return cell;
-}
-
 class ReceiptsList : public testing::Test {
 protected:
     ReceiptsList() {
@@ -88,14 +82,7 @@ protected:
             outcome = summary ? print_receipts_summary(selection, {}, file) : print_receipts(selection, {}, file);
         });
         EXPECT_EQ(outcome, PrintOutcome::Completed);
-        std::vector<std::vector<std::string>> lines;
-        for (const TabSeparatedLine& line : read_tab_separated(file)) {
-            std::vector<std::string> cells;
-            for (const std::string& cell : line)
-                cells.push_back(trimmed(cell));
-            lines.push_back(cells);
-        }
-        return lines;
+        return read_trimmed_tab_separated(file);
     }
 
     /// The lines of a print to a PDF file whose first word passes `wanted`, from the word after `skip` words.

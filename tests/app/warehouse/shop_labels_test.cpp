@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string trimmed(std::string cell) {
-    cell.erase(0, cell.find_first_not_of(' '));
-    cell.erase(cell.find_last_not_of(' ') + 1);
-    return cell;
-}
-
 class ShopLabels : public testing::Test {
 protected:
     ShopLabels() {
@@ -74,7 +68,7 @@ protected:
         EXPECT_EQ(run.outcome, PrintOutcome::Completed);
         std::vector<std::string> codes;
         for (const TabSeparatedLine& line : read_tab_separated(file))
-            codes.push_back(trimmed(line.at(0)).substr(std::string_view("Articolo ").size()));
+            codes.push_back(trimmed_cell(line.at(0)).substr(std::string_view("Articolo ").size()));
         EXPECT_EQ(run.labels, static_cast<int>(codes.size()));
         return codes;
     }

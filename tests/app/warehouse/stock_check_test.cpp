@@ -24,12 +24,6 @@
 
 namespace {
 
-std::string trimmed(std::string cell) {
-    cell.erase(0, cell.find_first_not_of(' '));
-    cell.erase(cell.find_last_not_of(' ') + 1);
-    return cell;
-}
-
 class StockCheckTest : public testing::Test {
 protected:
     StockCheckTest() {
@@ -144,7 +138,7 @@ protected:
         std::vector<TabSeparatedLine> lines = read_tab_separated(sandbox_path("verifica.txt"));
         EXPECT_FALSE(lines.empty());
         if (!lines.empty()) {
-            EXPECT_EQ(trimmed(lines.back().back()), std::to_string(result.different));
+            EXPECT_EQ(trimmed_cell(lines.back().back()), std::to_string(result.different));
             lines.pop_back();
         }
         EXPECT_EQ(static_cast<int>(lines.size()), result.different);
@@ -182,8 +176,8 @@ TEST_F(StockCheckTest, FindsNothingAfterThePostingsAndMendsASpoiledArticle) {
         SCOPED_TRACE(definitive ? "definitive" : "provisional");
         const std::vector<TabSeparatedLine> lines = check(definitive);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(trimmed(lines[0][0]), "DADO");
-        EXPECT_EQ(trimmed(lines[0][3]), "02");
+        EXPECT_EQ(trimmed_cell(lines[0][0]), "DADO");
+        EXPECT_EQ(trimmed_cell(lines[0][3]), "02");
         EXPECT_NE(lines[0][8].find("<DIFFGIAC>"), std::string::npos);
         const DBMGRecord after = article("DADO", "02");
         if (!definitive) {

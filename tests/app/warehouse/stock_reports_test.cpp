@@ -51,12 +51,6 @@ Quantity number(std::string cell) {
     return value;
 }
 
-std::string trimmed(std::string cell) {
-    cell.erase(0, cell.find_first_not_of(' '));
-    cell.erase(cell.find_last_not_of(' ') + 1);
-    return cell;
-}
-
 /// Where the goods are: a warehouse and a deposit title.
 using Place = std::pair<std::string, std::string>;
 
@@ -234,7 +228,7 @@ TEST_F(StockReports, CardsSituationsAndListAgreeWithTheMovements) {
     std::map<std::string, std::pair<Quantity, Quantity>> lines;
     for (const TabSeparatedLine& line : by_warehouse)
         if (line.size() == 9)
-            lines[trimmed(line[0])] = {number(line[4]), number(line[8])};
+            lines[trimmed_cell(line[0])] = {number(line[4]), number(line[8])};
     for (const std::string warehouse : {"01", "02"}) {
         EXPECT_EQ(lines[warehouse].first, own(warehouse));
         EXPECT_EQ(lines[warehouse].second, held(warehouse, "50"));
@@ -270,7 +264,7 @@ TEST_F(StockReports, CardsSituationsAndListAgreeWithTheMovements) {
     std::string model_stock, model_lifo, model_fifo;
     figures >> model_stock >> model_lifo >> model_fifo;
     const auto plain = [](std::string cell) {
-        cell = trimmed(cell);
+        cell = trimmed_cell(cell);
         std::string out;
         for (const char c : cell)
             if (c != '.')
@@ -336,8 +330,8 @@ TEST_F(StockReports, TheArticleAndTheCustomerCards) {
     ASSERT_EQ(outcome, PrintOutcome::Completed);
     const std::vector<TabSeparatedLine> rows = read_tab_separated(file("cliente.txt"));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(trimmed(rows[0][4]), "VITE");
-    EXPECT_EQ(trimmed(rows[0][5]), "Vite 4x20");
+    EXPECT_EQ(trimmed_cell(rows[0][4]), "VITE");
+    EXPECT_EQ(trimmed_cell(rows[0][5]), "Vite 4x20");
     EXPECT_EQ(number(rows[0][9]), 18_dec);
 }
 
@@ -367,9 +361,9 @@ TEST_F(StockReports, TheJournalShowsEveryRowAndBothSidesOfATransfer) {
     for (TabSeparatedLine line : lines) {
         // The file leaves out the empty cells at a line's end.
         line.resize(12);
-        const bool gone = trimmed(line[7]) == "GONE";
-        EXPECT_EQ(trimmed(line[8]), gone ? "" : "Vite 4x20");
-        const std::string causal = trimmed(line[2]);
+        const bool gone = trimmed_cell(line[7]) == "GONE";
+        EXPECT_EQ(trimmed_cell(line[8]), gone ? "" : "Vite 4x20");
+        const std::string causal = trimmed_cell(line[2]);
         if (causal == "ID" || causal == "TM") {
             ++transfers;
             EXPECT_EQ(number(line[10]), number(line[11]));
@@ -378,7 +372,7 @@ TEST_F(StockReports, TheJournalShowsEveryRowAndBothSidesOfATransfer) {
         }
     }
     EXPECT_GT(transfers, 0);
-    EXPECT_EQ(trimmed(lines.back()[7]), "GONE");
+    EXPECT_EQ(trimmed_cell(lines.back()[7]), "GONE");
     driver.call([&] { outcome = print_warehouse_journal({march(20), march(10)}, file("giornale.txt").string()); });
     ASSERT_EQ(outcome, PrintOutcome::Completed);
     EXPECT_TRUE(read_tab_separated(file("giornale.txt")).empty());
