@@ -20,6 +20,7 @@
 #include "resources/orders/order_rules.h"
 #include "resources/sales/document_rows.h"
 #include "resources/warehouse/messages.h"
+#include "tests/app/orders/order_rows_fixture.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/driver/driver.h"
 #include "tests/support/fixed_clock.h"
@@ -31,21 +32,7 @@
 
 namespace {
 
-/// At the preset company's two quantity decimals.
-Quantity pieces(int count) { return Quantity::from_units(count * 100, 2); }
-AmountPair euros(int count) { return {{}, Amount::from_units(count * 100, 2)}; }
-std::string text_of(const auto& text) { return std::string(text.trimmed()); }
 DayNumber march(int day) { return DTDayFromYMD(2025, 3, day); }
-
-DBMGRecord article(std::string_view code, ArticleType type = ArticleType::Standard) {
-    DBMGRecord made{};
-    made.code = Text<16>(code);
-    made.description = Text<40>(std::string("Articolo ") + std::string(code));
-    made.unit = Text<4>("PZ");
-    made.vat_code = Text<4>("22");
-    made.type = type;
-    return made;
-}
 
 /// An order's descriptor and state without its window, on the preset company, and a rows form and a detail form
 /// that the field procedures are handed as the window would hand them.

@@ -7,6 +7,7 @@
 #include "framework/ui/forms/form_def.h"
 #include "resources/orders/offers.h"
 #include "resources/warehouse/messages.h"
+#include "tests/app/orders/order_rows_fixture.h"
 #include "tests/app/support/preset_start.h"
 #include "tests/driver/driver.h"
 #include "tests/support/testing.h"
@@ -16,20 +17,6 @@
 #include <string>
 
 namespace {
-
-Quantity pieces(int count) { return Quantity::from_units(count * 100, 2); }
-AmountPair euros(int count) { return {{}, Amount::from_units(count * 100, 2)}; }
-std::string text_of(const auto& text) { return std::string(text.trimmed()); }
-
-DBMGRecord article(std::string_view code, ArticleType type = ArticleType::Standard) {
-    DBMGRecord made{};
-    made.code = Text<16>(code);
-    made.description = Text<40>(std::string("Articolo ") + std::string(code));
-    made.unit = Text<4>("PZ");
-    made.vat_code = Text<4>("22");
-    made.type = type;
-    return made;
-}
 
 /// An offer's descriptor and state without its window, on the preset company, and a rows form that the field
 /// procedure is handed as the window would hand it.

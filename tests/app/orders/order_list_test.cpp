@@ -10,6 +10,7 @@
 #include "records/orders/dbor.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
+#include "tests/app/support/tab_separated.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
@@ -27,26 +28,6 @@ std::filesystem::path data_folder() {
     std::string path;
     must(native_path(program_folder(), path));
     return path;
-}
-
-/// The fields of each line of the tab-separated list, without their padding.
-std::vector<std::vector<std::string>> lines_of(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line, '\r');) {
-        if (!line.empty() && line.front() == '\n')
-            line.erase(0, 1);
-        std::vector<std::string> fields;
-        std::istringstream parts(line);
-        for (std::string field; std::getline(parts, field, '\t');) {
-            const std::size_t first = field.find_first_not_of(' ');
-            fields.push_back(first == std::string::npos ? std::string()
-                                                        : field.substr(first, field.find_last_not_of(' ') - first + 1));
-        }
-        if (!fields.empty())
-            lines.push_back(fields);
-    }
-    return lines;
 }
 
 AmountPair euros(std::string_view text) { return {{}, entry_amount(text)}; }
@@ -103,7 +84,7 @@ protected:
             result_ = print_order_list(selection, {}, list_file().string());
         });
         EXPECT_EQ(result_.outcome, PrintOutcome::Completed);
-        lines_ = lines_of(read_file(list_file()));
+        lines_ = split_trimmed_tab_separated(read_file(list_file()));
         std::vector<std::string> names;
         for (const auto& line : lines_)
             for (const std::string& field : line)

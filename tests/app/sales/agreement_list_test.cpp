@@ -76,7 +76,7 @@ protected:
         PrintOutcome outcome = PrintOutcome::Refused;
         driver.call([&] { outcome = list_framework_agreements(options, {}, file().string()); });
         EXPECT_EQ(outcome, PrintOutcome::Completed);
-        return tab_lines(read_file(file()));
+        return split_trimmed_tab_separated(read_file(file()));
     }
 
     std::filesystem::path file() const { return report_folder() / "accordi.txt"; }

@@ -13,6 +13,7 @@
 #include "records/warehouse/dbmv.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
+#include "tests/app/support/tab_separated.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
@@ -33,34 +34,6 @@ std::filesystem::path data_folder() {
     std::string path;
     must(native_path(program_folder(), path));
     return path;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part, separator);)
-        parts.push_back(part);
-    return parts;
-}
-
-std::string without_blanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-/// The fields of each line of the tab-separated list, without their padding.
-std::vector<std::vector<std::string>> lines_of(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    for (std::string line : split(text, '\r')) {
-        if (!line.empty() && line.front() == '\n')
-            line.erase(0, 1);
-        std::vector<std::string> fields;
-        for (const std::string& field : split(line, '\t'))
-            fields.push_back(without_blanks(field));
-        if (!fields.empty())
-            lines.push_back(fields);
-    }
-    return lines;
 }
 
 AmountPair euros(std::string_view text) { return {{}, entry_amount(text)}; }
@@ -145,7 +118,7 @@ protected:
     std::vector<std::vector<std::string>> list(const DocumentListOptions& options) {
         driver.call([&] { result_ = list_fiscal_documents(options, {}, list_file().string()); });
         EXPECT_EQ(result_.outcome, PrintOutcome::Completed);
-        return lines_of(read_file(list_file()));
+        return split_trimmed_tab_separated(read_file(list_file()));
     }
 
     bool stored(RecordId id) {

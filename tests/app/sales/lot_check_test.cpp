@@ -17,7 +17,7 @@ protected:
         PrintOutcome outcome = PrintOutcome::Refused;
         driver.call([&] { outcome = check_lots(definitive, file().string()); });
         EXPECT_EQ(outcome, PrintOutcome::Completed);
-        return tab_lines(read_file(file()));
+        return split_trimmed_tab_separated(read_file(file()));
     }
 
     DBLORecord lot(std::int32_t number) {

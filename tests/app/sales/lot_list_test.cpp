@@ -68,7 +68,7 @@ protected:
         PrintOutcome outcome = PrintOutcome::Refused;
         driver.call([&] { outcome = list_lots(options, program_folder(), file().string()); });
         EXPECT_EQ(outcome, PrintOutcome::Completed);
-        return tab_lines(read_file(file()));
+        return split_trimmed_tab_separated(read_file(file()));
     }
 
     /// The identifiers in the order the lines give them.
@@ -104,7 +104,7 @@ TEST_F(LotListProgram, TheExtendedFileTakesTheDeliveryNoteOfThatNumberAndDay) {
     ASSERT_EQ(made.size(), 1U);
     const std::string text = read_file(made[0]);
     std::filesystem::remove(made[0]);
-    const auto lines = tab_lines(text);
+    const auto lines = split_trimmed_tab_separated(text);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].size(), 21U);
     EXPECT_EQ(lines[0][17], "Localita dest.'");
@@ -135,7 +135,8 @@ TEST_F(LotListProgram, AnExtendedFileThatCannotBeWrittenIsToldAndLeavesNothing) 
     EXPECT_THAT(driver.alert()->text, HasSubstr("non è stato scritto"));
     driver.answer(driver.alert()->buttons.front());
     EXPECT_FALSE(std::filesystem::exists("/proc/no-such-folder"));
-    EXPECT_THAT(identifiers(tab_lines(read_file(file()))), ElementsAre("L1", "L2")) << "the list itself prints";
+    EXPECT_THAT(identifiers(split_trimmed_tab_separated(read_file(file()))), ElementsAre("L1", "L2"))
+        << "the list itself prints";
 }
 
 TEST_F(LotListProgram, ADeliveryNoteIsFoundByItsNumberAndDayOnly) {
@@ -168,18 +169,18 @@ TEST_F(LotListProgram, AnArticlesLotsAreThoseInStockWithTheirTotals) {
     PrintOutcome outcome = PrintOutcome::Refused;
     driver.call([&] { outcome = list_article_lots(Text<16>("A1"), 16, file().string()); });
     ASSERT_EQ(outcome, PrintOutcome::Completed);
-    const auto lines = tab_lines(read_file(file()));
+    const auto lines = split_trimmed_tab_separated(read_file(file()));
     EXPECT_THAT(identifiers(lines), ElementsAre("L1"));
     EXPECT_THAT(lines_with(lines, "L1")[0], IsSupersetOf({"10,00", "4,00", "6,00"}));
     driver.call([&] { outcome = list_article_lots(Text<16>("B9"), 16, file().string()); });
-    EXPECT_TRUE(identifiers(tab_lines(read_file(file()))).empty());
+    EXPECT_TRUE(identifiers(split_trimmed_tab_separated(read_file(file()))).empty());
 }
 
 TEST_F(LotListProgram, TheCardRunsTheBalanceThroughTheLoadsAndUnloads) {
     PrintOutcome outcome = PrintOutcome::Refused;
     driver.call([&] { outcome = print_lot_card(l1, file().string()); });
     ASSERT_EQ(outcome, PrintOutcome::Completed);
-    const auto lines = tab_lines(read_file(file()));
+    const auto lines = split_trimmed_tab_separated(read_file(file()));
     const auto sale = lines_with(lines, "C00001");
     ASSERT_EQ(sale.size(), 1U);
     EXPECT_THAT(sale[0], IsSupersetOf({"15", "4,00", "6,00"}));

@@ -8,6 +8,7 @@
 #include "records/warehouse/lots.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
+#include "tests/app/support/tab_separated.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/testing.h"
@@ -22,28 +23,6 @@ inline std::filesystem::path report_folder() {
     std::string path;
     must(native_path(program_folder(), path));
     return path;
-}
-
-inline std::string trimmed_field(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-/// The fields of each line of a tab-separated text, without their padding; lines end with CR LF.
-inline std::vector<std::vector<std::string>> tab_lines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line, '\r');) {
-        if (!line.empty() && line.front() == '\n')
-            line.erase(0, 1);
-        std::vector<std::string> fields;
-        std::istringstream parts(line);
-        for (std::string field; std::getline(parts, field, '\t');)
-            fields.push_back(trimmed_field(field));
-        if (!fields.empty())
-            lines.push_back(fields);
-    }
-    return lines;
 }
 
 /// The lines that hold the value as one of their fields.

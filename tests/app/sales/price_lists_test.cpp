@@ -9,6 +9,7 @@
 #include "records/warehouse/dbmg.h"
 #include "tests/app/support/first_start.h"
 #include "tests/app/support/preset_start.h"
+#include "tests/app/support/tab_separated.h"
 #include "tests/database/support/general_entries.h"
 #include "tests/database/support/test_database.h"
 #include "tests/support/sandbox.h"
@@ -28,28 +29,6 @@ std::filesystem::path data_folder() {
     std::string path;
     must(native_path(program_folder(), path));
     return path;
-}
-
-std::string without_blanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-/// The fields of each line of the tab-separated print, without their padding.
-std::vector<std::vector<std::string>> lines_of(const std::string& text) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line, '\r');) {
-        if (!line.empty() && line.front() == '\n')
-            line.erase(0, 1);
-        std::vector<std::string> fields;
-        std::istringstream parts(line);
-        for (std::string field; std::getline(parts, field, '\t');)
-            fields.push_back(without_blanks(field));
-        if (!fields.empty())
-            lines.push_back(fields);
-    }
-    return lines;
 }
 
 AmountPair euros(std::string_view text) { return {{}, entry_amount(text)}; }
@@ -131,7 +110,7 @@ protected:
         PrintOutcome outcome = PrintOutcome::Refused;
         driver.call([&] { outcome = print_price_lists(options, {}, file().string()); });
         EXPECT_EQ(outcome, PrintOutcome::Completed);
-        return lines_of(read_file(file()));
+        return split_trimmed_tab_separated(read_file(file()));
     }
 
     /// The line of the article (or kit, or component) with that code.
@@ -193,7 +172,7 @@ TEST_F(PriceListProgram, AKitShowsTheTotalOfItsComponentsAndTheirSumWithVat) {
 
 TEST_F(PriceListProgram, ThePriceSheetShowsTheArticlesPricesAndItsPriceInEachList) {
     driver.call([&] { ASSERT_OK(print_article_prices(Text<16>("A1"), file().string())); });
-    const auto lines = lines_of(read_file(file()));
+    const auto lines = split_trimmed_tab_separated(read_file(file()));
     EXPECT_THAT(line_of(lines, "Listino del Fornitore"), IsSupersetOf({"8,00"}));
     EXPECT_THAT(line_of(lines, "Listino di Vendita"), IsSupersetOf({"10,00"}));
     EXPECT_THAT(line_of(lines, "Listino nr. 1"), IsSupersetOf({"Rivendita", "9,50"}));

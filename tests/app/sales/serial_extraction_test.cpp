@@ -126,9 +126,9 @@ TEST_F(SerialExtractionProgram, OnlyTheSetCustomersLotsOfTheArticleInThePeriodAr
     EXPECT_EQ(fields[4], "") << "no invoice date";
     EXPECT_EQ(fields[5], "C00001");
     EXPECT_EQ(fields[6].size(), 40U);
-    EXPECT_EQ(trimmed_field(fields[6]), "Societ\xE0 Uno") << "in Windows-1252";
-    EXPECT_EQ(trimmed_field(fields[8]), "Cantiere  Due");
-    EXPECT_EQ(trimmed_field(fields[9]), "S1");
+    EXPECT_EQ(trimmed_cell(fields[6]), "Societ\xE0 Uno") << "in Windows-1252";
+    EXPECT_EQ(trimmed_cell(fields[8]), "Cantiere  Due");
+    EXPECT_EQ(trimmed_cell(fields[9]), "S1");
 }
 
 TEST_F(SerialExtractionProgram, AFileThatCannotBeWrittenIsToldAndLeavesNothing) {

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <utility>
 
-std::vector<TabSeparatedLine> read_tab_separated(const std::filesystem::path& path) {
+std::vector<TabSeparatedLine> split_tab_separated(std::string_view text) {
     std::vector<TabSeparatedLine> lines;
-    std::istringstream stream(read_file(path));
+    std::istringstream stream{std::string(text)};
     for (std::string line; std::getline(stream, line, '\r');) {
         if (!line.empty() && line.front() == '\n')
             line.erase(0, 1);
@@ -22,14 +22,22 @@ std::vector<TabSeparatedLine> read_tab_separated(const std::filesystem::path& pa
     return lines;
 }
 
+std::vector<TabSeparatedLine> read_tab_separated(const std::filesystem::path& path) {
+    return split_tab_separated(read_file(path));
+}
+
+std::vector<TabSeparatedLine> read_trimmed_tab_separated(const std::filesystem::path& path) {
+    return split_trimmed_tab_separated(read_file(path));
+}
+
 std::string trimmed_cell(std::string cell) {
     cell.erase(0, cell.find_first_not_of(' '));
     cell.erase(cell.find_last_not_of(' ') + 1);
     return cell;
 }
 
-std::vector<TabSeparatedLine> read_trimmed_tab_separated(const std::filesystem::path& path) {
-    std::vector<TabSeparatedLine> lines = read_tab_separated(path);
+std::vector<TabSeparatedLine> split_trimmed_tab_separated(std::string_view text) {
+    std::vector<TabSeparatedLine> lines = split_tab_separated(text);
     for (TabSeparatedLine& line : lines)
         for (std::string& cell : line)
             cell = trimmed_cell(std::move(cell));
