@@ -38,3 +38,31 @@ ErrorCode commit_global_discount(FormView& head, FourCharCode field,
     take(taken);
     return rerender ? ErrorCode(field_answer::rerender) : ok;
 }
+
+std::optional<DBCFRecord> find_party(const Text<6>& code) {
+    return db::find_coded<DBCFRecord>(PartyKey::by_code, code);
+}
+
+void blank_fields(FormView& head, std::span<const FourCharCode> fields) {
+    for (const FourCharCode field : fields)
+        (void)FMSetFieldAndUpdate(head, field, nullptr);
+}
+
+void show_party_address(FormView& head, const AddressFields& fields, const DBCFRecord& party) {
+    show(head, fields.name, party.name);
+    show(head, fields.name_2, party.name_2);
+    show(head, fields.address, party.address);
+    show(head, fields.town, party.town);
+    show(head, fields.postcode, party.postcode);
+    show(head, fields.province, party.province);
+}
+
+void show_delivery_address(FormView& head, const AddressFields& fields, const DBCFRecord& party) {
+    const bool delivery = !party.destination_name.is_blank();
+    show(head, fields.name, delivery ? party.destination_name : party.name);
+    show(head, fields.name_2, delivery ? party.destination_name_2 : party.name_2);
+    show(head, fields.address, delivery ? party.destination_address : party.address);
+    show(head, fields.town, delivery ? party.destination_town : party.town);
+    show(head, fields.postcode, delivery ? party.destination_postcode : party.postcode);
+    show(head, fields.province, delivery ? party.destination_province : party.province);
+}

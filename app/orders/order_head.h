@@ -5,12 +5,15 @@
 #include "framework/runtime/error.h"
 #include "framework/runtime/four_char_code.h"
 #include "framework/ui/forms/form_view.h"
+#include "records/ledger/dbcf.h"
 #include "records/orders/dbor.h"
 #include "records/rules/company_rules.h"
 #include "records/tables/tbtd.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 
 /// The number that the next order of the type would get in the session's year, from its own counter or the one it
 /// shares: only a proposal, since the number is the type's once the order is confirmed.
@@ -34,3 +37,19 @@ ErrorCode commit_transport_mark(TransportBy& by, const FormView& head, const Tra
 /// when it reads otherwise, and the answer is then field_answer::rerender. A faulty expression gives its failure.
 ErrorCode commit_global_discount(FormView& head, FourCharCode field,
                                  const std::function<void(const DiscountText&)>& take);
+
+/// The customer or supplier of the code; none for a blank code, a missing one or a failed lookup, which is reported.
+std::optional<DBCFRecord> find_party(const Text<6>& code);
+
+/// Empties the head's fields.
+void blank_fields(FormView& head, std::span<const FourCharCode> fields);
+
+/// Where a head page shows a party's name and address.
+struct AddressFields {
+    FourCharCode name, name_2, address, town, postcode, province;
+};
+
+/// The party's name and address in the page's fields for them.
+void show_party_address(FormView& head, const AddressFields& fields, const DBCFRecord& party);
+/// The place of delivery from a customer: its delivery address when it has one, else its name and address.
+void show_delivery_address(FormView& head, const AddressFields& fields, const DBCFRecord& party);

@@ -42,8 +42,10 @@ constexpr FourCharCode orders = "DBOR"_cc;
 
 constexpr std::array<FourCharCode, 7> customer_fields = {"ORDY"_cc, "ORDS"_cc, "ORIN"_cc, "ORLO"_cc,
                                                          "ORCP"_cc, "ORPR"_cc, "ORPI"_cc};
-constexpr std::array<FourCharCode, 6> delivery_fields = {"ORRD"_cc, "ORRX"_cc, "ORID"_cc,
-                                                         "ORLD"_cc, "ORCD"_cc, "ORPD"_cc};
+constexpr AddressFields customer_address{"ORDY"_cc, "ORDS"_cc, "ORIN"_cc, "ORLO"_cc, "ORCP"_cc, "ORPR"_cc};
+constexpr AddressFields delivery{"ORRD"_cc, "ORRX"_cc, "ORID"_cc, "ORLD"_cc, "ORCD"_cc, "ORPD"_cc};
+constexpr std::array<FourCharCode, 6> delivery_fields = {delivery.name, delivery.name_2,   delivery.address,
+                                                         delivery.town, delivery.postcode, delivery.province};
 /// The customer edition's references of the place of delivery.
 constexpr std::array<FourCharCode, 4> delivery_references = {"ORA1"_cc, "ORTK"_cc, "ORNO"_cc, "ORA2"_cc};
 
@@ -51,31 +53,10 @@ bool is_customer_edition() { return (program_prefs().client_flags.get() & custom
 
 bool status_checks(SalesCheckFlags flag) { return has(session().status.sales_checks.get(), flag); }
 
-std::optional<DBCFRecord> find_party(const Text<6>& code) {
-    return code.is_blank() ? std::nullopt : db::find_coded<DBCFRecord>(PartyKey::by_code, code);
-}
-
-template <std::size_t N>
-void blank_fields(FormView& head, const std::array<FourCharCode, N>& fields) {
-    for (const FourCharCode field : fields)
-        (void)FMSetFieldAndUpdate(head, field, nullptr);
-}
-
 AmountPair pair_sum(const CompanyRules& rules, const AmountPair& a, const AmountPair& b) {
     AmountPair sum = a;
     add_amount_pair(rules, b, sum);
     return sum;
-}
-
-/// The place of delivery from a customer: its delivery address when it has one, else its name and address.
-void show_delivery(FormView& head, const DBCFRecord& party) {
-    const bool delivery = !party.destination_name.is_blank();
-    show(head, "ORRD"_cc, delivery ? party.destination_name : party.name);
-    show(head, "ORRX"_cc, delivery ? party.destination_name_2 : party.name_2);
-    show(head, "ORID"_cc, delivery ? party.destination_address : party.address);
-    show(head, "ORLD"_cc, delivery ? party.destination_town : party.town);
-    show(head, "ORCD"_cc, delivery ? party.destination_postcode : party.postcode);
-    show(head, "ORPD"_cc, delivery ? party.destination_province : party.province);
 }
 
 /// The warehouse causal's warehouses, deposit titles, transport reason and "to invoice" mark. With a proposed
@@ -172,12 +153,7 @@ ErrorCode customer_chosen(CustomerOrderWindowState& state, FormView& head) {
     const DBCFRecord& customer = *found;
     const bool agent_of_delivery = status_checks(SalesCheckFlags::AgentOfDestination);
     remember_order_customer_exemption(state, customer);
-    show(head, "ORDY"_cc, customer.name);
-    show(head, "ORDS"_cc, customer.name_2);
-    show(head, "ORIN"_cc, customer.address);
-    show(head, "ORLO"_cc, customer.town);
-    show(head, "ORCP"_cc, customer.postcode);
-    show(head, "ORPR"_cc, customer.province);
+    show_party_address(head, customer_address, customer);
     show(head, "ORPI"_cc, customer.vat_number);
     if (!agent_of_delivery)
         show(head, "ORAG"_cc, customer.agent);
@@ -210,7 +186,7 @@ ErrorCode customer_chosen(CustomerOrderWindowState& state, FormView& head) {
         show(head, "ORKD"_cc, customer.code);
         if (agent_of_delivery)
             show(head, "ORAG"_cc, customer.agent);
-        show_delivery(head, customer);
+        show_delivery_address(head, delivery, customer);
     }
     sum_order_expenses(state);
     // The customer's discount reaches the rows' net prices as well as the totals.
@@ -242,7 +218,7 @@ ErrorCode delivery_chosen(FormView& head) {
     const std::optional<DBCFRecord> party = find_party(code);
     if (!party)
         return ok;
-    show_delivery(head, *party);
+    show_delivery_address(head, delivery, *party);
     if (status_checks(SalesCheckFlags::AgentOfDestination))
         show(head, "ORAG"_cc, party->agent);
     if (is_customer_edition()) {

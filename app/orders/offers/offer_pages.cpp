@@ -39,35 +39,17 @@ constexpr FourCharCode offers = "DBOF"_cc;
 
 constexpr std::array<FourCharCode, 7> customer_fields = {"OFDY"_cc, "OFDS"_cc, "OFIN"_cc, "OFLO"_cc,
                                                          "OFCP"_cc, "OFPR"_cc, "OFPI"_cc};
-constexpr std::array<FourCharCode, 6> destination_fields = {"OFRD"_cc, "OFRX"_cc, "OFID"_cc,
-                                                            "OFLD"_cc, "OFCD"_cc, "OFPD"_cc};
+constexpr AddressFields customer_address{"OFDY"_cc, "OFDS"_cc, "OFIN"_cc, "OFLO"_cc, "OFCP"_cc, "OFPR"_cc};
+constexpr AddressFields destination{"OFRD"_cc, "OFRX"_cc, "OFID"_cc, "OFLD"_cc, "OFCD"_cc, "OFPD"_cc};
+constexpr std::array<FourCharCode, 6> destination_fields = {destination.name,     destination.name_2,
+                                                            destination.address,  destination.town,
+                                                            destination.postcode, destination.province};
 
 /// Who carries the goods is marked by the sender's and the recipient's "X" or by a carrier's text; "Modalità di invio"
 /// is only how the offer is sent, and keeps its text.
 constexpr TransportMarkFields transport_marks{"OFMX"_cc, "OFTD"_cc, "OFVT"_cc, "OFV2"_cc};
 
-template <std::size_t N>
-void blank_fields(FormView& head, const std::array<FourCharCode, N>& fields) {
-    for (const FourCharCode field : fields)
-        (void)FMSetFieldAndUpdate(head, field, nullptr);
-}
-
-std::optional<DBCFRecord> find_party(const Text<6>& code) {
-    return code.is_blank() ? std::nullopt : db::find_coded<DBCFRecord>(PartyKey::by_code, code);
-}
-
 // The head page
-
-/// The destination from a customer: its delivery address when it has one, else its name and address.
-void show_destination(FormView& head, const DBCFRecord& party) {
-    const bool delivery = !party.destination_name.is_blank();
-    show(head, "OFRD"_cc, delivery ? party.destination_name : party.name);
-    show(head, "OFRX"_cc, delivery ? party.destination_name_2 : party.name_2);
-    show(head, "OFID"_cc, delivery ? party.destination_address : party.address);
-    show(head, "OFLD"_cc, delivery ? party.destination_town : party.town);
-    show(head, "OFCD"_cc, delivery ? party.destination_postcode : party.postcode);
-    show(head, "OFPD"_cc, delivery ? party.destination_province : party.province);
-}
 
 /// Where the letter goes: the customer's correspondence address when it has one, else its name and address.
 void show_correspondence(FormView& head, const DBCFRecord& party) {
@@ -116,12 +98,7 @@ ErrorCode customer_chosen(OfferWindowState& state, FormView& head) {
     if (!found)
         return ok;
     const DBCFRecord& customer = *found;
-    show(head, "OFDY"_cc, customer.name);
-    show(head, "OFDS"_cc, customer.name_2);
-    show(head, "OFIN"_cc, customer.address);
-    show(head, "OFLO"_cc, customer.town);
-    show(head, "OFCP"_cc, customer.postcode);
-    show(head, "OFPR"_cc, customer.province);
+    show_party_address(head, customer_address, customer);
     show(head, "OFPI"_cc, customer.vat_number);
     show(head, "OFAG"_cc, customer.agent);
     show(head, "OFPG"_cc, customer.payment_term);
@@ -143,7 +120,7 @@ ErrorCode customer_chosen(OfferWindowState& state, FormView& head) {
     show_correspondence(head, customer);
     if (shown<Text<6>>(head, "OFKD"_cc).is_blank()) {
         show(head, "OFKD"_cc, customer.code);
-        show_destination(head, customer);
+        show_delivery_address(head, destination, customer);
     }
     show(head, "OFMT"_cc, customer.transport_mode);
     sum_offer_expenses(state);
@@ -159,12 +136,7 @@ ErrorCode destination_chosen(FormView& head) {
     }
     // A code that no customer has fills nothing, as the lookup of a customer does.
     if (const std::optional<DBCFRecord> party = find_party(code)) {
-        show(head, "OFRD"_cc, party->name);
-        show(head, "OFRX"_cc, party->name_2);
-        show(head, "OFID"_cc, party->address);
-        show(head, "OFLD"_cc, party->town);
-        show(head, "OFCD"_cc, party->postcode);
-        show(head, "OFPD"_cc, party->province);
+        show_party_address(head, destination, *party);
     }
     return ok;
 }

@@ -40,31 +40,9 @@ constexpr std::array<FourCharCode, 7> invoicing_fields = {"AQFY"_cc, "AQFS"_cc, 
 constexpr std::array<FourCharCode, 6> delivery_fields = {"AQRD"_cc, "AQRX"_cc, "AQID"_cc,
                                                          "AQLD"_cc, "AQCD"_cc, "AQPD"_cc};
 
-std::optional<DBCFRecord> find_party(const Text<6>& code) {
-    return db::find_coded<DBCFRecord>(PartyKey::by_code, code);
-}
-
-template <std::size_t N>
-void blank_fields(FormView& head, const std::array<FourCharCode, N>& fields) {
-    for (const FourCharCode field : fields)
-        (void)FMSetFieldAndUpdate(head, field, nullptr);
-}
-
-/// A party's name and address as the page's group for it shows them.
-struct AddressFields {
-    FourCharCode name, name_2, address, town, postcode, province;
-};
+constexpr AddressFields supplier_address{"AQDY"_cc, "AQDS"_cc, "AQIN"_cc, "AQLO"_cc, "AQCP"_cc, "AQPR"_cc};
 constexpr AddressFields invoicing_address{"AQFY"_cc, "AQFS"_cc, "AQFI"_cc, "AQFO"_cc, "AQFC"_cc, "AQFP"_cc};
 constexpr AddressFields delivery_address{"AQRD"_cc, "AQRX"_cc, "AQID"_cc, "AQLD"_cc, "AQCD"_cc, "AQPD"_cc};
-
-void show_party_address(FormView& head, const AddressFields& fields, const DBCFRecord& party) {
-    show(head, fields.name, party.name);
-    show(head, fields.name_2, party.name_2);
-    show(head, fields.address, party.address);
-    show(head, fields.town, party.town);
-    show(head, fields.postcode, party.postcode);
-    show(head, fields.province, party.province);
-}
 
 /// The company's own name and address, as the party to invoice and, unless it has a delivery address of its own,
 /// as the place of delivery.
@@ -174,12 +152,7 @@ ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
         return ok;
     const DBCFRecord& supplier = *found;
     remember_supplier_vat_code(state, supplier);
-    show(head, "AQDY"_cc, supplier.name);
-    show(head, "AQDS"_cc, supplier.name_2);
-    show(head, "AQIN"_cc, supplier.address);
-    show(head, "AQLO"_cc, supplier.town);
-    show(head, "AQCP"_cc, supplier.postcode);
-    show(head, "AQPR"_cc, supplier.province);
+    show_party_address(head, supplier_address, supplier);
     show(head, "AQPI"_cc, supplier.vat_number);
     show(head, "AQPG"_cc, supplier.payment_term);
     show(head, "AQCB"_cc, supplier.bank);
