@@ -11,6 +11,7 @@
 #include "database/database.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
+#include "framework/ui/shell/event_loop.h"
 #include "records/ledger/dbef.h"
 #include "records/ledger/dbpa.h"
 #include "records/orders/dbor.h"
@@ -261,8 +262,10 @@ ErrorCode Authorisations::list_documents(ReportPrint& print, std::int32_t& count
         if (!selected(candidate))
             continue;
         const DBCFRecord* customer = customers_(document.customer);
-        if (customer == nullptr)
+        if (customer == nullptr) {
+            SHBeep();
             continue;
+        }
         if (!match_record_filter(DBDFRecord::archive_code, bytes_of(document), conditions_) ||
             !match_record_filter(DBCFRecord::archive_code, bytes_of(*customer), conditions_))
             continue;
@@ -301,11 +304,13 @@ PrintOutcome Authorisations::run(const std::string& tab_separated_file) {
         {.report = authorisation_code, .total = std::max(1, total), .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
+    // Each kind has its heading; the headings share their fields.
+    const FourCharCode heading = orders && documents ? "HDA2"_cc : orders ? "HDAO"_cc : "HDAD"_cc;
+    PMSetLayoutBands(print.layout(), heading, keep_band, documents && !orders ? "RDAD"_cc : "RDAO"_cc, -1);
     bands::dfda::Hdao header{};
-    header.kind = Text<26>(program_text(orders && documents ? "DFKE"_cc : orders ? "DFKO"_cc : "DFKF"_cc));
     header.state = Text<18>(program_text(options_.authorised && !options_.waiting ? "DFSA"_cc : "DFST"_cc));
     header.day = DTToday();
-    print.header(header);
+    print.header(heading, header);
     std::int32_t counter = 0;
     ErrorCode listed = orders ? list_orders(print, counter) : ok;
     if (documents && listed.succeeded())
@@ -328,7 +333,8 @@ PrintOutcome over_credit_list(const OverCreditOptions& options, ByteView conditi
     if (!print.started())
         return print.outcome();
     bands::lcff::Hcff header{};
-    header.threshold = options.threshold;
+    // The list compares in the currency of the selected year; the heading shows the threshold in it.
+    header.threshold = half_of(options.threshold, get_selected_year_currency(rules));
     print.header(header);
     CustomerCausals causals;
     db::Scan<DBCFRecord> customers(PartyKey::by_code);
