@@ -56,6 +56,8 @@ TEST_F(Workstations, TheListShowsThisWorkstationAndAskingOneWaitsForARow) {
     window.select_row("LIST", 1);
     EXPECT_TRUE(window.is_enabled("Richiedi Chiusura"));
     EXPECT_TRUE(window.is_enabled("Inizia Log"));
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/workstations.png").string(), window.window());
     // The minutes keep the focus, and take it back after a button.
     window.press("Aggiorna");
     EXPECT_EQ(window.focus(), "FM01");
