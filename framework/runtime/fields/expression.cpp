@@ -29,6 +29,10 @@ ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) {
         return;
     }
     kind_ = kind == FieldType::Decimal ? FieldType::Decimal : FieldType::Integer;
+    if (kind_ == FieldType::Decimal && field.type == FieldType::Decimal && field.bytes.size() == sizeof number_) {
+        std::ranges::copy(field.bytes, writable_bytes_of(number_).begin());
+        return;
+    }
     if (FVConvertValue(field, {writable_bytes_of(number_), kind_}).failed())
         number_ = 0;
 }
@@ -67,8 +71,13 @@ ExpressionValue EXPeek(ExpressionMachine& machine, std::size_t n) {
 }
 
 ErrorCode EXStoreTopToField(ExpressionMachine& machine, FieldRef field) {
-    const ExpressionValue top = EXPeek(machine, 0);
+    if (!require(machine, machine.depth > 0, ER_STACK_UNDERFLOW))
+        return machine.fault;
     TRY(machine.fault);
+    // An amount into an amount is a copy of its bytes.
+    const ExpressionValue& top = machine.stack[machine.depth - 1];
+    if (top.kind() == FieldType::Decimal && field.type == FieldType::Decimal && field.bytes.size() == sizeof(Amount))
+        return FVSetFieldBytes(top.field().bytes, field).failed() ? ER_PARAM : ok;
     return FVConvertValue(top.field(), field);
 }
 

@@ -82,7 +82,9 @@ private:
     }
 
     ExpressionRequest take_variable(Selector selector, std::uint8_t operand) {
+        const auto at = static_cast<std::uint32_t>(position_);
         ExpressionRequest request{selector, take_code()};
+        request.at = at;
         for (int step = 0; step < (operand & operand_variant_bits); ++step)
             request.path.append(take_code());
         return request;
