@@ -29,8 +29,11 @@ ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) {
         return;
     }
     kind_ = kind == FieldType::Decimal ? FieldType::Decimal : FieldType::Integer;
-    if (kind_ == FieldType::Decimal && field.type == FieldType::Decimal && field.bytes.size() == sizeof number_) {
-        std::ranges::copy(field.bytes, writable_bytes_of(number_).begin());
+    // An amount or a quantity is only resized.
+    if (kind_ == FieldType::Decimal && field.type == FieldType::Decimal &&
+        DecimalView::is_valid_size(field.bytes.size())) {
+        if (DNResize(DecimalView(field.bytes), DecimalRef(writable_bytes_of(number_))).failed())
+            number_ = 0;
         return;
     }
     if (FVConvertValue(field, {writable_bytes_of(number_), kind_}).failed())
@@ -74,10 +77,17 @@ ErrorCode EXStoreTopToField(ExpressionMachine& machine, FieldRef field) {
     if (!require(machine, machine.depth > 0, ER_STACK_UNDERFLOW))
         return machine.fault;
     TRY(machine.fault);
-    // An amount into an amount is a copy of its bytes.
+    // An amount into an amount or a quantity is only resized, and a value that does not fit leaves the field alone.
     const ExpressionValue& top = machine.stack[machine.depth - 1];
-    if (top.kind() == FieldType::Decimal && field.type == FieldType::Decimal && field.bytes.size() == sizeof(Amount))
-        return FVSetFieldBytes(top.field().bytes, field).failed() ? ER_PARAM : ok;
+    if (top.kind() == FieldType::Decimal && field.type == FieldType::Decimal &&
+        DecimalView::is_valid_size(field.bytes.size())) {
+        std::array<std::uint8_t, 16> room{};
+        const ByteSpan resized = ByteSpan(room).first(field.bytes.size());
+        if (DNResize(DecimalView(top.field().bytes), DecimalRef(resized)).failed())
+            return ER_VALUE_TOO_LARGE;
+        std::ranges::copy(resized, field.bytes.begin());
+        return ok;
+    }
     return FVConvertValue(top.field(), field);
 }
 
