@@ -226,17 +226,23 @@ ErrorCode PMRunExpression(PrintContext& job, PrintBand& band, const PrintItem& i
     // A replay shows what was printed; its expressions ran when the page was.
     if (job.has(JobFlag::ReplayCopy) || item.program.empty())
         return ok;
-    ErrorCode failure = ok;
-    ProgramBindings& bindings = bindings_for(job, band, item);
-    const auto callback = [&](ExpressionMachine& machine, const ExpressionRequest& request) {
+    struct Run {
+        PrintContext& job;
+        PrintBand& band;
+        ProgramBindings& bindings;
+        ErrorCode failure = ok;
+    } run{job, band, bindings_for(job, band, item)};
+    // One pointer, which the callback holds without allocating.
+    const auto callback = [state = &run](ExpressionMachine& machine, const ExpressionRequest& request) {
         switch (request.selector) {
             case ExpressionRequest::Selector::PushVariable:
-                push_binding(machine, binding_of(job, band, bindings, request));
+                push_binding(machine, binding_of(state->job, state->band, state->bindings, request));
                 return;
             case ExpressionRequest::Selector::StoreVariable: {
-                const ErrorCode stored = store_binding(machine, binding_of(job, band, bindings, request));
-                if (stored.failed() && failure.succeeded())
-                    failure = stored;
+                const ErrorCode stored =
+                    store_binding(machine, binding_of(state->job, state->band, state->bindings, request));
+                if (stored.failed() && state->failure.succeeded())
+                    state->failure = stored;
                 return;
             }
             case ExpressionRequest::Selector::CallFunction:
@@ -247,5 +253,5 @@ ErrorCode PMRunExpression(PrintContext& job, PrintBand& band, const PrintItem& i
         }
     };
     TRY(EXRunProgram(item.program, nullptr, callback));
-    return failure;
+    return run.failure;
 }
