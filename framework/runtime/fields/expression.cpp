@@ -32,7 +32,9 @@ ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) {
     // An amount or a quantity is only resized.
     if (kind_ == FieldType::Decimal && field.type == FieldType::Decimal &&
         DecimalView::is_valid_size(field.bytes.size())) {
-        if (DNResize(DecimalView(field.bytes), DecimalRef(writable_bytes_of(number_))).failed())
+        if (field.bytes.size() == sizeof number_)
+            std::ranges::copy(field.bytes, writable_bytes_of(number_).begin());
+        else if (DNResize(DecimalView(field.bytes), DecimalRef(writable_bytes_of(number_))).failed())
             number_ = 0;
         return;
     }
@@ -81,6 +83,11 @@ ErrorCode EXStoreTopToField(ExpressionMachine& machine, FieldRef field) {
     const ExpressionValue& top = machine.stack[machine.depth - 1];
     if (top.kind() == FieldType::Decimal && field.type == FieldType::Decimal &&
         DecimalView::is_valid_size(field.bytes.size())) {
+        const ByteView bytes = top.field().bytes;
+        if (field.bytes.size() == bytes.size()) {
+            std::ranges::copy(bytes, field.bytes.begin());
+            return ok;
+        }
         std::array<std::uint8_t, 16> room{};
         const ByteSpan resized = ByteSpan(room).first(field.bytes.size());
         if (DNResize(DecimalView(top.field().bytes), DecimalRef(resized)).failed())
