@@ -30,6 +30,22 @@ inline constexpr ErrorCode ER_LAYOUT_DAMAGED = ER_BAD_OBJECT;
 inline Rect to_rect(const StoredRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 inline StoredRect to_stored_rect(const Rect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
+struct ProgramBindings;
+
+/// What an expression's variables were found to be, kept by the engine between the runs of its program. A copy of the
+/// item starts without them.
+class ProgramBindingsSlot {
+public:
+    ProgramBindingsSlot() = default;
+    ProgramBindingsSlot(const ProgramBindingsSlot&) {}
+    ProgramBindingsSlot& operator=(const ProgramBindingsSlot&) {
+        bindings.reset();
+        return *this;
+    }
+
+    std::shared_ptr<ProgramBindings> bindings;
+};
+
 struct PrintItem {
     ItemKind kind() const;
     bool is_field() const;
@@ -52,6 +68,7 @@ struct PrintItem {
     FieldExtra extras = FieldExtra::None;
     std::optional<FieldLink> link;
     FourCharCode text_list = FourCharCode::None;
+    mutable ProgramBindingsSlot bindings;
 };
 
 struct PrintBand {

@@ -5,6 +5,9 @@
 #include "framework/runtime/fields/expression.h"
 #include "framework/runtime/fields/field_value.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 inline constexpr std::size_t print_text_length = 150;
@@ -12,7 +15,7 @@ inline constexpr std::size_t print_text_length = 150;
 /// A variable of the job, by its name: `__P0`, `__G3`, `__S1`, `__RC`, `__CS`, `___A`.
 class JobVariable {
 public:
-    JobVariable(PrintContext& job, FourCharCode name) : job_(job) {
+    JobVariable(PrintContext& job, FourCharCode name) {
         const std::string text = code_to_text(name);
         if (!text.starts_with("__"))
             return;
@@ -70,7 +73,6 @@ public:
     }
 
 private:
-    PrintContext& job_;
     Amount* total_ = nullptr;
     std::string* text_ = nullptr;
     std::int32_t* integer_ = nullptr;
@@ -84,9 +86,124 @@ PrintBand* band_named(PrintContext& job, PrintBand& current, FourCharCode name) 
     return job.layout != nullptr ? job.layout->find_band(name) : nullptr;
 }
 
-void push_field(ExpressionMachine& machine, PrintBand* band, const FieldPath& path) {
-    ConstFieldRef field;
-    if (band == nullptr || FVFieldRefPath(field, band->descriptor(), path).failed()) {
+/// The entry of the field, element or member that the path names. A number after a pair names one of its two amounts,
+/// which the band also has as an array of its own (`VEVA[1]` is `~VEV[1]`).
+ErrorCode find_entry(const PrintBand& band, const FieldPath& path, FormField& entry) {
+    TRY(FVFindFieldPath(band.fields, path, entry));
+    const std::span<const FieldKey> steps = path.steps();
+    if (steps.size() != 2 || entry.count != 1 || !steps.front().is_code())
+        return ok;
+    const std::string code = code_to_text(steps.front().code());
+    const FourCharCode halves = code_from_text("~" + code.substr(0, 3));
+    FormField pair_halves;
+    if (FVFindField(band.fields, halves, &pair_halves).failed() || pair_halves.count != 2 ||
+        pair_halves.offset != entry.offset || pair_halves.size * 2 != entry.size)
+        return ok;
+    return FVFindFieldPath(band.fields, {halves, steps[1]}, entry);
+}
+
+bool has_index_variable(const FieldPath& path) {
+    return std::ranges::any_of(path.steps(), [](FieldKey step) { return step.is_index_variable(); });
+}
+
+/// What one variable of a program stands for, found at its first use.
+struct Binding {
+    enum class Kind : std::uint8_t { Job, Field, FieldByPath, Missing };
+
+    Kind kind = Kind::Missing;
+    std::optional<JobVariable> variable;
+    PrintBand* band = nullptr;
+    /// A field's entry, when the path has no index variable; else found again at each use.
+    FormField entry{};
+    FieldPath path;
+};
+
+} // namespace
+
+/// The variables of a program as they were found in a job, by the place of each in the program. They hold while the
+/// job, its layout and the band stay the same.
+struct ProgramBindings {
+    const PrintContext* job = nullptr;
+    const PrintLayout* layout = nullptr;
+    const PrintBand* band = nullptr;
+    const PrintBand* bands = nullptr;
+    std::size_t band_count = 0;
+    /// By the place in the program: the binding's position from 1, or 0.
+    std::vector<std::uint16_t> binding_at;
+    std::vector<Binding> bindings;
+};
+
+namespace {
+
+ProgramBindings& bindings_for(PrintContext& job, PrintBand& band, const PrintItem& item) {
+    std::shared_ptr<ProgramBindings>& kept = item.bindings.bindings;
+    const PrintBand* const bands = job.layout != nullptr ? job.layout->bands.data() : nullptr;
+    const std::size_t band_count = job.layout != nullptr ? job.layout->bands.size() : 0;
+    if (!kept || kept->job != &job || kept->layout != job.layout || kept->band != &band || kept->bands != bands ||
+        kept->band_count != band_count || kept->binding_at.size() != item.program.size()) {
+        kept = std::make_shared<ProgramBindings>();
+        *kept = {.job = &job, .layout = job.layout, .band = &band, .bands = bands, .band_count = band_count};
+        kept->binding_at.assign(item.program.size(), 0);
+    }
+    return *kept;
+}
+
+Binding bind(PrintContext& job, PrintBand& band, const ExpressionRequest& request) {
+    Binding binding;
+    if (request.path.empty()) {
+        binding.kind = Binding::Kind::Job;
+        binding.variable.emplace(job, request.name);
+        return binding;
+    }
+    binding.band = band_named(job, band, request.name);
+    if (binding.band == nullptr)
+        return binding;
+    binding.path = request.path;
+    if (has_index_variable(request.path)) {
+        binding.kind = Binding::Kind::FieldByPath;
+        return binding;
+    }
+    if (find_entry(*binding.band, request.path, binding.entry).succeeded())
+        binding.kind = Binding::Kind::Field;
+    return binding;
+}
+
+const Binding& binding_of(PrintContext& job, PrintBand& band, ProgramBindings& bindings,
+                          const ExpressionRequest& request) {
+    std::uint16_t* const place = request.at < bindings.binding_at.size() ? &bindings.binding_at[request.at] : nullptr;
+    if (place != nullptr && *place != 0)
+        return bindings.bindings[*place - 1];
+    bindings.bindings.push_back(bind(job, band, request));
+    if (place != nullptr && bindings.bindings.size() <= std::numeric_limits<std::uint16_t>::max())
+        *place = static_cast<std::uint16_t>(bindings.bindings.size());
+    return bindings.bindings.back();
+}
+
+/// The bytes of the field in its band's record; false when it lies outside, or the band has no such field.
+bool field_of_binding(const Binding& binding, FieldRef& field) {
+    const FormField* entry = &binding.entry;
+    FormField found;
+    if (binding.kind == Binding::Kind::FieldByPath) {
+        if (find_entry(*binding.band, binding.path, found).failed())
+            return false;
+        entry = &found;
+    } else if (binding.kind != Binding::Kind::Field) {
+        return false;
+    }
+    ByteVector& record = binding.band->record;
+    if (std::size_t{entry->offset} + entry->size > record.size())
+        return false;
+    field = {ByteSpan(record.data() + entry->offset, entry->size), entry->type};
+    return true;
+}
+
+void push_binding(ExpressionMachine& machine, const Binding& binding) {
+    if (binding.kind == Binding::Kind::Job) {
+        binding.variable->push(machine);
+        return;
+    }
+    FieldRef field;
+    if (!field_of_binding(binding, field)) {
         EXPushInteger(machine, 0);
         return;
     }
@@ -96,11 +213,11 @@ void push_field(ExpressionMachine& machine, PrintBand* band, const FieldPath& pa
     EXPushField(machine, field, kind);
 }
 
-ErrorCode store_field(ExpressionMachine& machine, PrintBand* band, const FieldPath& path) {
+ErrorCode store_binding(ExpressionMachine& machine, const Binding& binding) {
+    if (binding.kind == Binding::Kind::Job)
+        return binding.variable->store(machine);
     FieldRef field;
-    if (band == nullptr || FVFieldRefPath(field, band->descriptor(), path).failed())
-        return ok;
-    return EXStoreTopToField(machine, field);
+    return field_of_binding(binding, field) ? EXStoreTopToField(machine, field) : ok;
 }
 
 } // namespace
@@ -109,21 +226,23 @@ ErrorCode PMRunExpression(PrintContext& job, PrintBand& band, const PrintItem& i
     // A replay shows what was printed; its expressions ran when the page was.
     if (job.has(JobFlag::ReplayCopy) || item.program.empty())
         return ok;
-    ErrorCode failure = ok;
-    const auto callback = [&](ExpressionMachine& machine, const ExpressionRequest& request) {
+    struct Run {
+        PrintContext& job;
+        PrintBand& band;
+        ProgramBindings& bindings;
+        ErrorCode failure = ok;
+    } run{job, band, bindings_for(job, band, item)};
+    // One pointer, which the callback holds without allocating.
+    const auto callback = [state = &run](ExpressionMachine& machine, const ExpressionRequest& request) {
         switch (request.selector) {
             case ExpressionRequest::Selector::PushVariable:
-                if (request.path.empty())
-                    JobVariable(job, request.name).push(machine);
-                else
-                    push_field(machine, band_named(job, band, request.name), request.path);
+                push_binding(machine, binding_of(state->job, state->band, state->bindings, request));
                 return;
             case ExpressionRequest::Selector::StoreVariable: {
-                const ErrorCode stored = request.path.empty()
-                                             ? JobVariable(job, request.name).store(machine)
-                                             : store_field(machine, band_named(job, band, request.name), request.path);
-                if (stored.failed() && failure.succeeded())
-                    failure = stored;
+                const ErrorCode stored =
+                    store_binding(machine, binding_of(state->job, state->band, state->bindings, request));
+                if (stored.failed() && state->failure.succeeded())
+                    state->failure = stored;
                 return;
             }
             case ExpressionRequest::Selector::CallFunction:
@@ -134,5 +253,5 @@ ErrorCode PMRunExpression(PrintContext& job, PrintBand& band, const PrintItem& i
         }
     };
     TRY(EXRunProgram(item.program, nullptr, callback));
-    return failure;
+    return run.failure;
 }

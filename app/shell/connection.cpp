@@ -212,7 +212,7 @@ std::int32_t client_library_callback(ClientNotice notice, int sub_code, std::int
             }
             break;
         case ClientNotice::CloseWorkBox: state.work_box.reset(); break;
-        case ClientNotice::ClientListChanged: shell_state().server_busy = true; break;
+        case ClientNotice::ClientListChanged: shell_state().workstations_changed = true; break;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/menus.h"
+#include "app/shell/repairs/repairs.h"
 #include "app/shell/session.h"
 #include "app/shell/session_area.h"
 #include "app/shell/status_window.h"
@@ -40,6 +41,9 @@ void refresh_menu_texts() {
         // The lots' archives serve only a company that keeps lots in its loads or unloads.
         MNEnableItems(*bar, session().status.lot_managed_in.get() != LotMovementFlags::None, {"DBLO"_cc, "DBML"_cc});
     }
+    // The supplier's site is offered under its own address.
+    if (const std::string site = supplier_web_site(); !site.empty())
+        (void)MNSetItemText(*bar, "HTTP"_cc, site);
     // Adding a company needs an open database.
     MNEnableItems(*bar, open, {"AGAZ"_cc});
 }

@@ -23,7 +23,7 @@ struct ShellState {
     /// The product code that the program and its databases share.
     std::uint32_t product_code = 77;
     /// The database has said that the list of connected workstations changed; that window reads it and clears it.
-    bool server_busy = false;
+    bool workstations_changed = false;
     /// The cursors over a border that moves across, such as a column's, and one that moves down; loaded at start.
     Cursor drag_across = Cursor::Arrow;
     Cursor drag_down = Cursor::Arrow;

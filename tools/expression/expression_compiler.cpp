@@ -159,6 +159,7 @@ private:
         if (!at_assignment())
             return disjunction();
         const VariableUse target = variable();
+        variables.back().stored = true;
         expect("=");
         return store(disjunction(), target.name, target.path);
     }

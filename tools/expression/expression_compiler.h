@@ -17,6 +17,7 @@ struct VariableUse {
     FourCharCode name; ///< For a field, its band; None for the current one.
     FieldPath path;    ///< Empty for a variable.
     std::size_t column;
+    bool stored = false; ///< The target of an assignment.
 };
 
 struct CompiledExpression {

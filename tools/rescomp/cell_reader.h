@@ -22,6 +22,14 @@ private:
         source::Location where;
         std::string variable;
         ByteVector program;
+        /// The field added up, and its halves for a pair.
+        std::array<FourCharCode, 2> fields;
+    };
+
+    /// A `compute` line: its cell, and the band's fields that it assigns.
+    struct Computed {
+        std::size_t cell;
+        std::vector<FourCharCode> fields;
     };
 
     int used_lines() const { return last_line_ + 1; }
@@ -80,6 +88,7 @@ private:
     std::vector<std::pair<std::int32_t, ByteVector>>& pictures_;
     CellBand band_;
     std::vector<PendingSum> sums_;
+    std::vector<Computed> computed_;
     std::vector<Taken> taken_;
     int line_ = 0;
     int last_line_ = -1;

@@ -403,6 +403,7 @@ void check_foreign_uses(const std::vector<CellBand>& bands) {
                 source::fail(use.where, "the layout has no band " + shown(use.band));
             if (use.field.is_code() && !other->has_entry(use.field.code()))
                 source::fail(use.where, "unknown field " + shown(use.field.code()) + " in the band " + shown(use.band));
+            check_pair_element(*other, use);
         }
 }
 

@@ -196,7 +196,8 @@ void CellReader::add_sum(const source::Location& where, const CellField& field, 
     if (sum.variable[0] == 'G')
         program = "__G" + digit + " = __G" + digit + " + " + operand + "; ";
     program += "__P" + digit + " = __P" + digit + " + " + operand;
-    sums_.push_back({where, "__" + sum.variable, compile_band_program(program, band_, where)});
+    sums_.push_back(
+        {where, "__" + sum.variable, compile_band_program(program, band_, where), {field.code, field.halves}});
 }
 
 void CellReader::read_sketch(const std::vector<source::Node>& lines) {

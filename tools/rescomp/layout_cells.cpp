@@ -5,6 +5,7 @@
 #include "tools/rescomp/data_blocks.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace rescomp {
 
@@ -33,14 +34,28 @@ CellBand CellReader::read() {
     for (const source::Node* node : source_.body)
         read_line(*node);
     // The totals add the band's values before anything prints, so that a total printed in the same band counts
-    // its own line.
-    std::vector<Cell> sums;
-    for (PendingSum& sum : sums_)
-        sums.push_back({.where = sum.where,
-                        .kind = CellKind::Expression,
-                        .name = sum.variable,
-                        .program = std::move(sum.program)});
-    band_.cells.insert(band_.cells.begin(), std::make_move_iterator(sums.begin()), std::make_move_iterator(sums.end()));
+    // its own line; a value that the band's own program works out is added once the last line that assigns it has run.
+    std::vector<std::vector<Cell>> after(band_.cells.size() + 1);
+    for (PendingSum& sum : sums_) {
+        std::size_t place = 0;
+        for (const Computed& computed : computed_)
+            if (std::ranges::any_of(sum.fields, [&](FourCharCode code) {
+                    return code != FourCharCode::None &&
+                           std::ranges::find(computed.fields, code) != computed.fields.end();
+                }))
+                place = computed.cell + 1;
+        after[place].push_back({.where = sum.where,
+                                .kind = CellKind::Expression,
+                                .name = sum.variable,
+                                .program = std::move(sum.program)});
+    }
+    std::vector<Cell> cells;
+    for (std::size_t index = 0; index <= band_.cells.size(); ++index) {
+        std::ranges::move(after[index], std::back_inserter(cells));
+        if (index < band_.cells.size())
+            cells.push_back(std::move(band_.cells[index]));
+    }
+    band_.cells = std::move(cells);
     if (source_.rule_below)
         add_rule(source_.where, used_lines());
     band_.lines = used_lines();
@@ -91,7 +106,9 @@ void CellReader::read_line(const source::Node& node) {
         line.word("compute");
         const std::string program = line.text("the program");
         line.finish();
-        add_expression(node.where, "compute", compile_band_program(program, band_, node.where));
+        Computed computed{.cell = band_.cells.size()};
+        add_expression(node.where, "compute", compile_band_program(program, band_, node.where, &computed.fields));
+        computed_.push_back(std::move(computed));
     } else if (keyword == "spacing") {
         line.word("spacing");
         Cell cell{.where = node.where, .kind = CellKind::Spacing};
@@ -298,10 +315,13 @@ CellBand read_cells(const LayoutSource& layout, const BandSource& band, const Ce
                     Compilation& compilation, std::vector<std::pair<std::int32_t, ByteVector>>& pictures) {
     CellBand cells = CellReader(layout, band, detail, compilation, pictures).read();
     // A program names fields of this band, or of another one by `BAND:FIELD`.
-    for (const CellBand::Use& use : cells.foreign_uses)
-        if (use.band == FourCharCode::None && use.field.is_code() && !cells.find(use.field.code()) &&
-            !cells.has_entry(use.field.code()))
+    for (const CellBand::Use& use : cells.foreign_uses) {
+        if (use.band != FourCharCode::None)
+            continue;
+        if (use.field.is_code() && !cells.find(use.field.code()) && !cells.has_entry(use.field.code()))
             source::fail(use.where, "unknown field " + shown(use.field.code()) + " in the band " + shown(band.code));
+        check_pair_element(cells, use);
+    }
     return cells;
 }
 

@@ -128,6 +128,7 @@ struct CellBand {
         source::Location where;
         FourCharCode band;
         FieldKey field;
+        std::optional<FieldKey> element; ///< The step after the field, if any.
     };
     std::vector<Use> foreign_uses;
 
@@ -136,6 +137,9 @@ struct CellBand {
     /// Whether the band's table has an entry of that code: a field, or the halves of a pair.
     bool has_entry(FourCharCode code) const;
 };
+
+/// Refuses an element of a pair other than its two halves, `PAIR[1]` and `PAIR[2]`.
+void check_pair_element(const CellBand& band, const CellBand::Use& use);
 
 /// Reads the lines of a band into cells. `detail` gives the columns that `under` names; null for the detail itself.
 CellBand read_cells(const LayoutSource& layout, const BandSource& band, const CellBand* detail,
@@ -156,7 +160,9 @@ int add_record_field(CellBand& band, CellField field, const std::string& member,
 /// not one.
 std::optional<recgen::Field> read_type_words(source::LineReader& line);
 
-/// A program of the expression language, with every name it uses checked against the band.
-ByteVector compile_band_program(const std::string& windows_1252, CellBand& band, const source::Location& where);
+/// A program of the expression language, with every name it uses checked against the band. `assigned` gets the
+/// codes of the band's own fields that it assigns.
+ByteVector compile_band_program(const std::string& windows_1252, CellBand& band, const source::Location& where,
+                                std::vector<FourCharCode>* assigned = nullptr);
 
 } // namespace rescomp

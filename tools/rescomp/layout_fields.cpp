@@ -157,7 +157,18 @@ int add_record_field(CellBand& band, CellField field, const std::string& member,
     return field.number;
 }
 
-ByteVector compile_band_program(const std::string& windows_1252, CellBand& band, const source::Location& where) {
+void check_pair_element(const CellBand& band, const CellBand::Use& use) {
+    if (!use.field.is_code() || !use.element || use.element->is_code() || use.element->is_index_variable())
+        return;
+    const CellField* field = band.find(use.field.code());
+    if (field == nullptr || !recgen::is_pair(field->type) || use.element->value() == 1 || use.element->value() == 2)
+        return;
+    source::fail(use.where, shown(field->code) + " is a pair: its halves are " + shown(field->code) + "[1] and " +
+                                shown(field->code) + "[2]");
+}
+
+ByteVector compile_band_program(const std::string& windows_1252, CellBand& band, const source::Location& where,
+                                std::vector<FourCharCode>* assigned) {
     const CompiledExpression compiled = compile_expression(to_utf8(windows_1252));
     if (compiled.error)
         source::fail(where, "the program is faulty at " + std::to_string(compiled.error->column) + ": " +
@@ -170,7 +181,11 @@ ByteVector compile_band_program(const std::string& windows_1252, CellBand& band,
                                         "___A to ___H");
             continue;
         }
-        band.foreign_uses.push_back({where, use.name, use.path.steps().front()});
+        const std::span<const FieldKey> steps = use.path.steps();
+        band.foreign_uses.push_back(
+            {where, use.name, steps.front(), steps.size() > 1 ? std::optional<FieldKey>(steps[1]) : std::nullopt});
+        if (assigned && use.stored && use.name == FourCharCode::None && use.path.steps().front().is_code())
+            assigned->push_back(use.path.steps().front().code());
     }
     return compiled.program;
 }

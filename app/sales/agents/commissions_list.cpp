@@ -134,6 +134,9 @@ private:
     AccountCurrency reference_ = AccountCurrency::Euro;
     /// The day of the last definitive list when the print began: a definitive list takes only what follows it.
     DayNumber listed_before_;
+    /// The first day listed: the one asked for, or in a definitive list the day after the last definitive one, so that
+    /// no commission is closed without having been added to its agent.
+    DayNumber from_;
     NameCache<DBAGRecord, decltype(AgentKey::by_code)> agents_;
     NameCache<DBCFRecord, decltype(PartyKey::by_code)> customers_;
 
@@ -155,6 +158,9 @@ void CommissionList::run() {
     reference_ =
         status.reference_currency.get() == AccountCurrency::Lire ? AccountCurrency::Lire : AccountCurrency::Euro;
     listed_before_ = status.commissions_printed;
+    from_ = !request_.definitive      ? request_.from
+            : listed_before_.is_set() ? DayNumber(listed_before_.value() + 1)
+                                      : DayNumber();
     PrintOutcome outcome = PrintOutcome::Refused;
     {
         ReportPrint print({.report = report_code,
@@ -169,7 +175,9 @@ void CommissionList::run() {
         if (summary)
             PMSetLayoutBands(print.layout(), bands_.header, keep_band, bands_.line, -1);
         bands::lpro::Hpr2 header{};
-        header.selection = Text<110>(selection_text(request_, kind));
+        CommissionListRequest shown = request_;
+        shown.from = from_;
+        header.selection = Text<110>(selection_text(shown, kind));
         print.header(bands_.header, header);
         const bool whole = print_commissions(print);
         if (failure_.failed()) {
@@ -218,11 +226,11 @@ bool CommissionList::print_commissions(ReportPrint& print) {
 
 bool CommissionList::selected(const DBPRRecord& commission) const {
     const DayNumber day = commission.document_date;
-    if ((request_.from.is_set() && day < request_.from) || (request_.to.is_set() && day > request_.to))
-        return false;
     // What a definitive list closed stays closed: listing it again would add it to the agents twice.
+    if ((from_.is_set() && day < from_) || (request_.to.is_set() && day > request_.to))
+        return false;
     if (request_.definitive)
-        return !listed_before_.is_set() || day > listed_before_;
+        return true;
     if (!code_within(commission.agent, request_.from_agent, request_.to_agent) ||
         !code_within(commission.product_category, request_.from_category, request_.to_category))
         return false;

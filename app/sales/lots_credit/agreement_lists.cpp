@@ -63,8 +63,6 @@ const std::optional<DBMGRecord>& AgreementList::article(const Text<16>& code) {
 ErrorCode AgreementList::print_rows(ReportPrint& print, const DBACRecord& agreement) {
     std::vector<DBRQRow> rows;
     TRY(db::read_rows(rows, agreement.head.number.get()));
-    if (!rows.empty() && !print.print("HDRQ"_cc))
-        return ER_PRINT_CANCELLED;
     for (const DBRQRow& row : rows) {
         bands::liac::Rorq line{.article = row.article,
                                .quantity = row.quantity,
@@ -88,7 +86,10 @@ PrintOutcome AgreementList::archive(const std::string& tab_separated_file) {
         return print.outcome();
     bands::liac::Hdxq header{.from = options_.from_date, .to = options_.to_date};
     header.detail = Text<14>(program_text(options_.detailed ? "LADE"_cc : "LARI"_cc));
-    print.header(header);
+    const FourCharCode heading = options_.detailed ? "H2AC"_cc : "HDXQ"_cc;
+    if (options_.detailed)
+        PMSetLayoutBands(print.layout(), heading, keep_band, keep_band, -1);
+    print.header(heading, header);
     db::Scan<DBACRecord> agreements(AgreementKey::by_code);
     if (!options_.from_code.is_blank())
         agreements.from(AgreementKey::by_code(options_.from_code));

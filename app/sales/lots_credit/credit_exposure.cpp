@@ -11,6 +11,7 @@
 #include "database/database.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
+#include "framework/ui/shell/event_loop.h"
 #include "records/ledger/dbef.h"
 #include "records/ledger/dbpa.h"
 #include "records/orders/dbor.h"
@@ -121,10 +122,11 @@ private:
     bool past_the_end(const Candidate& candidate) const;
     bool selected(const Candidate& candidate) const;
     /// Prints under the band a line of each order or document over credit that the walk meets and the options select,
-    /// and under it, when asked, its customer's exposure. ok, ER_PRINT_CANCELLED, or a failure.
+    /// and under it, when asked, its customer's exposure; one whose customer is missing is passed over, with a beep
+    /// when `beep_without_customer`. ok, ER_PRINT_CANCELLED, or a failure.
     template <class Record, class Describe, class Line>
-    ErrorCode list(db::ByteScan& scan, ReportPrint& print, std::int32_t& counter, FourCharCode band, Describe describe,
-                   Line line_of);
+    ErrorCode list(db::ByteScan& scan, ReportPrint& print, std::int32_t& counter, FourCharCode band,
+                   bool beep_without_customer, Describe describe, Line line_of);
     /// ok, ER_PRINT_CANCELLED, or a failure.
     ErrorCode list_orders(ReportPrint& print, std::int32_t& counter);
     ErrorCode list_documents(ReportPrint& print, std::int32_t& counter);
@@ -165,7 +167,7 @@ bool Authorisations::selected(const Candidate& candidate) const {
 
 template <class Record, class Describe, class Line>
 ErrorCode Authorisations::list(db::ByteScan& scan, ReportPrint& print, std::int32_t& counter, FourCharCode band,
-                               Describe describe, Line line_of) {
+                               bool beep_without_customer, Describe describe, Line line_of) {
     Record record{};
     while (scan.next(writable_bytes_of(record))) {
         print.progress(++counter);
@@ -181,7 +183,12 @@ ErrorCode Authorisations::list(db::ByteScan& scan, ReportPrint& print, std::int3
         if (!selected(candidate))
             continue;
         const DBCFRecord* customer = customers_(record.customer);
-        if (customer == nullptr || !match_record_filter(Record::archive_code, bytes_of(record), conditions_) ||
+        if (customer == nullptr) {
+            if (beep_without_customer)
+                SHBeep();
+            continue;
+        }
+        if (!match_record_filter(Record::archive_code, bytes_of(record), conditions_) ||
             !match_record_filter(DBCFRecord::archive_code, bytes_of(*customer), conditions_))
             continue;
         if (!print.band(band, line_of(record, residual_credit(rules_, *customer)))) {
@@ -219,7 +226,7 @@ ErrorCode Authorisations::list_orders(ReportPrint& print, std::int32_t& counter)
             break;
     }
     return list<DBORRecord>(
-        scan, print, counter, "RDAO"_cc,
+        scan, print, counter, "RDAO"_cc, false,
         [](const DBORRecord& order) {
             return Candidate{.internal = order.head.number.get(),
                              .number = order.progressive.get(),
@@ -259,7 +266,7 @@ ErrorCode Authorisations::list_documents(ReportPrint& print, std::int32_t& count
             break;
     }
     return list<DBDFRecord>(
-        scan, print, counter, "RDAD"_cc,
+        scan, print, counter, "RDAD"_cc, true,
         [](const DBDFRecord& document) {
             return Candidate{.internal = document.head.number.get(),
                              .number = document.number.get(),
@@ -294,11 +301,13 @@ PrintOutcome Authorisations::run(const std::string& tab_separated_file) {
         {.report = authorisation_code, .total = std::max(1, total), .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
+    // Each kind has its heading; the headings share their fields.
+    const FourCharCode heading = orders && documents ? "HDA2"_cc : orders ? "HDAO"_cc : "HDAD"_cc;
+    PMSetLayoutBands(print.layout(), heading, keep_band, documents && !orders ? "RDAD"_cc : "RDAO"_cc, -1);
     bands::dfda::Hdao header{};
-    header.kind = Text<26>(program_text(orders && documents ? "DFKE"_cc : orders ? "DFKO"_cc : "DFKF"_cc));
     header.state = Text<18>(program_text(options_.authorised && !options_.waiting ? "DFSA"_cc : "DFST"_cc));
     header.day = DTToday();
-    print.header(header);
+    print.header(heading, header);
     std::int32_t counter = 0;
     ErrorCode listed = orders ? list_orders(print, counter) : ok;
     if (documents && listed.succeeded())
@@ -321,7 +330,8 @@ PrintOutcome over_credit_list(const OverCreditOptions& options, ByteView conditi
     if (!print.started())
         return print.outcome();
     bands::lcff::Hcff header{};
-    header.threshold = options.threshold;
+    // The list compares in the currency of the selected year; the heading shows the threshold in it.
+    header.threshold = half_of(options.threshold, get_selected_year_currency(rules));
     print.header(header);
     CustomerCausals causals;
     db::Scan<DBCFRecord> customers(PartyKey::by_code);

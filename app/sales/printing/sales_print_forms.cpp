@@ -179,6 +179,12 @@ void set_commissions_defaults(DialogObject& dialog) {
 /// A definitive list starts the day after the last definitive one, and covers every agent and category.
 void lock_definitive_commission_fields(DialogObject& dialog) {
     const bool definitive = option_value(dialog, "PRDE"_cc) == 2;
+    auto* range = WMGetFormRecord<CommissionsRangeForm>(dialog, form_item);
+    if (definitive && range != nullptr) {
+        (void)QRMUpdate_Local_Systatus(session().status);
+        const DayNumber last = session().status.commissions_printed;
+        range->ddat = last.is_set() ? DayNumber(last.value() + 1) : DayNumber();
+    }
     lock_form_field(dialog, "DDAT"_cc, definitive);
     for (const FourCharCode field : {"DCOD"_cc, "ACOD"_cc, "DCAT"_cc, "ACAT"_cc})
         lock_form_field(dialog, field, definitive);

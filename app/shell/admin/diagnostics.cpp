@@ -165,15 +165,17 @@ struct ConsoleState {
 
 DialogObject* open_console() { return SHMemberDialog(members::console); }
 
+/// The n-th line of the log, from 1.
+ListAnswer console_row_text(const ConsoleState& state, ListCall& call) {
+    if (call.selector == ListSelector::Row && call.row > 0 && static_cast<std::size_t>(call.row) <= state.lines.size())
+        call.text = state.lines[static_cast<std::size_t>(call.row) - 1].data();
+    return ListAnswer::DrawText;
+}
+
 ListRowProc console_rows(DialogObject& dialog) {
     return [weak = std::weak_ptr<DialogObject>(dialog.shared_from_this())](ListCall& call) {
         const std::shared_ptr<DialogObject> console = weak.lock();
-        if (!console || call.selector != ListSelector::Row || call.row <= 0)
-            return ListAnswer::DrawText;
-        const std::vector<ConsoleLine>& lines = console->state<ConsoleState>().lines;
-        if (static_cast<std::size_t>(call.row) <= lines.size())
-            call.text = lines[static_cast<std::size_t>(call.row) - 1].data();
-        return ListAnswer::DrawText;
+        return console ? console_row_text(console->state<ConsoleState>(), call) : ListAnswer::DrawText;
     };
 }
 

@@ -141,7 +141,7 @@ ErrorCode print_admin_journal() {
     }
     PrintOutcome outcome = PrintOutcome::Refused;
     {
-        ReportPrint print({.report = "PRIE"_cc, .layout = "LIBJ"_cc, .dialog = FourCharCode::None, .total = count});
+        ReportPrint print({.report = "IERR"_cc, .layout = "LIBJ"_cc, .dialog = FourCharCode::None, .total = count});
         if (!print.started())
             return ok;
         print.header(bands::libj::Hdbj{});

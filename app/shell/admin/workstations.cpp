@@ -7,6 +7,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/rights.h"
 #include "app/shell/session_area.h"
+#include "app/shell/shell_state.h"
 #include "database/client_records.h"
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
@@ -22,6 +23,7 @@
 #include "resources/shell/admin.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -73,24 +75,22 @@ std::string workstation_row_text(const ClientSessionRecord& client) {
 
 namespace {
 
-ListRowProc workstation_rows() {
-    return [](ListCall& call) {
-        if (call.selector == ListSelector::Header) {
-            call.text = TXFormat("  %3s  %-20s  %6s  %-8s  %-8s  %-8s  %-8s   %-8s  %6s", "ID", "Nome", "NrReq",
-                                 "Ora UA", "Data UA", "Ora <-", "Data <-", "Indirizzo", "Porta");
-            return ListAnswer::DrawText;
-        }
-        if (call.selector != ListSelector::Row || call.row < 1 || call.row > call.list.row_count)
-            return ListAnswer::DrawText;
-        // The list may have changed since it was counted: a client that is gone draws an empty row.
-        ClientSessionRecord client{};
-        if (QRMClientDataFromNum(client, call.row, ClientLookup::ByPosition).succeeded())
-            call.text = workstation_row_text(client);
+ListAnswer draw_workstation_row(ListCall& call) {
+    if (call.selector == ListSelector::Header) {
+        call.text = TXFormat("  %3s  %-20s  %6s  %-8s  %-8s  %-8s  %-8s   %-8s  %6s", "ID", "Nome", "NrReq", "Ora UA",
+                             "Data UA", "Ora <-", "Data <-", "Indirizzo", "Porta");
         return ListAnswer::DrawText;
-    };
+    }
+    if (call.selector != ListSelector::Row || call.row < 1 || call.row > call.list.row_count)
+        return ListAnswer::DrawText;
+    // The list may have changed since it was counted: a client that is gone draws an empty row.
+    ClientSessionRecord client{};
+    if (QRMClientDataFromNum(client, call.row, ClientLookup::ByPosition).succeeded())
+        call.text = workstation_row_text(client);
+    return ListAnswer::DrawText;
 }
 
-void reload_list(DialogObject& dialog) {
+void reload_workstations_list(DialogObject& dialog) {
     auto& data = dialog.data<WorkstationsData>();
     data.list.row_count = QRMClientNum();
     if (data.list.selected_row > data.list.row_count)
@@ -100,7 +100,7 @@ void reload_list(DialogObject& dialog) {
     list.redraw();
 }
 
-void show_timer_items(DialogObject& dialog, bool visible) {
+void refresh_workstations_window(DialogObject& dialog, bool visible) {
     for (const FourCharCode item : {"TMLF"_cc, "DTIM"_cc, "stop"_cc})
         Item(dialog, item).show(visible);
 }
@@ -158,7 +158,7 @@ void ask_selected_to_close(DialogObject& dialog, bool at_once) {
     if (at_once) {
         if (const ErrorCode removed = QRMRemoveClient(id); removed.failed())
             report_error(removed, "RMCL"_cc);
-        reload_list(dialog);
+        reload_workstations_list(dialog);
         return;
     }
     if (const ErrorCode sent = QRMSendMessage(to_utf8(close_request_text()), id); sent.failed())
@@ -169,7 +169,7 @@ void ask_all_to_close(DialogObject& dialog, bool at_once) {
     if (at_once) {
         if (const ErrorCode removed = QRMRemoveClient(all_clients); removed.failed())
             report_error(removed, "RMCL"_cc);
-        reload_list(dialog);
+        reload_workstations_list(dialog);
         return;
     }
     std::string text = close_request_text();
@@ -178,7 +178,7 @@ void ask_all_to_close(DialogObject& dialog, bool at_once) {
         const int minutes = delay_minutes(dialog);
         request_delayed_disconnect(minutes * tenths_per_minute);
         request_exit_when_alone(static_cast<PendingExit>(std::max<int>(data.acti, 1)));
-        show_timer_items(dialog, true);
+        refresh_workstations_window(dialog, true);
         text += ' ' + TXFormat(program_text("SKAU"_cc), minutes);
     }
     if (const ErrorCode sent = QRMSendMessage(to_utf8(text.substr(0, longest_message)), all_clients); sent.failed())
@@ -186,12 +186,13 @@ void ask_all_to_close(DialogObject& dialog, bool at_once) {
 }
 
 void layout_window(DialogObject& dialog) {
+    shell_state().workstations_changed = false;
     auto& data = dialog.data<WorkstationsData>();
     data.list.row_count = QRMClientNum();
     data.list.selected_row = 0;
     data.acti = 1;
     data.clo2 = 0;
-    WMSetListRowProc(dialog, "LIST"_cc, workstation_rows());
+    WMSetListRowProc(dialog, "LIST"_cc, draw_workstation_row);
     // The button of the client library's log is there only when its flags ask for the log.
     constexpr int log_flag = 8;
     if (program_prefs().client_flags.get() & log_flag)
@@ -206,8 +207,9 @@ void after_creation(DialogObject& dialog) {
     if (auto* form = WMGetFormRecord<WorkstationsDelayForm>(dialog, "FM01"_cc))
         form->minu = static_cast<std::int16_t>(default_minutes);
     WMItemOp(dialog, "FM01"_cc, WMFORM_MSG_SET_FIELD | WSync, 0);
+    (void)WMSetFocusItem(dialog, "FM01"_cc);
     apply_removal_controls(dialog);
-    show_timer_items(dialog, delayed_disconnect_pending());
+    refresh_workstations_window(dialog, delayed_disconnect_pending());
     enable_buttons(dialog);
 }
 
@@ -219,11 +221,14 @@ void on_idle(DialogObject& dialog) {
     if (state.last_count == 0 || tick_reached(now, state.last_count + count_interval)) {
         state.last_count = now;
         if (dialog.data<WorkstationsData>().list.row_count != QRMClientNum())
-            reload_list(dialog);
+            reload_workstations_list(dialog);
     }
+    // The database says so when one workstation has taken another's place, which the count does not show.
+    if (std::exchange(shell_state().workstations_changed, false))
+        reload_workstations_list(dialog);
     enable_buttons(dialog);
     if (!delayed_disconnect_pending())
-        show_timer_items(dialog, false);
+        refresh_workstations_window(dialog, false);
 }
 
 ErrorCode workstations_window_proc(const DialogEvent& event) {
@@ -246,16 +251,17 @@ ErrorCode workstations_window_proc(const DialogEvent& event) {
     if (event.changed("stop"_cc)) {
         cancel_delayed_disconnect();
         request_exit_when_alone(PendingExit::None);
-        show_timer_items(dialog, false);
+        refresh_workstations_window(dialog, false);
     }
     if (event.changed("butt"_cc) && WMGetSelection(dialog) <= 0) {
         const bool at_once = has(WMGetModifiers(), ModifierKeys::Control);
         if (event.b == button::refresh)
-            reload_list(dialog);
+            reload_workstations_list(dialog);
         else if (event.b == button::ask_one)
             ask_selected_to_close(dialog, at_once);
         else if (event.b == button::ask_all)
             ask_all_to_close(dialog, at_once);
+        (void)WMSetFocusItem(dialog, "FM01"_cc);
         enable_buttons(dialog);
     }
     return ok;

@@ -103,7 +103,7 @@ HelpTarget help_target(HelpKind kind) {
             return {name, std::move(link)};
         }
         case HelpKind::WebSite: {
-            std::string address = pref_text(pref_string::supplier_web_site);
+            std::string address = supplier_web_site();
             return {address, address};
         }
         case HelpKind::SupportMail: {
@@ -132,6 +132,8 @@ std::string help_page_link(HelpKind kind, FourCharCode window) {
     return {};
 }
 
+std::string supplier_web_site() { return pref_text(pref_string::supplier_web_site); }
+
 ErrorCode run_help_command(HelpKind kind) {
     if (!is_internet_enabled())
         return ok;
@@ -154,7 +156,7 @@ void register_help_commands() {
     register_command(
         "COSA"_cc, [](FourCharCode) { (void)run_help_command(HelpKind::WhatIs); }, None);
     // The supplier's addresses are blank until set, and the menu offers neither while it is blank.
-    if (!pref_text(pref_string::supplier_web_site).empty())
+    if (!supplier_web_site().empty())
         register_command(
             "HTTP"_cc, [](FourCharCode) { (void)run_help_command(HelpKind::WebSite); }, None);
     if (!pref_text(pref_string::supplier_support_mail).empty())

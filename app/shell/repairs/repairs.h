@@ -49,6 +49,8 @@ enum class HelpKind { HowTo = 0, WhatIs = 1, WebSite = 2, SupportMail = 3 };
 /// The link of a help page: "Come.html", the page of the window in front (its code, or None), else "CheCosa.html";
 /// empty when the page is missing.
 std::string help_page_link(HelpKind kind, FourCharCode window);
+/// The address of the supplier's web site, as set; empty when none is.
+std::string supplier_web_site();
 /// Opens the page or the link; a failure beeps and says what could not be reached.
 ErrorCode run_help_command(HelpKind kind);
 

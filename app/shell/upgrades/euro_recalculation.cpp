@@ -283,7 +283,7 @@ void recalculate_record(const EuroArchive& archive, const ArchiveSchema& schema,
     ++outcome.rewritten;
 }
 
-void recalculate_archive(const EuroArchive& archive, ProgressBox& progress, EuroRecalculationOutcome& outcome) {
+void recalc_euro_archive(const EuroArchive& archive, ProgressBox& progress, EuroRecalculationOutcome& outcome) {
     const ArchiveSchema* schema = program_schema().find(archive.code);
     if (!schema)
         return;
@@ -343,7 +343,7 @@ bool convert_euro_pairs(const CompanyRules& rules, std::span<const EuroPair> pai
     return changed;
 }
 
-EuroRecalculationOutcome recalculate_euro_amounts(std::uint32_t archives, int company) {
+EuroRecalculationOutcome recalc_euro(std::uint32_t archives, int company) {
     EuroRecalculationOutcome outcome;
     ProgressBox progress("Ric. Euro...", 3);
     CompanyRound round;
@@ -357,7 +357,7 @@ EuroRecalculationOutcome recalculate_euro_amounts(std::uint32_t archives, int co
         for (const EuroArchive& archive : euro_archives())
             if ((archives & (1u << archive.bit)) != 0 &&
                 round.takes_pass(archive.code, has_company_part(euro_pairs(archive.code))))
-                recalculate_archive(archive, progress, outcome);
+                recalc_euro_archive(archive, progress, outcome);
     }
     return outcome;
 }

@@ -71,9 +71,16 @@ void tell_failure(ErrorCode failure, std::string_view file) {
 ErrorCode dump_company_settings() {
     SessionArea& area = session();
     const int company = area.company_number();
-    TRY(db::read(area.company, company));
-    TRY(QRMUpdate_Local_Systatus(area.status));
-    TRY(QRMUpdate_Local_CoFix(area.fixed_data));
+    // The files take what the database holds now; a block that cannot be read leaves the earlier files as they are.
+    const ErrorCode read = [&] {
+        TRY(db::read(area.company, company));
+        TRY(QRMUpdate_Local_Systatus(area.status));
+        return QRMUpdate_Local_CoFix(area.fixed_data);
+    }();
+    if (read.failed()) {
+        report_error(read, "DUMP"_cc);
+        return read;
+    }
     for (const DumpFile& file : dump_files(area))
         if (const ErrorCode written = write_whole_file(program_folder().with_name(file.name), file.block);
             written.failed()) {

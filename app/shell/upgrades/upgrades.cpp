@@ -11,7 +11,7 @@
 namespace {
 
 ErrorCode recalculate_and_tell(std::uint32_t archives, int company) {
-    const EuroRecalculationOutcome outcome = recalculate_euro_amounts(archives, company);
+    const EuroRecalculationOutcome outcome = recalc_euro(archives, company);
     (void)show_message_box(TXFormat(program_text("EUFN"_cc), outcome.rewritten, outcome.locked, outcome.failed), 1,
                            ButtonSet::Information);
     return ok;

@@ -21,7 +21,7 @@ struct EuroRecalculationOutcome {
 
 /// `archives` has a bit for each entry of the window's list, from bit 0; `company` is -1 for every company, else the
 /// index of one from 0. The session is on its company again afterwards.
-EuroRecalculationOutcome recalculate_euro_amounts(std::uint32_t archives, int company);
+EuroRecalculationOutcome recalc_euro(std::uint32_t archives, int company);
 
 /// The commands DUMP and RDUM: the current company's record, status block and fixed codes as three files in the
 /// program folder, and back. The restore checks all three files first and writes all three or none.

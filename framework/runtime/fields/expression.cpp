@@ -29,6 +29,15 @@ ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) {
         return;
     }
     kind_ = kind == FieldType::Decimal ? FieldType::Decimal : FieldType::Integer;
+    // An amount or a quantity is only resized.
+    if (kind_ == FieldType::Decimal && field.type == FieldType::Decimal &&
+        DecimalView::is_valid_size(field.bytes.size())) {
+        if (field.bytes.size() == sizeof number_)
+            std::ranges::copy(field.bytes, writable_bytes_of(number_).begin());
+        else if (DNResize(DecimalView(field.bytes), DecimalRef(writable_bytes_of(number_))).failed())
+            number_ = 0;
+        return;
+    }
     if (FVConvertValue(field, {writable_bytes_of(number_), kind_}).failed())
         number_ = 0;
 }
@@ -67,8 +76,25 @@ ExpressionValue EXPeek(ExpressionMachine& machine, std::size_t n) {
 }
 
 ErrorCode EXStoreTopToField(ExpressionMachine& machine, FieldRef field) {
-    const ExpressionValue top = EXPeek(machine, 0);
+    if (!require(machine, machine.depth > 0, ER_STACK_UNDERFLOW))
+        return machine.fault;
     TRY(machine.fault);
+    // An amount into an amount or a quantity is only resized, and a value that does not fit leaves the field alone.
+    const ExpressionValue& top = machine.stack[machine.depth - 1];
+    if (top.kind() == FieldType::Decimal && field.type == FieldType::Decimal &&
+        DecimalView::is_valid_size(field.bytes.size())) {
+        const ByteView bytes = top.field().bytes;
+        if (field.bytes.size() == bytes.size()) {
+            std::ranges::copy(bytes, field.bytes.begin());
+            return ok;
+        }
+        std::array<std::uint8_t, 16> room{};
+        const ByteSpan resized = ByteSpan(room).first(field.bytes.size());
+        if (DNResize(DecimalView(top.field().bytes), DecimalRef(resized)).failed())
+            return ER_VALUE_TOO_LARGE;
+        std::ranges::copy(resized, field.bytes.begin());
+        return ok;
+    }
     return FVConvertValue(top.field(), field);
 }
 

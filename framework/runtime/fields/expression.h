@@ -4,6 +4,7 @@
 #include "framework/runtime/fields/field_path.h"
 #include "framework/runtime/fields/field_ref.h"
 
+#include <algorithm>
 #include <functional>
 
 inline constexpr ErrorCode ER_STACK_OVERFLOW = -1;
@@ -16,6 +17,16 @@ public:
 
     ExpressionValue() = default;
     explicit ExpressionValue(std::int64_t integer) : number_(integer) {}
+    // A copy takes the characters of a text only, not the whole room.
+    ExpressionValue(const ExpressionValue& other) { *this = other; }
+    ExpressionValue& operator=(const ExpressionValue& other) {
+        kind_ = other.kind_;
+        number_ = other.number_;
+        temporary_ = other.temporary_;
+        length_ = other.length_;
+        std::copy_n(other.characters_.begin(), length_, characters_.begin());
+        return *this;
+    }
     explicit ExpressionValue(std::string_view text);
 
     /// A field as a value of the kind Text (less its trailing blanks), Integer or Decimal; zero if it does not convert.
@@ -35,7 +46,7 @@ private:
     std::int64_t number_ = 0; ///< Or the bytes of the decimal.
     bool temporary_ = false;  ///< A text that the program made.
     std::uint8_t length_ = 0;
-    std::array<char, longest_text> characters_{};
+    std::array<char, longest_text> characters_; ///< Only the first `length_` are set.
 };
 
 /// The stack of one run. A call that overflows or underflows it does no harm (a missing value reads as 0), and ends the
@@ -63,6 +74,9 @@ struct ExpressionRequest {
     Selector selector;
     FourCharCode name; ///< For a field of a report: its band, or None for the current one.
     FieldPath path;    ///< Variables only.
+    /// Where the variable's name stands in the program: the same variable of the same program is asked for at the
+    /// same place every time, so that a caller can keep what it found there.
+    std::uint32_t at = 0;
 };
 
 using ExpressionCallback = std::function<void(ExpressionMachine& machine, const ExpressionRequest& request)>;

@@ -55,6 +55,11 @@ private:
 
     std::uint32_t take_big_endian(std::size_t size) {
         std::uint32_t number = 0;
+        if (program_.size() - position_ >= size) {
+            for (const std::uint8_t* byte = program_.data() + position_; size > 0; --size, ++position_)
+                number = number << 8 | *byte++;
+            return number;
+        }
         for (const std::uint8_t byte : take(size))
             number = number << 8 | byte;
         return number;
@@ -82,7 +87,9 @@ private:
     }
 
     ExpressionRequest take_variable(Selector selector, std::uint8_t operand) {
+        const auto at = static_cast<std::uint32_t>(position_);
         ExpressionRequest request{selector, take_code()};
+        request.at = at;
         for (int step = 0; step < (operand & operand_variant_bits); ++step)
             request.path.append(take_code());
         return request;

@@ -247,4 +247,75 @@ TEST_F(PrintManager, ExpressionsReadAndWriteTheJobsVariablesAndTheBandsFields) {
     EXPECT_EQ(job.variables.texts[1], "fine mese di marzo");
 }
 
+/// A decimal of a band's record, or of one of its elements, as text with two decimals.
+std::string amount_text(PrintContext& job, FourCharCode band, const FieldPath& path) {
+    BandReference reference;
+    ConstFieldRef value;
+    if (PMGetBandRecord(job, band, reference).failed() || FVFieldRefPath(value, reference.record, path).failed())
+        return "?";
+    const std::string text = FVValueToPlainText(value, FieldFormat(10).with_decimals(2));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void set_element(PrintContext& job, FourCharCode band, const FieldPath& path, std::int64_t units) {
+    BandReference reference;
+    ASSERT_OK(PMGetBandRecord(job, band, reference));
+    FieldRef value;
+    ASSERT_OK(FVFieldRefPath(value, reference.record, path));
+    ASSERT_OK(DNFromLong(2, units, DecimalRef(value.bytes)));
+}
+
+// A program keeps what it found its fields to be from one run to the next; an element that an index variable chooses
+// is chosen again at each run, and a pair's halves are reached by their number as by the array over them.
+TEST_F(PrintManager, ProgramsReachPairHalvesByNumberAndFollowTheirRecordsFromRunToRun) {
+    BandBuilder rows("ROWS"_cc, BandFlag::None, {0, 0, 0, 10});
+    rows.field("QUAN"_cc, FieldType::Decimal, 6);
+    const std::uint16_t price = rows.record_size();
+    rows.field("PREZ"_cc, FieldType::CodedNumber, 16);
+    rows.field_at("~PRE"_cc, FieldType::Decimal, 8, price, 2);
+    const std::uint16_t value = rows.record_size();
+    rows.field("VALO"_cc, FieldType::CodedNumber, 16);
+    rows.field_at("~VAL"_cc, FieldType::Decimal, 8, value, 2);
+    rows.expression("valore", compiled("VALO[1] = QUAN * PREZ[1]; VALO[2] = QUAN * `~PRE`[2]; __G1 = __G1 + VALO[E]; "
+                                       "TOTS:SOMM = TOTS:SOMM + VALO[2]; TOTS:RIGA = TOTS:RIGA + 1"));
+    BandBuilder totals("TOTS"_cc, BandFlag::None, {0, 0, 0, 10});
+    totals.field("SOMM"_cc, FieldType::Decimal, 8);
+    totals.field("RIGA"_cc, FieldType::Integer, 4);
+    LayoutBuilder builder("PAIR"_cc, 1, "Coppie");
+    builder.add(std::move(rows)).add(std::move(totals));
+    const LayoutHandle layout = layout_from(builder);
+    start(*layout);
+
+    const std::int32_t previous = FVSetIndexVariable(IndexVariable::E, 1);
+    set_amount(job, "ROWS"_cc, "QUAN"_cc, 3);
+    set_element(job, "ROWS"_cc, {"~PRE"_cc, 1}, 2);
+    set_element(job, "ROWS"_cc, {"~PRE"_cc, 2}, 10);
+    ASSERT_OK(PMComputeBand(job, "ROWS"_cc));
+    EXPECT_EQ(amount_text(job, "ROWS"_cc, {"~VAL"_cc, 1}), "6,00");
+    EXPECT_EQ(amount_text(job, "ROWS"_cc, {"~VAL"_cc, 2}), "30,00");
+    EXPECT_EQ(job.variables.grand_totals[1], 6_dec);
+
+    // The next row, in the other currency: the same program over new values.
+    set_amount(job, "ROWS"_cc, "QUAN"_cc, 2);
+    FVSetIndexVariable(IndexVariable::E, 2);
+    ASSERT_OK(PMComputeBand(job, "ROWS"_cc));
+    FVSetIndexVariable(IndexVariable::E, previous);
+    EXPECT_EQ(amount_text(job, "ROWS"_cc, {"~VAL"_cc, 1}), "4,00");
+    EXPECT_EQ(amount_text(job, "ROWS"_cc, {"~VAL"_cc, 2}), "20,00");
+    EXPECT_EQ(job.variables.grand_totals[1], 26_dec) << "6 of the first row's first half, 20 of the second's second";
+    EXPECT_EQ(amount_text(job, "TOTS"_cc, {"SOMM"_cc}), "50,00");
+    EXPECT_EQ(PMGetLastError(job, false), ok);
+
+    // The layout's next job starts its totals again, and the program adds into them.
+    ASSERT_OK(PMEndPage(job));
+    ASSERT_OK(PMEndJob(job));
+    start(*layout);
+    set_amount(job, "ROWS"_cc, "QUAN"_cc, 1);
+    set_element(job, "ROWS"_cc, {"~PRE"_cc, 1}, 7);
+    FVSetIndexVariable(IndexVariable::E, 1);
+    ASSERT_OK(PMComputeBand(job, "ROWS"_cc));
+    FVSetIndexVariable(IndexVariable::E, previous);
+    EXPECT_EQ(job.variables.grand_totals[1], 7_dec);
+}
+
 } // namespace

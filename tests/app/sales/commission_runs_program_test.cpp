@@ -365,6 +365,27 @@ TEST_F(CommissionRunsProgram, ADefinitiveListAddsToTheAgentsOnceAndClosesItsDays
     EXPECT_EQ(status().commissions_printed, march(20));
 }
 
+TEST_F(CommissionRunsProgram, ADefinitiveListStartsTheDayAfterTheLastOneWhateverStartTheWindowHeld) {
+    // A later start would close A1's March documents without adding them; an earlier one would add them twice.
+    generate(CommissionRateSource::Documents, march(1), march(31));
+    for (const auto& [listed, from, turnover] :
+         {std::tuple{DayNumber(), march(15), 329.37_dec}, std::tuple{march(9), march(15), 329.37_dec},
+          std::tuple{march(11), march(1), -20_dec}}) {
+        driver.call([] {
+            db::Scan<DBAGRecord> scan(AgentKey::by_code);
+            while (scan.next())
+                ASSERT_OK(db::modify<DBAGRecord>(scan.id(), [](DBAGRecord& agent) { agent.current_year = {}; }));
+            ASSERT_OK(scan.status());
+        });
+        set_last_definitive_list(listed);
+        list({.detail = CommissionListDetail::Summary, .definitive = true, .from = from}, "definitiva");
+        ASSERT_TRUE(driver.alert());
+        driver.answer("Sì");
+        EXPECT_EQ(year_of("A1").turnover.second, turnover) << listed.value();
+        EXPECT_EQ(status().commissions_printed, march(20));
+    }
+}
+
 TEST_F(CommissionRunsProgram, ADefinitiveListOfAnotherWorkstationWhileTheQuestionIsOpenLeavesTheAgentsAlone) {
     generate(CommissionRateSource::Documents, march(1), march(31));
     list({.detail = CommissionListDetail::Summary, .definitive = true}, "due");

@@ -116,6 +116,11 @@ protected:
         authorised.credit_state = OrderCreditState::Chosen;
         authorised.total = euros(92_dec);
         numbered(authorised);
+        DBDFRecord stray = waiting;
+        stray.number = 93;
+        stray.customer = "C00009";
+        stray.total = euros(93_dec);
+        numbered(stray); // of a customer that is missing
     }
 
     template <class Run>
@@ -152,8 +157,11 @@ TEST_F(CreditProgram, ACustomerBeyondItsCreditIsListedWithItsExposure) {
 }
 
 TEST_F(CreditProgram, TheDocumentsToAuthoriseAreTheOverCreditOnesOrThoseAuthorised) {
+    (void)driver.take_beeps();
     const auto waiting = print(
         [](const std::string& to) { return list_documents_to_authorise({.kind = AuthorisationKind::Both}, {}, to); });
+    EXPECT_TRUE(lines_with(waiting, "93,00").empty());
+    EXPECT_EQ(driver.take_beeps(), 1) << "the document of a missing customer is left out with a beep";
     EXPECT_EQ(lines_with(waiting, "90,00").size(), 1U) << "the order";
     EXPECT_EQ(lines_with(waiting, "91,00").size(), 1U);
     EXPECT_TRUE(lines_with(waiting, "92,00").empty());

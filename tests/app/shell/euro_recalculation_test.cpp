@@ -99,7 +99,7 @@ protected:
 
 TEST_F(EuroRecalculationRun, AllCompaniesAreConvertedOnceEachAndASecondRunChangesNothing) {
     EuroRecalculationOutcome first;
-    driver.call([&] { first = recalculate_euro_amounts(journal_and_prices, -1); });
+    driver.call([&] { first = recalc_euro(journal_and_prices, -1); });
     // Two entries in each company, and the price list that they share once.
     EXPECT_EQ(first.rewritten, 5);
     EXPECT_EQ(first.locked + first.failed, 0);
@@ -119,7 +119,7 @@ TEST_F(EuroRecalculationRun, AllCompaniesAreConvertedOnceEachAndASecondRunChange
         EXPECT_EQ(price.price.second, 10.00_dec);
     });
     EuroRecalculationOutcome second;
-    driver.call([&] { second = recalculate_euro_amounts(journal_and_prices, -1); });
+    driver.call([&] { second = recalc_euro(journal_and_prices, -1); });
     EXPECT_EQ(second.rewritten, 0);
 }
 
@@ -150,7 +150,7 @@ TEST(EuroRecalculationLocks, ARecordThatAnotherWorkstationEditsIsLeftAsItWasAndC
     std::optional<db::RecordLock> editing;
     other.run([&] { editing.emplace(DBPNRecord::archive_code, edited); });
     ASSERT_OK(editing->status());
-    const EuroRecalculationOutcome outcome = recalculate_euro_amounts(1u << 1, 0);
+    const EuroRecalculationOutcome outcome = recalc_euro(1u << 1, 0);
     EXPECT_EQ(outcome.rewritten, 1);
     EXPECT_EQ(outcome.locked, 1);
     DBPNRecord entry;

@@ -130,7 +130,7 @@ TEST(SupplierAddresses, TheHelpMenuOffersThemOnceSet) {
     Driver driver{moxal_main_proc};
     make_empty_archive_with_wizard(driver);
     ASSERT_TRUE(driver.menu_state("HTTP"_cc));
-    EXPECT_EQ(driver.menu_state("HTTP"_cc)->text, "Sito Web");
+    EXPECT_EQ(driver.menu_state("HTTP"_cc)->text, "www.fornitore.it");
     EXPECT_TRUE(driver.menu_state("MAIL"_cc));
     driver.menu("HTTP"_cc);
     driver.menu("MAIL"_cc);

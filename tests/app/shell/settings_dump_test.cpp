@@ -118,4 +118,20 @@ TEST_F(SettingsDump, ADumpThatCannotBeWrittenIsReportedAndLeavesTheEarlierFileWh
     EXPECT_EQ(fs::file_size(dump_path("tbut.dump")), earlier);
 }
 
+TEST_F(SettingsDump, ADumpWhoseCompanyRecordCannotBeReadIsReportedAndWritesNoFile) {
+    std::vector<std::string> reported;
+    const ErrorReporter previous = set_error_reporter(collecting_errors(reported));
+    driver.call([] {
+        // A company that the database does not hold: its record cannot be read.
+        const int held = std::exchange(session().company_index, 4);
+        run_command("DUMP"_cc);
+        session().company_index = held;
+    });
+    set_error_reporter(previous);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_THAT(reported[0], testing::EndsWith(" DUMP"));
+    for (const char* name : {"tbut.dump", "syst.dump", "cofix.dump"})
+        EXPECT_FALSE(fs::exists(dump_path(name))) << name;
+}
+
 } // namespace

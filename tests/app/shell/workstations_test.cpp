@@ -52,9 +52,20 @@ TEST_F(Workstations, TheListShowsThisWorkstationAndAskingOneWaitsForARow) {
     EXPECT_FALSE(window.is_enabled("CLO1"));
     EXPECT_FALSE(window.is_enabled("CLO2"));
     EXPECT_FALSE(window.is_visible("stop"));
+    EXPECT_EQ(window.focus(), "FM01");
     window.select_row("LIST", 1);
     EXPECT_TRUE(window.is_enabled("Richiedi Chiusura"));
     EXPECT_TRUE(window.is_enabled("Inizia Log"));
+    fs::create_directories(build_path("screenshots"));
+    driver.screenshot(build_path("screenshots/workstations.png").string(), window.window());
+    // The minutes keep the focus, and take it back after a button.
+    window.press("Aggiorna");
+    EXPECT_EQ(window.focus(), "FM01");
+    // The database's word that the list changed is the window's to take, at once, though the count is the same.
+    driver.call([] { (void)client_library_callback(ClientNotice::ClientListChanged, 0, 0, 0, 0); });
+    driver.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(shell_state().workstations_changed);
+    EXPECT_EQ(window.maximum("LIST"), 1);
     driver.key("Escape");
     EXPECT_FALSE(driver.find_window("Postazioni Collegate"));
 }

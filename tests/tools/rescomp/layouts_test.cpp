@@ -369,6 +369,29 @@ TEST_F(Layouts, ChoicesPrintTheirListEntryAndPairsTheHalfOfThePrintsCurrency) {
     EXPECT_EQ(read_at<FieldItemData>(total.field_item("G1  "_cc).data, 0).extras, FieldExtra::AmountPair);
 }
 
+// A total adds what the routine put in the band before the band's programs run, but a value that the band's own
+// program works out once it is worked out, so that the band's sums and the feet that read them agree.
+TEST_F(Layouts, ASumOfAFieldThatTheBandWorksOutAddsTheWorkedOutValue) {
+    compile({"layout LISU \"Somme\"\n"
+             "band ROSU\n"
+             "  ORDI quantity sum G0\n"
+             "  EVAS quantity\n"
+             "  RESI quantity sum G1\n"
+             "  VALO pair sum G2\n"
+             "  compute \"RESI = ORDI - EVAS\"\n"
+             "  compute \"VALO[1] = RESI * 2; VALO[2] = RESI\"\n"
+             "  compute \"__G3 = __G3 + 1\"\n"});
+    const StoredLayout list = layout("LISU"_cc);
+    const auto programs = list.band("ROSU"_cc).of_kind(to_underlying(ItemKind::Expression));
+    ASSERT_EQ(programs.size(), 6u);
+    EXPECT_TRUE(runs(*programs[0], "__G0 = __G0 + `ORDI`; __P0 = __P0 + `ORDI`"));
+    EXPECT_TRUE(runs(*programs[1], "RESI = ORDI - EVAS"));
+    EXPECT_TRUE(runs(*programs[2], "__G1 = __G1 + `RESI`; __P1 = __P1 + `RESI`"));
+    EXPECT_TRUE(runs(*programs[3], "VALO[1] = RESI * 2; VALO[2] = RESI"));
+    EXPECT_TRUE(runs(*programs[4], "__G2 = __G2 + `~VAL`[E]; __P2 = __P2 + `~VAL`[E]"));
+    EXPECT_TRUE(runs(*programs[5], "__G3 = __G3 + 1"));
+}
+
 TEST_F(Layouts, FixedFormsPlaceByAPictureOfTheBandOrByMillimetres) {
     compile({"layout FATT \"Fattura\" fixed lines=72\n"
              "header HDFT from DBPN\n"
@@ -557,6 +580,10 @@ TEST_F(Layouts, RefusesFaultySources) {
          {"layout L8 \"T\"\nband RO8\n  AAAA text 4\n  compute \"__G0 = __G0 + XXXX\"",
           "a.res:4: unknown field XXXX in the band RO8"},
          {"layout L8 \"T\"\nband RO8\n  compute \"__ZZ = 1\"", "a.res:3: unknown variable __ZZ"},
+         {"layout L8 \"T\"\nband RO8\n  VALO pair\n  compute \"VALO[3] = 1\"",
+          "a.res:4: VALO is a pair: its halves are VALO[1] and VALO[2]"},
+         {"layout L8 \"T\"\nband RO8\n  compute \"TOTS:VALO[3] = 1\"\nband TOTS\n  VALO pair",
+          "a.res:3: VALO is a pair: its halves are VALO[1] and VALO[2]"},
          {"layout L8 \"T\"\nband RO8\n  compute \"TOTS:IMPO\"", "a.res:3: the layout has no band TOTS"},
          {"layout L8 \"T\"\nband RO8\n  compute \"__G0 = \"", "a.res:3: the program is faulty"},
          {"layout L9 \"T\"\nband RO9\n  \"Totale\" under NONE", "a.res:3: there is no column NONE"},
