@@ -88,6 +88,18 @@ private:
     std::map<std::string, Quantity> quantities_;
 };
 
+/// A file of the articles that takes the quantity of each group that the print closed, and writes itself at the end.
+class ArticleQuantitiesOutput : public StatisticsOutput {
+public:
+    ErrorCode group(const StatisticsGroup& group) final {
+        quantities_.add(group);
+        return ok;
+    }
+
+protected:
+    GroupQuantities quantities_;
+};
+
 // ---- The product file of the market-data service ----
 
 class InfoscanFile final : public StatisticsOutput {
@@ -144,7 +156,7 @@ private:
 
 // ---- The weekly sell-out file ----
 
-class SellOutFile final : public StatisticsOutput {
+class SellOutFile final : public ArticleQuantitiesOutput {
 public:
     explicit SellOutFile(std::string partner) : partner_(std::move(partner)) {}
 
@@ -154,11 +166,6 @@ public:
         name_ = sell_out_file_name(week);
         template_ = sell_out_template(partner_, session().company, week, today);
         typology_ = request.typology;
-        return ok;
-    }
-
-    ErrorCode group(const StatisticsGroup& group) override {
-        quantities_.add(group);
         return ok;
     }
 
@@ -197,7 +204,6 @@ private:
     std::string name_;
     std::string template_;
     Text<2> typology_;
-    GroupQuantities quantities_;
 };
 
 // ---- The stock file of the distributor ----
@@ -206,17 +212,12 @@ private:
 constexpr std::string_view stock_file_first_article = "2000000000000000";
 constexpr std::string_view stock_file_last_article = "200ZZZZZZZZZZZZZ";
 
-class StockFile final : public StatisticsOutput {
+class StockFile final : public ArticleQuantitiesOutput {
 public:
     explicit StockFile(std::string partner) : partner_(std::move(partner)) {}
 
     ErrorCode start(const StatisticsRequest& request) override {
         request_ = request;
-        return ok;
-    }
-
-    ErrorCode group(const StatisticsGroup& group) override {
-        quantities_.add(group);
         return ok;
     }
 
@@ -264,7 +265,6 @@ public:
 private:
     std::string partner_;
     StatisticsRequest request_;
-    GroupQuantities quantities_;
 };
 
 // ---- The invoice of the groups ----
