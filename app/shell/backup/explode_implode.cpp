@@ -175,6 +175,12 @@ void implode_command() {
         (void)show_message_by_code(result);
 }
 
+/// An explosion first, then an implosion, each whatever the other came to.
+void explode_implode_command() {
+    explode_command();
+    implode_command();
+}
+
 } // namespace
 
 ErrorCode explode_store(const FileSpec& store, Explosion& explosion) {
@@ -275,10 +281,5 @@ ErrorCode implode_files(const FileSpec& chosen, bool as_folder) {
 
 void register_explode_implode_command() {
     register_command(
-        "MPSR"_cc,
-        [](FourCharCode) {
-            explode_command();
-            implode_command();
-        },
-        CommandCheck::None);
+        "MPSR"_cc, [](FourCharCode) { explode_implode_command(); }, CommandCheck::None);
 }
