@@ -150,7 +150,7 @@ void explode_command() {
     ErrorCode result = ok;
     {
         ProgressBox box(program_text("EXPL"_cc), progress_total);
-        result = explode_store(*chosen, explosion);
+        result = explode_store(*chosen, explosion, &box);
     }
     if (result == msg::not_an_object_store)
         (void)show_message_by_code(result);
@@ -169,7 +169,7 @@ void implode_command() {
     ErrorCode result = ok;
     {
         ProgressBox box(program_text("IMPL"_cc), progress_total);
-        result = implode_files(*chosen, as_folder);
+        result = implode_files(*chosen, as_folder, &box);
     }
     if (result == msg::implosion_store_failed)
         (void)show_message_by_code(result);
@@ -183,7 +183,7 @@ void explode_implode_command() {
 
 } // namespace
 
-ErrorCode explode_store(const FileSpec& store, Explosion& explosion) {
+ErrorCode explode_store(const FileSpec& store, Explosion& explosion, ProgressBox* progress) {
     // The package of stores starts with the first use of one.
     (void)FIInit();
     ObjLocation location;
@@ -202,6 +202,8 @@ ErrorCode explode_store(const FileSpec& store, Explosion& explosion) {
             ++explosion.copied;
         else
             explosion.failed.push_back(listing.name);
+        if (progress)
+            progress->step(explosion.copied + static_cast<int>(explosion.failed.size()));
     }
     (void)FICloseLocation(location);
     return walked.failed() ? walked : ErrorCode(ok);
@@ -215,9 +217,10 @@ std::string company_file_name(std::string_view base, int company) {
     return std::string(base) + number;
 }
 
-ErrorCode implode_files(const FileSpec& chosen, bool as_folder) {
+ErrorCode implode_files(const FileSpec& chosen, bool as_folder, ProgressBox* progress) {
     (void)FIInit();
     Implosion implosion;
+    implosion.progress = progress;
     implosion.folder = chosen.without_name();
     implosion.base = std::string(chosen.name());
     if (const ErrorCode prepared = FICardInit(nullptr); prepared.failed())
