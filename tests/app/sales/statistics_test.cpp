@@ -687,6 +687,26 @@ TEST_F(Statistics, AnOrderRowCountsWhatItsFulfilmentChoiceTakes) {
     EXPECT_TRUE(computed(unconfirmed).groups.empty());
 }
 
+TEST_F(Statistics, TheDetailOfTwoLevelsNamesAnOrderByTheNumberTheCompanyShowsItBy) {
+    driver.call([this] { order<DBAQRecord, DBRARow>({"F00001", 10, {{"A1", 100, 100}}}); });
+    StatisticsRequest request{.kind = StatisticsKind::SupplierOrders, .first_grouping = 2, .second_grouping = 3};
+    request.fulfilment = OrderFulfilment::Both;
+    request.detail = StatisticsDetail::Detail;
+    std::optional<TwoLevelResult> result;
+    // Without the company's rule, the progressive number; with it, what the rule gives.
+    for (const auto& [number, shown] : {std::pair(std::int32_t{0}, "1"), std::pair(std::int32_t{4711}, "4711")}) {
+        request.order_number = number == 0 ? std::function<std::int32_t(ByteView)>() : [number](ByteView head) {
+            EXPECT_EQ(head.size(), sizeof(DBAQRecord));
+            return number;
+        };
+        driver.call([&] { result = must(compute_two_levels(request)); });
+        ASSERT_EQ(result->blocks.size(), 1u);
+        ASSERT_EQ(result->blocks[0].lines.size(), 1u);
+        EXPECT_TRUE(result->blocks[0].lines[0].document.starts_with("n. " + std::string(shown) + " del"))
+            << result->blocks[0].lines[0].document;
+    }
+}
+
 TEST_F(Statistics, TheWindowRefusesAFromDateAfterTheToDateAndPrintsOnceTheyAreRight) {
     driver.call([this] { document(DocumentKind::Invoice, {"C00001", 10, {{"A1", 100, 25137}, {"A2", 100, 9800}}}); });
     driver.menu("STVE"_cc);
