@@ -345,6 +345,10 @@ TEST_F(Statistics, AnInvoiceByArticleShowsItsRowsWithTheirSharesAndADeliveryNote
     EXPECT_TRUE(page_has(pages[0], "A1 Viti 1,00 1,00 251,37 71,94")) << text_of_pages(pages);
     EXPECT_TRUE(page_has(pages[0], "Articoli - dal 10/03/2026 al 10/03/2026")) << text_of_pages(pages);
     EXPECT_TRUE(page_has(pages[0], "DdT Fat FRF NDe NCr PFo RFi")) << text_of_pages(pages);
+    // The kinds of movement all on one line, and the margin's column titled as the company computes it.
+    EXPECT_TRUE(page_has(pages[0], "SLa - SCl - RFo - VCo - SOm - SDi - MIn - TMa")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "%Marg.")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages.back(), "%Marg.: margine sul prezzo")) << text_of_pages(pages);
     std::filesystem::create_directories(build_path("screenshots"));
     std::filesystem::copy_file(sandbox_path("vendite.pdf"), build_path("screenshots/sales_statistics.pdf"),
                                std::filesystem::copy_options::overwrite_existing);
@@ -658,6 +662,11 @@ TEST_F(Statistics, TheWarehouseCountsLoadsAgainstWithTheSignAndAnalysesTheStock)
     const std::vector<PdfPage> pages = pdf_pages(sandbox_path("giacenza.pdf"));
     ASSERT_FALSE(pages.empty());
     EXPECT_TRUE(page_has(pages[0], "A1 Viti 10,00 4,00 6,00 2,00 12,00 20,00 12,00 3,00 50,00"))
+        << text_of_pages(pages);
+    // The totals have their average sale price too.
+    EXPECT_TRUE(page_has(pages[0], "Selezionato 10,00 4,00 6,00 2,00 12,00 20,00 12,00 3,00 50,00 100,00"))
+        << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "Generale 10,00 4,00 6,00 2,00 12,00 20,00 12,00 3,00 100,00"))
         << text_of_pages(pages);
     std::filesystem::create_directories(build_path("screenshots"));
     std::filesystem::copy_file(sandbox_path("giacenza.pdf"), build_path("screenshots/warehouse_statistics_stock.pdf"),
