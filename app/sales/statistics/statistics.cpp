@@ -522,6 +522,9 @@ PrintOutcome print_one_level(const StatisticsRequest& request, const std::string
                        .total = heads.succeeded() ? std::max(1, static_cast<int>(heads.value())) : 1,
                        .tab_separated_file = tab_separated_file});
     if (!print.started()) {
+        // Another operation runs: nothing happens but its message. A cancelled dialog still lets the outputs end.
+        if (print.outcome() == PrintOutcome::Refused)
+            outputs.clear();
         finish_outputs(outputs, {}, request.kind);
         return print.outcome();
     }
