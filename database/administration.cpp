@@ -5,7 +5,10 @@
 #include "database/core/migration.h"
 #include "database/core/seeds.h"
 #include "database/core/writes.h"
+#include "database/engine/lock_file.h"
 #include "records/core/cmmn.h"
+
+#include <unistd.h>
 
 using namespace db;
 
@@ -123,6 +126,13 @@ ErrorCode copy_database(const Location& source, const Location& target) {
     TRY(to->begin_write({}));
     TRY(copy_tables(*from, *to));
     return to->commit();
+}
+
+bool is_database_file_in_use(const std::string& path) { return LockFile::is_open_anywhere(path); }
+
+void remove_database_logs(const std::string& path) {
+    for (const char* side : {"-wal", "-shm"})
+        unlink((path + side).c_str());
 }
 
 std::optional<Location> logged_in_location() {

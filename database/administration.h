@@ -24,6 +24,13 @@ ErrorCode copy_database(const db::Location& source, const db::Location& target);
 ErrorCode check_database(const db::Location& location, std::vector<std::string>& faults,
                          const db::Definition& definition = db::program_definition());
 
+/// Whether a program, this one or another, has the database file open.
+bool is_database_file_in_use(const std::string& path);
+
+/// Removes the log and its index that a database file left beside it when it ended without closing: they belong to
+/// that database, and would be played into another put in its place.
+void remove_database_logs(const std::string& path);
+
 /// The database that the current connection is logged in to; none while it is not.
 std::optional<db::Location> logged_in_location();
 

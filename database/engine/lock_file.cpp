@@ -54,6 +54,17 @@ LockFile::~LockFile() {
     close(descriptor_);
 }
 
+bool LockFile::is_open_anywhere(const std::string& database_path) {
+    const int descriptor = ::open((database_path + "-locks").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    // A side file left by a program that ended without closing it holds no locks.
+    flock open = description_of({open_byte}, F_WRLCK);
+    const bool held = fcntl(descriptor, F_OFD_GETLK, &open) == 0 && open.l_type != F_UNLCK;
+    close(descriptor);
+    return held;
+}
+
 ErrorCode LockFile::open(const std::string& database_path) {
     path_ = database_path + "-locks";
     for (;;) {

@@ -38,6 +38,8 @@ public:
     LockFile& operator=(const LockFile&) = delete;
 
     ErrorCode open(const std::string& database_path);
+    /// Whether an object of any process, this one's included, has the database's side file open.
+    static bool is_open_anywhere(const std::string& database_path);
 
     /// 1 if it was free.
     ErrorCode try_lock(Stretch stretch, Mode mode = Mode::Exclusive);

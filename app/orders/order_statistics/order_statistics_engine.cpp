@@ -1,4 +1,5 @@
 // The windows of the order statistics hand their choices to the statistics engine.
+#include "app/orders/order_numbers.h"
 #include "app/orders/order_statistics/order_statistics.h"
 #include "app/sales/statistics/statistics.h"
 
@@ -29,6 +30,13 @@ ErrorCode order_statistics(const OrderStatisticsRequest& window, ByteView condit
         .to_code = window.to_article,
         .warehouse = window.warehouse,
         .conditions = ByteVector(conditions.begin(), conditions.end()),
+        .order_number = window.kind == OrderStatisticsKind::SupplierOrders
+                            ? std::function<std::int32_t(ByteView)>([](ByteView head) {
+                                  return supplier_order_number(*reinterpret_cast<const DBAQRecord*>(head.data()));
+                              })
+                            : std::function<std::int32_t(ByteView)>([](ByteView head) {
+                                  return customer_order_number(*reinterpret_cast<const DBORRecord*>(head.data()));
+                              }),
     };
     run_statistics_window(request);
     return ok;

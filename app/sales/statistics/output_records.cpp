@@ -21,11 +21,15 @@ public:
         return *this;
     }
 
-    /// Right-aligned in `fill`; one wider than the field fails.
+    /// Right-aligned in `fill`; one wider than the field fails. Among zeros a minus goes first, "-00005", so that
+    /// the field still reads as the number.
     ErrorCode figure(std::size_t position, std::size_t width, std::string_view value, char fill = '0') {
         if (value.size() > width)
             return msg::statistics_output_number_too_wide;
-        const std::string cell = std::string(width - value.size(), fill) + printable_field(value);
+        const bool signed_zeros = fill == '0' && value.starts_with('-');
+        const std::string digits(signed_zeros ? value.substr(1) : value);
+        const std::string cell =
+            (signed_zeros ? "-" : "") + std::string(width - value.size(), fill) + printable_field(digits);
         record_.replace(position, width, cell);
         return ok;
     }

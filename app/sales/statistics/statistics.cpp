@@ -159,17 +159,19 @@ std::string full_date(DayNumber day) {
     return text;
 }
 
-/// Splits a list that is longer than a line of the heading at the last whole item that fits.
-std::pair<std::string, std::string> split_line(const std::string& text, std::size_t width) {
-    if (text.size() <= width)
-        return {text, {}};
-    std::size_t cut = text.rfind(" - ", width);
-    if (cut == std::string::npos || cut == 0)
-        return {text.substr(0, width), text.substr(width)};
-    return {text.substr(0, cut), text.substr(cut + 3)};
+} // namespace
+
+bool shows_margin(const StatisticsRequest& request) {
+    if (request.kind != StatisticsKind::Sales)
+        return false;
+    return request.second_grouping <= 1 ? request.first_grouping == 2 : request.second_grouping == 3;
 }
 
-} // namespace
+std::string margin_title(const CompanyRules& rules) { return rules.adds_markup_to_cost ? "%Ric." : "%Marg."; }
+
+std::string margin_explained(const CompanyRules& rules) {
+    return margin_title(rules) + (rules.adds_markup_to_cost ? ": ricarico sul costo" : ": margine sul prezzo");
+}
 
 void fill_heading(ReportPrint& print, FourCharCode band, const StatisticsRequest& request, const Source& source,
                   DayNumber first, DayNumber last) {
@@ -211,15 +213,15 @@ void fill_heading(ReportPrint& print, FourCharCode band, const StatisticsRequest
             if ((request.movement_kinds & movement_kind_bit(kind)) != 0)
                 kinds += (kinds.empty() ? "" : " - ") + program_text(kind_texts[static_cast<std::size_t>(kind) - 1]);
     }
-    const auto [line, more] = split_line(kinds, 140);
-    set_value_by_code(heading, "KIND"_cc, Text<140>(line));
-    set_value_by_code(heading, "KIN2"_cc, Text<140>(more));
+    set_value_by_code(heading, "KIND"_cc, Text<140>(kinds));
     if (request.kind == StatisticsKind::Sales) {
         std::string types;
         for (std::size_t bit = 0; bit < document_texts.size(); ++bit)
             if ((static_cast<std::uint32_t>(request.document_types) & (1u << bit)) != 0)
                 types += (types.empty() ? "" : " ") + program_text(document_texts[bit]);
         set_value_by_code(heading, "DOCT"_cc, Text<60>(types));
+        if (shows_margin(request))
+            set_value_by_code(heading, "MTIT"_cc, Text<9>(margin_title(company_rules())));
     }
 }
 
@@ -503,6 +505,7 @@ bool print_totals(ReportPrint& print, FourCharCode code, const CompanyRules& rul
     set_value_by_code(band, "OVGI"_cc, result.overall.stock_value);
     set_value_by_code(band, "OVCA"_cc, result.overall.loaded_value);
     set_value_by_code(band, "OVSC"_cc, result.overall.unloaded_value);
+    set_value_by_code(band, "OPMV"_cc, result.overall.average_sale_price);
     return print.print(code);
 }
 
@@ -519,6 +522,9 @@ PrintOutcome print_one_level(const StatisticsRequest& request, const std::string
                        .total = db::progress_total(source->head_archive()),
                        .tab_separated_file = tab_separated_file});
     if (!print.started()) {
+        // Another operation runs: nothing happens but its message. A cancelled dialog still lets the outputs end.
+        if (print.outcome() == PrintOutcome::Refused)
+            outputs.clear();
         finish_outputs(outputs, {}, request.kind);
         return print.outcome();
     }
@@ -566,10 +572,8 @@ PrintOutcome print_one_level(const StatisticsRequest& request, const std::string
         going = print_totals(print, by_stock ? "FSM2"_cc : bands.totals, rules, result);
     if (going && bands.last != FourCharCode::None) {
         const RecordDescriptor last = print.record(bands.last);
-        if (request.kind == StatisticsKind::Sales && request.first_grouping == 2)
-            set_value_by_code(last, "MRGT"_cc,
-                              Text<40>(rules.adds_markup_to_cost ? "%Marg/Ric: ricarico sul costo"
-                                                                 : "%Marg/Ric: margine sul prezzo"));
+        if (shows_margin(request))
+            set_value_by_code(last, "MRGT"_cc, Text<40>(margin_explained(rules)));
         (void)print.print(bands.last);
     }
     const PrintOutcome outcome = print.finish();

@@ -104,6 +104,9 @@ struct StatisticsRequest {
     Text<2> warehouse;
     /// The packed conditions of "Altre Opzioni", on the heads and on the articles; empty: none.
     ByteVector conditions;
+    /// Orders: the number by which the company shows an order, from its head record, for the detail of two levels;
+    /// none: its progressive number.
+    std::function<std::int32_t(ByteView head)> order_number;
 };
 
 /// One group of one level as its line prints.

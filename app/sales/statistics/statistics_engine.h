@@ -30,6 +30,15 @@ void close_group(const CompanyRules& rules, const StatisticsRequest& request, co
 /// The cost of the article group's quantity, and the margin or mark-up of its value over it.
 void close_sales_article(const CompanyRules& rules, const DBMGRecord* article, StatisticsGroup& group);
 
+/// Whether the sales show the cost and the margin of their article groups: grouped by article alone, or by article on
+/// the second level.
+bool shows_margin(const StatisticsRequest& request);
+
+/// The title of the margin's column: "%Ric." where the company computes mark-ups on the cost, else "%Marg.".
+std::string margin_title(const CompanyRules& rules);
+/// The closing line that says what the column holds.
+std::string margin_explained(const CompanyRules& rules);
+
 /// Whether the key lies in the request's code range, over the key's length; a bound blank within it is open.
 bool within_code_range(const StatisticsRequest& request, std::string_view key);
 

@@ -340,7 +340,9 @@ public:
                        match_record_filter(Head::archive_code, bytes_of(head), request_.conditions);
             },
             [&](const Head& head, RecordId id, const std::vector<Row>& rows) {
-                const std::string document = format_doc_number(10, head.progressive.get(), head.suffix);
+                const std::int32_t number =
+                    request_.order_number ? request_.order_number(bytes_of(head)) : head.progressive.get();
+                const std::string document = format_doc_number(10, number, head.suffix);
                 for (const Row& row : rows) {
                     const std::optional<Quantity> quantity = order_row_quantity(rules_, request_.fulfilment, row);
                     if (!quantity)

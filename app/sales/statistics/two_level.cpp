@@ -295,7 +295,10 @@ PrintOutcome print_two_levels(const StatisticsRequest& request, const std::strin
     }
     if (going && collected > 0)
         going = print_total(print, bands.total, run.rules, result.grand_total, "SMS4"_cc);
-    if (going && collected > 0 && bands.last != FourCharCode::None)
+    if (going && collected > 0 && bands.last != FourCharCode::None) {
+        if (shows_margin(request))
+            set_value_by_code(print.record(bands.last), "MRGT"_cc, Text<40>(margin_explained(run.rules)));
         (void)print.print(bands.last);
+    }
     return print.finish();
 }

@@ -173,9 +173,14 @@ ErrorCode run_automatic_backup() {
 }
 
 bool is_open_database(const FileSpec& file) {
-    const std::optional<db::Location> location = logged_in_location();
     std::string path;
-    if (!location || location->kind != db::Location::Kind::File || native_path(file, path).failed())
+    if (native_path(file, path).failed())
+        return false;
+    // Replaced under another program, the database would lose what that program goes on writing.
+    if (is_database_file_in_use(path))
+        return true;
+    const std::optional<db::Location> location = logged_in_location();
+    if (!location || location->kind != db::Location::Kind::File)
         return false;
     std::error_code failed;
     if (std::filesystem::equivalent(path, location->address, failed))

@@ -23,7 +23,7 @@ ErrorCode run_automatic_backup();
 ErrorCode restore_compressed_file(const FileSpec& source, const FileSpec& destination, BackupHeader& header,
                                   const BackupProgress& progress = {});
 
-/// Whether the file is the database that this workstation has open.
+/// Whether the file is a database that this workstation, or another program, has open.
 bool is_open_database(const FileSpec& file);
 
 /// BKUP, EXPA, MPSR and the automatic backup's job.

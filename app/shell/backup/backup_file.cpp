@@ -232,6 +232,9 @@ ErrorCode expand_backup(const FileSpec& source, const FileSpec& destination, con
         return damaged;
     if (output.commit().failed())
         return not_created;
+    // The log of a database that the restored one replaced would be played into it when it opens.
+    if (std::string path; native_path(destination, path).succeeded())
+        remove_database_logs(path);
     if (!head.is_backup())
         return ok;
     FileInfo info;

@@ -150,7 +150,7 @@ void explode_command() {
     ErrorCode result = ok;
     {
         ProgressBox box(program_text("EXPL"_cc), progress_total);
-        result = explode_store(*chosen, explosion);
+        result = explode_store(*chosen, explosion, &box);
     }
     if (result == msg::not_an_object_store)
         (void)show_message_by_code(result);
@@ -169,15 +169,21 @@ void implode_command() {
     ErrorCode result = ok;
     {
         ProgressBox box(program_text("IMPL"_cc), progress_total);
-        result = implode_files(*chosen, as_folder);
+        result = implode_files(*chosen, as_folder, &box);
     }
     if (result == msg::implosion_store_failed)
         (void)show_message_by_code(result);
 }
 
+/// An explosion first, then an implosion, each whatever the other came to.
+void explode_implode_command() {
+    explode_command();
+    implode_command();
+}
+
 } // namespace
 
-ErrorCode explode_store(const FileSpec& store, Explosion& explosion) {
+ErrorCode explode_store(const FileSpec& store, Explosion& explosion, ProgressBox* progress) {
     // The package of stores starts with the first use of one.
     (void)FIInit();
     ObjLocation location;
@@ -196,6 +202,8 @@ ErrorCode explode_store(const FileSpec& store, Explosion& explosion) {
             ++explosion.copied;
         else
             explosion.failed.push_back(listing.name);
+        if (progress)
+            progress->step(explosion.copied + static_cast<int>(explosion.failed.size()));
     }
     (void)FICloseLocation(location);
     return walked.failed() ? walked : ErrorCode(ok);
@@ -209,9 +217,10 @@ std::string company_file_name(std::string_view base, int company) {
     return std::string(base) + number;
 }
 
-ErrorCode implode_files(const FileSpec& chosen, bool as_folder) {
+ErrorCode implode_files(const FileSpec& chosen, bool as_folder, ProgressBox* progress) {
     (void)FIInit();
     Implosion implosion;
+    implosion.progress = progress;
     implosion.folder = chosen.without_name();
     implosion.base = std::string(chosen.name());
     if (const ErrorCode prepared = FICardInit(nullptr); prepared.failed())
@@ -275,10 +284,5 @@ ErrorCode implode_files(const FileSpec& chosen, bool as_folder) {
 
 void register_explode_implode_command() {
     register_command(
-        "MPSR"_cc,
-        [](FourCharCode) {
-            explode_command();
-            implode_command();
-        },
-        CommandCheck::None);
+        "MPSR"_cc, [](FourCharCode) { explode_implode_command(); }, CommandCheck::None);
 }

@@ -65,6 +65,11 @@ TEST(StatisticsOutputRecords, TheProductRecordTakesTheArticleAndRefusesAFigureWi
     EXPECT_EQ(record.substr(1, 15), std::string(15, ' '));
     EXPECT_EQ(record.substr(122, 10), "00000000HO") << "no article, no VAT code";
 
+    // More returned than taken: the minus leads the field.
+    product.unloaded = Quantity::from_units(-5, 0);
+    ASSERT_OK(infoscan_product_record(product, record));
+    EXPECT_EQ(record.substr(107, 7), "-000005");
+
     product.loaded = Quantity::from_units(10'000'000, 0);
     EXPECT_EQ(infoscan_product_record(product, record), msg::statistics_output_number_too_wide);
 }

@@ -1,6 +1,7 @@
 // The partners' files of the statistics on the preset company, through the program: the sales' FLASH2 file, the
 // warehouse's sell-out file with the invoice of its groups, the stock file and the market-data service's product
 // file, each read back by a script of its own; the settings they lack, and a file that cannot be written.
+#include "app/print/print_front.h"
 #include "app/print/print_state.h"
 #include "app/program.h"
 #include "app/sales/statistics/statistics.h"
@@ -367,6 +368,23 @@ TEST_F(StatisticsOutputs, TheProductFileHasAHeaderAndARecordForEachGroup) {
     EXPECT_EQ(file[2].substr(78, 22), "Produttore Uno        ");
     EXPECT_EQ(file[2].substr(100, 32), "00000100000004000200000399992"
                                        "2HO");
+
+    // While another operation runs the statistic says so and writes no file.
+    std::filesystem::remove(home() / "170500310326InfoscanCS.txt");
+    PrintOutcome outcome = PrintOutcome::Completed;
+    driver.call([&] {
+        ASSERT_OK(declare_client_state("LIPN"_cc));
+        outcome = print_statistics(warehouse("#INFOSCAN", true), sandbox_path("statistica.txt").string());
+        clear_client_state();
+    });
+    std::vector<std::string> told;
+    while (const std::optional<AlertState> alert = driver.alert()) {
+        told.push_back(alert->text);
+        driver.answer(alert->buttons.front());
+    }
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(outcome, PrintOutcome::Refused);
+    EXPECT_FALSE(std::filesystem::exists(home() / "170500310326InfoscanCS.txt"));
 }
 
 } // namespace

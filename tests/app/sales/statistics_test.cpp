@@ -332,6 +332,10 @@ TEST_F(Statistics, AnInvoiceByArticleShowsItsRowsWithTheirSharesAndADeliveryNote
     EXPECT_TRUE(page_has(pages[0], "A1 Viti 1,00 1,00 251,37 71,94")) << text_of_pages(pages);
     EXPECT_TRUE(page_has(pages[0], "Articoli - dal 10/03/2026 al 10/03/2026")) << text_of_pages(pages);
     EXPECT_TRUE(page_has(pages[0], "DdT Fat FRF NDe NCr PFo RFi")) << text_of_pages(pages);
+    // The kinds of movement all on one line, and the margin's column titled as the company computes it.
+    EXPECT_TRUE(page_has(pages[0], "SLa - SCl - RFo - VCo - SOm - SDi - MIn - TMa")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "%Marg.")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages.back(), "%Marg.: margine sul prezzo")) << text_of_pages(pages);
     std::filesystem::create_directories(build_path("screenshots"));
     std::filesystem::copy_file(sandbox_path("vendite.pdf"), build_path("screenshots/sales_statistics.pdf"),
                                std::filesystem::copy_options::overwrite_existing);
@@ -646,6 +650,11 @@ TEST_F(Statistics, TheWarehouseCountsLoadsAgainstWithTheSignAndAnalysesTheStock)
     ASSERT_FALSE(pages.empty());
     EXPECT_TRUE(page_has(pages[0], "A1 Viti 10,00 4,00 6,00 2,00 12,00 20,00 12,00 3,00 50,00"))
         << text_of_pages(pages);
+    // The totals have their average sale price too.
+    EXPECT_TRUE(page_has(pages[0], "Selezionato 10,00 4,00 6,00 2,00 12,00 20,00 12,00 3,00 50,00 100,00"))
+        << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "Generale 10,00 4,00 6,00 2,00 12,00 20,00 12,00 3,00 100,00"))
+        << text_of_pages(pages);
     std::filesystem::create_directories(build_path("screenshots"));
     std::filesystem::copy_file(sandbox_path("giacenza.pdf"), build_path("screenshots/warehouse_statistics_stock.pdf"),
                                std::filesystem::copy_options::overwrite_existing);
@@ -672,6 +681,26 @@ TEST_F(Statistics, AnOrderRowCountsWhatItsFulfilmentChoiceTakes) {
     unconfirmed.confirmed = false;
     unconfirmed.unconfirmed = true;
     EXPECT_TRUE(computed(unconfirmed).groups.empty());
+}
+
+TEST_F(Statistics, TheDetailOfTwoLevelsNamesAnOrderByTheNumberTheCompanyShowsItBy) {
+    driver.call([this] { order<DBAQRecord, DBRARow>({"F00001", 10, {{"A1", 100, 100}}}); });
+    StatisticsRequest request{.kind = StatisticsKind::SupplierOrders, .first_grouping = 2, .second_grouping = 3};
+    request.fulfilment = OrderFulfilment::Both;
+    request.detail = StatisticsDetail::Detail;
+    std::optional<TwoLevelResult> result;
+    // Without the company's rule, the progressive number; with it, what the rule gives.
+    for (const auto& [number, shown] : {std::pair(std::int32_t{0}, "1"), std::pair(std::int32_t{4711}, "4711")}) {
+        request.order_number = number == 0 ? std::function<std::int32_t(ByteView)>() : [number](ByteView head) {
+            EXPECT_EQ(head.size(), sizeof(DBAQRecord));
+            return number;
+        };
+        driver.call([&] { result = must(compute_two_levels(request)); });
+        ASSERT_EQ(result->blocks.size(), 1u);
+        ASSERT_EQ(result->blocks[0].lines.size(), 1u);
+        EXPECT_TRUE(result->blocks[0].lines[0].document.starts_with("n. " + std::string(shown) + " del"))
+            << result->blocks[0].lines[0].document;
+    }
 }
 
 TEST_F(Statistics, TheWindowRefusesAFromDateAfterTheToDateAndPrintsOnceTheyAreRight) {

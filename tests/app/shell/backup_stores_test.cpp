@@ -1,5 +1,6 @@
 // Company stores: what the explosion writes, and an implosion that copies the records of each company file.
 #include "app/shell/backup/explode_implode.h"
+#include "app/shell/progress.h"
 #include "framework/runtime/files/object_file.h"
 #include "framework/storage/card_file.h"
 #include "framework/storage/store.h"
@@ -67,7 +68,10 @@ TEST_F(Stores, ExplodeEveryObjectIntoTheFolderBesideTheStoreAndNowhereElse) {
         ASSERT_OK(FICloseLocation(location));
     }
     Explosion explosion;
-    ASSERT_OK(explode_store(spec_of("dati/ditta"), explosion));
+    {
+        ProgressBox box("Explosion...", 200);
+        ASSERT_OK(explode_store(spec_of("dati/ditta"), explosion, &box));
+    }
     EXPECT_EQ(explosion.copied, 3);
     EXPECT_THAT(explosion.failed, testing::IsEmpty());
     EXPECT_THAT(files_in("."), testing::ElementsAre("dati", "dati/ditta", "dati/ditta_exp", "dati/ditta_exp/bigj",
@@ -115,7 +119,10 @@ TEST_F(Stores, ImplodeEachCompanyFileAndTheSharedOneOnce) {
     }
     ASSERT_OK(FICardEnd());
 
-    ASSERT_OK(implode_files(spec_of("esploso/ditta"), false));
+    {
+        ProgressBox box("Implosion...", 200);
+        ASSERT_OK(implode_files(spec_of("esploso/ditta"), false, &box));
+    }
 
     ASSERT_OK(FICardInit(nullptr));
     ObjLocation store;

@@ -20,6 +20,7 @@
 #include "tests/support/testing.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -168,6 +169,42 @@ TEST_F(Backups, NeverReplaceTheOpenDatabase) {
     write_file("scelto.sqzz", backup);
     EXPECT_EQ(restore_compressed_file(spec_of("scelto.sqzz"), spec_of(path), header), msg::restore_onto_open_database);
     EXPECT_EQ(read_file(path), before);
+}
+
+TEST_F(Backups, ReplaceNoDatabaseThatAnotherProgramHasOpenNorKeepTheLogOfTheOneReplaced) {
+    ASSERT_OK(restore(backup));
+    {
+        Child other([](Child& self) {
+            db::Connection connection;
+            must(connection.open(db::Location::file("restored/dati.moxl")));
+            self.report(1);
+            pause();
+        });
+        ASSERT_EQ(other.next_report(), 1);
+        BackupHeader header;
+        EXPECT_EQ(restore_compressed_file(spec_of("scelto.sqzz"), spec_of("restored/dati.moxl"), header),
+                  msg::restore_onto_open_database);
+        other.kill();
+    }
+
+    // A program that ended without closing the database left its log beside it, with a table of its own.
+    write_file("crash.py", "import os, sqlite3\n"
+                           "c = sqlite3.connect('restored/dati.moxl')\n"
+                           "c.execute('PRAGMA wal_autocheckpoint = 0')\n"
+                           "c.execute('CREATE TABLE left_behind (x)')\n"
+                           "c.commit()\n"
+                           "os._exit(0)\n");
+    ASSERT_EQ(run_program({"python3", "crash.py"}).exit_code, 0);
+    ASSERT_TRUE(fs::exists("restored/dati.moxl-wal"));
+    BackupHeader header;
+    ASSERT_OK(restore_compressed_file(spec_of("scelto.sqzz"), spec_of("restored/dati.moxl"), header));
+    EXPECT_EQ(
+        run_program({"sqlite3", "restored/dati.moxl", "SELECT count(*) FROM sqlite_master WHERE name = 'left_behind'"})
+            .output,
+        "0\n");
+    db::Connection other;
+    ASSERT_OK(other.open(db::Location::file("restored/dati.moxl")));
+    EXPECT_EQ(must(db::count(TBZORecord::archive_code)), 40);
 }
 
 TEST(BackupWhileAnotherWorkstationWrites, HoldsOneMomentAndLetsTheWritesThrough) {

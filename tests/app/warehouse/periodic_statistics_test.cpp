@@ -124,8 +124,8 @@ protected:
         bool every_kind_named = false;
         for (const PdfPage& page : pdf_pages(sandbox_path(name + ".pdf")))
             for (const PdfLine& words : page) {
-                // The header names the last of the kinds ticked, on a line of their own when they do not fit one.
-                if (words.size() >= 2 && words[words.size() - 2] == "Tra" && words.back() == "Magazzini")
+                // The header names the kinds ticked, the last one too.
+                if (words.size() >= 2 && words[0] == "CGI" && words.back() == "TMa")
                     every_kind_named = true;
                 if (words.size() > 2 && words[0] == "Totale" && words[1] == "generale") {
                     total.clear();
