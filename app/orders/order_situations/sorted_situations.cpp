@@ -1,6 +1,7 @@
 #include "app/orders/order_situations/sorted_situations.h"
 
 #include "app/orders/order_situations/situation_kinds.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
@@ -200,10 +201,9 @@ public:
         : selection_(selection), choice_(selection, conditions) {}
 
     PrintOutcome run(const std::string& tab_separated_file) {
-        const ErrorCode rows = db::count(DBRORow::archive_code);
         ReportPrint print({.report = Kind::bands.report,
                            .layout = Kind::bands.layout,
-                           .total = rows.succeeded() ? std::max(1, static_cast<int>(rows.value())) : 1,
+                           .total = db::progress_total(DBRORow::archive_code),
                            .tab_separated_file = tab_separated_file});
         if (!print.started())
             return print.outcome();
