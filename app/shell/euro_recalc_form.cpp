@@ -7,16 +7,19 @@
 #include "app/shell/euro_recalculation.h"
 #include "app/shell/session_area.h"
 #include "framework/runtime/error_report.h"
+#include "framework/runtime/program_registry.h"
 #include "resources/shell/program_config.h"
 
 namespace {
 
 constexpr std::uint32_t all_companies = 2;
 
-EuroRecalculation& recalculation() {
-    static EuroRecalculation installed;
-    return installed;
-}
+/// The recalculation belongs to the program's registry, installed before anyone logs in.
+struct InstalledEuroRecalculation {
+    EuroRecalculation recalculation;
+};
+
+const EuroRecalculation& recalculation() { return program_registry().part<InstalledEuroRecalculation>().recalculation; }
 
 void fill_recalculation(DialogObject& dialog) {
     auto& choices = dialog.data<EuroRecalculationData>();
@@ -50,7 +53,8 @@ void register_euro_recalc_form() {
 int open_euro_recalc() { return open_layout_window(members::proj, windows::euro_recalculation); }
 
 void set_euro_recalculation(EuroRecalculation given) {
-    recalculation() = std::move(given);
+    program_registry().to_fill<InstalledEuroRecalculation>("the recalculation in euro").recalculation =
+        std::move(given);
     // Also after the commands were cleared, as a test does between its cases.
     if (!is_command_registered("RIEU"_cc))
         register_command("RIEU"_cc, [](FourCharCode) { (void)open_euro_recalc(); });

@@ -18,10 +18,13 @@ Percent markup_of(const CompanyRules& rules, const CommissionSettings& settings,
 
 } // namespace
 
-Amount markup_bound(const CompanyRules& rules, std::string_view expression, const Amount& fallback) {
+Amount markup_bound(const CompanyRules& rules, std::string_view expression, const Amount& fallback,
+                    MarkupBoundReading reading) {
     Amount value;
     if (parse_discount_expression(rules, expression, value) != discount_kind::percentage)
         return fallback;
+    if (reading == MarkupBoundReading::ExpressionValue)
+        return value;
     const std::string_view text = without_padding(expression.substr(0, DiscountText::size()));
     if (!text.empty() && text.front() == '*')
         return value;
@@ -51,9 +54,10 @@ Percent commission_by_scales(const CompanyRules& rules, const TBCPRecord& catego
     return settings.uncovered == UncoveredDiscount::LastScaleRate ? last : Percent{};
 }
 
-Percent commission_by_markup(const CompanyRules& rules, const TBCPRecord& category, const Percent& markup) {
-    const Amount lowest = markup_bound(rules, category.minimum_markup.view(), {});
-    const Amount highest = markup_bound(rules, category.maximum_markup.view(), hundred);
+Percent commission_by_markup(const CompanyRules& rules, const TBCPRecord& category, const Percent& markup,
+                             MarkupBoundReading reading) {
+    const Amount lowest = markup_bound(rules, category.minimum_markup.view(), {}, reading);
+    const Amount highest = markup_bound(rules, category.maximum_markup.view(), hundred, reading);
     if (Amount(markup) <= lowest)
         return category.minimum_commission;
     if (Amount(markup) >= highest)
@@ -88,7 +92,8 @@ CommissionRates compute_commissions(const CompanyRules& rules, const CommissionS
         case CommissionMode::PerArticleProportional:
             if (!sources.category)
                 return {};
-            return {commission_by_markup(rules, *sources.category, markup_of(rules, settings, row)), {}};
+            return {commission_by_markup(rules, *sources.category, markup_of(rules, settings, row), settings.bounds),
+                    {}};
     }
     return held;
 }

@@ -44,11 +44,16 @@ struct CommissionSources {
 /// customers' orders, whose scales are read on while the discount granted exceeds each one's).
 enum class UncoveredDiscount { NoRate, LastScaleRate };
 
+/// How a markup bound of a category reads: a plain number n as 100 - n and "*n" as n (the documents), or both as the
+/// expression's value, n (the customers' orders).
+enum class MarkupBoundReading { HundredLessPlain, ExpressionValue };
+
 struct CommissionSettings {
     CommissionMode mode = CommissionMode::PerAgent;
     CommissionDiscountBasis basis = CommissionDiscountBasis::RowDiscount;
     AccountCurrency shown = AccountCurrency::Euro;
     UncoveredDiscount uncovered = UncoveredDiscount::NoRate;
+    MarkupBoundReading bounds = MarkupBoundReading::HundredLessPlain;
 };
 
 /// The rates of a row, starting from those it holds: a mode whose record is missing leaves them as they are.
@@ -65,8 +70,10 @@ Percent commission_by_scales(const CompanyRules& rules, const TBCPRecord& catego
 
 /// The rate by the row's markup: the lowest rate up to the lowest markup, the highest from the highest markup, and in
 /// between the highest rate in proportion.
-Percent commission_by_markup(const CompanyRules& rules, const TBCPRecord& category, const Percent& markup);
+Percent commission_by_markup(const CompanyRules& rules, const TBCPRecord& category, const Percent& markup,
+                             MarkupBoundReading reading = MarkupBoundReading::HundredLessPlain);
 
-/// A markup bound as the category holds it: "*n" is n; a plain expression n is 100 - n, which is how the stored
-/// categories have always been read. An expression that is not a percentage gives the fallback.
-Amount markup_bound(const CompanyRules& rules, std::string_view expression, const Amount& fallback);
+/// A markup bound as the category holds it: "*n" is n; a plain expression n is 100 - n when read as the documents read
+/// the stored categories, n when read as its value. An expression that is not a percentage gives the fallback.
+Amount markup_bound(const CompanyRules& rules, std::string_view expression, const Amount& fallback,
+                    MarkupBoundReading reading = MarkupBoundReading::HundredLessPlain);

@@ -230,12 +230,8 @@ TEST_F(FiscalDocuments, TheMovementTakesTheHeadAndEveryRowButTheTextRows) {
     EXPECT_EQ(row.reference, Text<30>("Rif. 7"));
     EXPECT_EQ(row.order.get(), 12);
     EXPECT_EQ(row.order_row.get(), 3);
-    std::int32_t order_number = 0;
-    std::memcpy(&order_number, row.reserved_126.data(), 4);
-    EXPECT_EQ(order_number, 0x01020304);
-    Quantity order_quantity;
-    std::memcpy(&order_quantity, row.reserved_126.data() + 8, sizeof order_quantity);
-    EXPECT_EQ(order_quantity, pieces(9));
+    EXPECT_EQ(row.order_document_number.get(), 0x01020304);
+    EXPECT_EQ(row.order_document_quantity, pieces(9));
     EXPECT_EQ(movement.rows[1].article, Text<16>("DADO"));
     EXPECT_EQ(movement.rows[1].agent, Text<4>("AG01")) << "a row without an agent takes the head's";
 

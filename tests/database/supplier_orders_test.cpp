@@ -123,11 +123,12 @@ TEST_P(SupplierOrders, LoadsReceiveTheOrderAndTheirDeletionTakesItBack) {
     EXPECT_EQ(article("VITE").ordered_from_suppliers, pieces(6));
 
     // The window sends what it loaded; the store keeps what the loads received, what came otherwise, and the
-    // counter-account that the window does not carry.
+    // counter-account and currency that the window does not carry.
     must(db::modify<DBRARow>(must(db::find_id(SupplierOrderRowKey::by_master, number, std::int16_t{2})),
                              [](DBRARow& row) {
                                  row.delivered_elsewhere = pieces(1);
                                  row.counter_account = Text<10>("6010010");
+                                 row.currency = Text<2>("ZU");
                              }));
     order.rows[0].delivered = pieces(9);
     order.rows[1].delivered_elsewhere = pieces(3);
@@ -136,6 +137,7 @@ TEST_P(SupplierOrders, LoadsReceiveTheOrderAndTheirDeletionTakesItBack) {
     EXPECT_EQ(row_of(order.id(), 2).delivered, pieces(1));
     EXPECT_EQ(row_of(order.id(), 2).delivered_elsewhere, pieces(1));
     EXPECT_EQ(row_of(order.id(), 2).counter_account.trimmed(), "6010010") << "the window does not carry it";
+    EXPECT_EQ(row_of(order.id(), 2).currency, "ZU") << "the window does not carry it";
     EXPECT_EQ(article("DADO").ordered_from_suppliers, pieces(3));
 
     auto rest = load({linked("VITE", 6, number, 1), linked("DADO", 3, number, 2)});

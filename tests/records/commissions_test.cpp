@@ -128,6 +128,34 @@ TEST(Commissions, TheMarkupGivesTheHighestRateInProportionBetweenItsBounds) {
     EXPECT_EQ(commission_by_markup(rules, bounds, 50_dec), 2.5_dec);
 }
 
+TEST(Commissions, TheOrdersReadAPlainMarkupBoundAsItsValue) {
+    const CompanyRules rules = euro_rules();
+    struct Case {
+        const char* lowest;
+        const char* highest;
+        MarkupBoundReading reading;
+        Percent expected; ///< for a markup of 25
+    } const cases[] = {
+        {"*10", "*30", MarkupBoundReading::HundredLessPlain, 3.75_dec},
+        {"*10", "*30", MarkupBoundReading::ExpressionValue, 3.75_dec},
+        {"10", "30", MarkupBoundReading::ExpressionValue, 3.75_dec},
+        {"10", "30", MarkupBoundReading::HundredLessPlain, 1_dec}, // 90 and 70: below the lowest
+        {"90", "70", MarkupBoundReading::HundredLessPlain, 3.75_dec},
+        {"90", "70", MarkupBoundReading::ExpressionValue, 1_dec},
+        {"5+5", "30", MarkupBoundReading::ExpressionValue, 3.77_dec}, // 9,75: 5 x 15,25 / 20,25
+    };
+    for (const Case& each : cases) {
+        TBCPRecord bounds = category();
+        bounds.minimum_markup = DiscountText(each.lowest);
+        bounds.maximum_markup = DiscountText(each.highest);
+        const CommissionSettings settings{.mode = CommissionMode::PerArticleProportional, .bounds = each.reading};
+        EXPECT_EQ(compute_commissions(rules, settings, row(0_dec), {.category = &bounds}, held).fixed, each.expected)
+            << each.lowest << " " << each.highest << " " << static_cast<int>(each.reading);
+    }
+    EXPECT_EQ(markup_bound(rules, "90", 0_dec, MarkupBoundReading::ExpressionValue), 90_dec);
+    EXPECT_EQ(markup_bound(rules, "=5", 100_dec, MarkupBoundReading::ExpressionValue), 100_dec);
+}
+
 TEST(Commissions, AZeroCostIsTheLargestMarkup) {
     const CompanyRules rules = euro_rules();
     const TBCPRecord found = category();

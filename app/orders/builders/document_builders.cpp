@@ -307,6 +307,9 @@ void append_dbrm_row_from_dbro(const DBORRecord& order, const DBRORow& order_row
     // What moves stock: the share of the row delivered now, not the whole order.
     row.fiscal_quantity = fiscal_share(order_row, delivered);
     row.fiscal_unit_value = order_row.fiscal_unit_price;
+    row.order_document_number = order_row.progressive;
+    row.order_document_row = order_row.document_number;
+    row.order_document_quantity = order_row.document_quantity;
     row.year = session().fiscal_year;
     row.reference = order_row.reference;
     row.agreement = order_row.agreement;

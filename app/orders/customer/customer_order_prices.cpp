@@ -117,7 +117,8 @@ void compute_commission(CustomerOrderWindowState& state, CustomerOrderRowEntry& 
     const CommissionSettings settings{.mode = status.commission_mode.get(),
                                       .basis = commission_discount_basis(status.commission_excludes_surcharge.get()),
                                       .shown = status.reference_currency.get(),
-                                      .uncovered = UncoveredDiscount::LastScaleRate};
+                                      .uncovered = UncoveredDiscount::LastScaleRate,
+                                      .bounds = MarkupBoundReading::ExpressionValue};
     CommissionLookup lookup;
     look_up_commission_sources(state, entry, article, settings.mode, lookup);
     const CommissionRow row{.quantity = entry.shown.roqt,

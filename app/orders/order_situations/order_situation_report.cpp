@@ -70,6 +70,10 @@ private:
     /// Whether anything of a party has printed: the report's total follows it, though the last party read was refused.
     bool any_printed_ = false;
     Gathered gathered_{};
+    /// The last row gathered and its order's head: each row would replace the one before in the total band, so only
+    /// the last is copied into it, as the band prints.
+    Row gathered_row_{};
+    Head gathered_head_{};
 };
 
 template <class Kind>
@@ -182,9 +186,8 @@ ErrorCode KeyedSituation<Kind>::take_row(ReportPrint& print, const Row& row) {
     // The totals alone: the row's figures are worked out by its band, which adds them into the totals, and the row
     // names its order and article in the total band.
     print.compute(bands.row);
-    copy_into(print, gathered_.band, row);
-    copy_into(print, gathered_.band, *head);
-    copy_into(print, gathered_.band, row_values<Kind>(row));
+    gathered_row_ = row;
+    gathered_head_ = *head;
     ++gathered_.rows;
     return ok;
 }
@@ -229,6 +232,9 @@ ErrorCode KeyedSituation<Kind>::change_article(ReportPrint& print, const Text<16
 
 template <class Kind>
 bool KeyedSituation<Kind>::print_total(ReportPrint& print, Gathered& gathered) {
+    copy_into(print, gathered.band, gathered_row_);
+    copy_into(print, gathered.band, gathered_head_);
+    copy_into(print, gathered.band, row_values<Kind>(gathered_row_));
     // An order's total keeps its order; an article's or a party's made of several rows belongs to none.
     if (gathered.rows > 1 && exposition_ != Exposition::OrderTotals)
         copy_into(print, gathered.band, SituationRowValues{});

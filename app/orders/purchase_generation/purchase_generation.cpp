@@ -442,6 +442,7 @@ ErrorCode Generation::append_row(const GenaEntry& entry, const DBMGRecord& artic
     row.discount = price.discount;
     row.vat_code = article.vat_code;
     row.counter_account = article.purchases_account;
+    row.currency = supplier.currency;
     row.increase = article.surcharge;
     row.net_unit_price = price.net_price;
     row.fiscal_quantity = row.quantity;

@@ -364,7 +364,7 @@ void load_movement_entries(MovementWindowState& state, bool duplicate) {
         for (DBRMRow& row : rows) {
             row.order = 0;
             row.order_row = 0;
-            std::fill_n(row.reserved_126.begin(), 4, std::uint8_t{0});
+            row.order_document_number = 0;
         }
         set_window_rows(archive, rows);
     }

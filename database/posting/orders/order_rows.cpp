@@ -146,13 +146,17 @@ ErrorCode plan_order(const RuleContext& context, OrderKind kind, const WithRows<
 
 /// What a kind of order copies from its head into every row, and keeps of the stored row that a row continues; each
 /// kind has its own, declared before the templates that call it. The supplier order's window does not carry a row's
-/// counter-account, which a save must not clear.
+/// counter-account, nor the supplier's currency that a generated order gives its rows, which a save must not clear.
 void complete_row(const DBAQRecord& head, const DBRARow* continued, DBRARow& row) {
     row.supplier = head.supplier;
     row.order_date = head.date;
     row.progressive = head.progressive;
-    if (continued && row.counter_account.is_blank())
+    if (!continued)
+        return;
+    if (row.counter_account.is_blank())
         row.counter_account = continued->counter_account;
+    if (row.currency.is_blank())
+        row.currency = continued->currency;
 }
 
 /// The customer order's window does not carry what the document made from the row copies into its own row (a mark,

@@ -70,11 +70,10 @@ DBRMRow movement_row(const CompanyRules& rules, const DBDFRecord& head, const DB
     moved.agent = row.agent.is_blank() ? head.agent : row.agent;
     moved.order = row.order;
     moved.order_row = row.order_row;
-    // What the document row copied from its order row goes on, unread, in the bytes that follow the values.
-    std::uint8_t* order_bytes = moved.reserved_126.data();
-    std::memcpy(order_bytes, &row.order_document_number, sizeof row.order_document_number);
-    std::memcpy(order_bytes + 4, &row.order_document_row, sizeof row.order_document_row);
-    std::memcpy(order_bytes + 8, &row.order_document_quantity, sizeof row.order_document_quantity);
+    // What the document row copied from its order row goes on, unread.
+    moved.order_document_number = row.order_document_number;
+    moved.order_document_row = row.order_document_row;
+    moved.order_document_quantity = row.order_document_quantity;
     return moved;
 }
 

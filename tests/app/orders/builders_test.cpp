@@ -111,6 +111,8 @@ protected:
         order.record.instalments[0] = {.due = march(31), .amount = euros(99999)};
         order.record.state = OrderStateFlags::Confirmed;
         order.rows = {order_row("ZVITE", 10, 200), order_row("ZDADO", 4, 50)};
+        order.rows[0].document_number = 31;
+        order.rows[0].document_quantity = pieces(6);
         return must(order.insert());
     }
 
@@ -193,6 +195,10 @@ TEST_F(OrderBuilders, AMovementOfAPartialDeliveryMovesOnlyWhatGoes) {
             EXPECT_EQ(movement.rows[n].date, march(12)) << "the head's date";
         }
         EXPECT_EQ(movement.rows[0].fiscal_quantity, pieces(3)) << "not the order row's 10";
+        // The order row's own figures are handed on unchanged.
+        EXPECT_EQ(movement.rows[0].order_document_number.get(), 5) << "the order's progressive";
+        EXPECT_EQ(movement.rows[0].order_document_row.get(), 31);
+        EXPECT_EQ(movement.rows[0].order_document_quantity, pieces(6));
         EXPECT_EQ(stock_of("ZVITE"), pieces(-3));
         EXPECT_EQ(stock_of("ZDADO"), pieces(-4));
         const db::WithRows<DBORRecord> after = stored_order(order_);

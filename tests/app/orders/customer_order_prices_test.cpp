@@ -173,6 +173,10 @@ TEST_F(CustomerOrderPricing, TheCommissionsComeFromTheAgentOrTheArticleAndTheirC
             category.base_commission = Percent::from_units(code == std::string("CP1") ? 3 : 4, 0);
             category.steps[0].discount = DiscountText("10");
             category.steps[0].commission = Percent::from_units(2, 0);
+            category.minimum_markup = DiscountText("10");
+            category.maximum_markup = DiscountText("30");
+            category.minimum_commission = Percent::from_units(1, 0);
+            category.maximum_commission = Percent::from_units(5, 0);
             ASSERT_OK(db::append(category));
         }
     });
@@ -187,6 +191,8 @@ TEST_F(CustomerOrderPricing, TheCommissionsComeFromTheAgentOrTheArticleAndTheirC
         // The article is read by the row's code.
         {CommissionMode::PerArticle, "A1", Percent::from_units(25, 1), {}},
         {CommissionMode::PerArticleWithCategory, "", Percent::from_units(4, 0), Percent::from_units(2, 0)},
+        // A markup of 25 between the bounds 10 and 30, each read as its value.
+        {CommissionMode::PerArticleProportional, "", Percent::from_units(375, 2), {}},
     };
     for (const Case& each : cases) {
         set_status([&](SystemStatus& status) { status.commission_mode = each.mode; });
@@ -198,6 +204,7 @@ TEST_F(CustomerOrderPricing, TheCommissionsComeFromTheAgentOrTheArticleAndTheirC
             entry.gross = euros("100.00");
             entry.discount = euros("5.00");
             entry.net = euros("95.00");
+            entry.reference_cost = euros("76.00");
             entry.agent = Text<4>(each.agent);
             compute_order_row_commission(state(), entry, nullptr);
             EXPECT_EQ(entry.fixed_commission, each.fixed) << static_cast<int>(each.mode);

@@ -243,6 +243,30 @@ TEST_F(PurchaseGeneration, ASupplierWhoseOrderIsNotStoredIsNamed) {
     EXPECT_EQ(result.figures.not_stored, std::vector<std::string>{"F00077"});
 }
 
+TEST_F(PurchaseGeneration, EachRowKeepsTheSuppliersCurrency) {
+    driver.call([] {
+        DBCFRecord supplier{};
+        supplier.code = Text<6>("F00078");
+        supplier.name = Text<40>("Bulloni Esteri Ltd");
+        supplier.currency = Text<2>("ZU");
+        ASSERT_OK(db::append(supplier));
+        add_article("ZVITE", 0, 5, 0, 0, "F00078");
+    });
+    GenaRequest automatic = request();
+    automatic.automatic = true;
+    driver.call([&] { run_supplier_order_generation(automatic, {}, sandbox_path("gena.txt").string()); });
+    ASSERT_TRUE(driver.alert());
+    driver.answer("Sì");
+    driver.call([] {
+        const std::vector<DBAQRecord> orders = supplier_orders();
+        ASSERT_EQ(orders.size(), 1u);
+        db::Request<DBAQRecord> order;
+        ASSERT_OK(order.load(must(db::find_id(DBAQRecord::Key::by_number, orders[0].head.number))));
+        ASSERT_EQ(order.rows.size(), 1u);
+        EXPECT_EQ(order.rows[0].currency, "ZU");
+    });
+}
+
 TEST_F(PurchaseGeneration, AnArticleWhoseSupplierCannotBeReadIsNamedAndNotOrdered) {
     driver.call([] { add_article("ZVITE", 0, 5, 0, 0, "F99999"); });
     GenaRequest automatic = request();

@@ -145,8 +145,8 @@ TEST_F(MovementRows, ALongMovementFillsAnEntryForEachRowAndASaveGivesBackTheRows
             DBRMRow row = stored_row(n % 2 == 0 ? "VITE" : "ALTRO", n + 1, "1.50");
             row.order = 0x40000000 + 57;
             row.order_row = static_cast<std::int16_t>(n + 1);
-            row.reserved_126[0] = 0x11;
-            row.reserved_126[13] = 0x22;
+            row.order_document_number = 0x11;
+            row.order_document_quantity = units(9);
             row.flags = MovementRowFlags::ThirdPartyGoods;
             rows.push_back(row);
         }
@@ -174,8 +174,8 @@ TEST_F(MovementRows, ALongMovementFillsAnEntryForEachRowAndASaveGivesBackTheRows
         EXPECT_EQ(collected[10].quantity, units(12));
         EXPECT_EQ(collected[248].order.get(), 0x40000000 + 57) << "a load's orders are suppliers'";
         EXPECT_EQ(collected[248].order_row.get(), 250);
-        EXPECT_EQ(collected[248].reserved_126[0], 0x11);
-        EXPECT_EQ(collected[248].reserved_126[13], 0x22);
+        EXPECT_EQ(collected[248].order_document_number.get(), 0x11);
+        EXPECT_EQ(collected[248].order_document_quantity, units(9));
         EXPECT_EQ(collected[248].flags.get(), MovementRowFlags::ThirdPartyGoods);
         EXPECT_EQ(head().type.get(), MovementType::Load);
     });
@@ -230,8 +230,8 @@ TEST_F(MovementRows, ALoadMarksAMovementThatCannotBeChangedAndADuplicateClearsIt
         DBRMRow row = stored_row("VITE", 3, "2.00");
         row.order = 44;
         row.order_row = 2;
-        row.reserved_126[0] = 0x33;
-        row.reserved_126[4] = 0x44;
+        row.order_document_number = 0x33;
+        row.order_document_row = 0x44;
         put_rows({row});
         load_movement_entries(state(), false);
         EXPECT_EQ(state().read_only, msg::movement_of_document);
