@@ -97,10 +97,9 @@ public:
         : selection_(selection), choice_(selection, conditions) {}
 
     PrintOutcome run(const std::string& tab_separated_file) {
-        const ErrorCode rows = db::count(Row::archive_code);
         ReportPrint print({.report = bands.report,
                            .layout = bands.layout,
-                           .total = rows.succeeded() ? std::max(1, static_cast<int>(rows.value())) : 1,
+                           .total = db::progress_total(Row::archive_code),
                            .tab_separated_file = tab_separated_file});
         if (!print.started())
             return print.outcome();
