@@ -425,7 +425,8 @@ std::unique_ptr<StatisticsOutput> make_stock_file(const StatisticsRequest& reque
     if (!asks_stock_file(request))
         return nullptr;
     const StatisticsOutputSettings settings = statistics_output_settings();
-    const std::string_view code = is_stock_partner_code(settings.stock_partner) ? settings.stock_partner : "";
+    const std::string_view code =
+        is_stock_partner_code(settings.stock_partner) ? std::string_view(settings.stock_partner) : std::string_view();
     if (refused_for_settings(program_text("SQGI"_cc), "Magazzino",
                              {{"le 10 cifre del codice partner delle giacenze", code}}))
         return nullptr;
