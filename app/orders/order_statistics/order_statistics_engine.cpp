@@ -2,6 +2,7 @@
 #include "app/orders/order_numbers.h"
 #include "app/orders/order_statistics/order_statistics.h"
 #include "app/sales/statistics/statistics.h"
+#include "records/stored_types.h"
 
 namespace {
 
@@ -31,12 +32,10 @@ ErrorCode order_statistics(const OrderStatisticsRequest& window, ByteView condit
         .warehouse = window.warehouse,
         .conditions = ByteVector(conditions.begin(), conditions.end()),
         .order_number = window.kind == OrderStatisticsKind::SupplierOrders
-                            ? std::function<std::int32_t(ByteView)>([](ByteView head) {
-                                  return supplier_order_number(*reinterpret_cast<const DBAQRecord*>(head.data()));
-                              })
-                            : std::function<std::int32_t(ByteView)>([](ByteView head) {
-                                  return customer_order_number(*reinterpret_cast<const DBORRecord*>(head.data()));
-                              }),
+                            ? std::function<std::int32_t(ByteView)>(
+                                  [](ByteView head) { return supplier_order_number(record_in<DBAQRecord>(head)); })
+                            : std::function<std::int32_t(ByteView)>(
+                                  [](ByteView head) { return customer_order_number(record_in<DBORRecord>(head)); }),
     };
     run_statistics_window(request);
     return ok;

@@ -12,6 +12,7 @@
 #include "framework/runtime/four_char_code.h"
 #include "framework/runtime/text.h"
 #include "records/rules/amounts.h"
+#include "records/stored_types.h"
 
 #include <cassert>
 #include <cstdint>
@@ -148,12 +149,12 @@ struct StatisticsRow {
     template <class Record>
     const Record& head_as() const {
         assert(head.size() == sizeof(Record));
-        return *reinterpret_cast<const Record*>(head.data());
+        return record_in<Record>(head);
     }
     template <class Row>
     const Row& row_as() const {
         assert(row.size() == sizeof(Row));
-        return *reinterpret_cast<const Row*>(row.data());
+        return record_in<Row>(row);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "records/rules/stock.h"
 #include "records/sales/dbag.h"
 #include "records/sales/dbdf.h"
+#include "records/stored_types.h"
 #include "records/tables/tbrg.h"
 #include "records/tables/tbzo.h"
 #include "records/warehouse/dbac.h"
@@ -201,8 +202,8 @@ public:
     }
 
     std::string key(KeySource source, const SourceRow& taken) override {
-        const auto& head = *reinterpret_cast<const DBMVRecord*>(taken.head.data());
-        const auto& row = *reinterpret_cast<const DBRMRow*>(taken.row.data());
+        const auto& head = record_in<DBMVRecord>(taken.head);
+        const auto& row = record_in<DBRMRow>(taken.row);
         switch (source) {
             case KeySource::RowCategory: return key_text(row.category.view(), 6);
             case KeySource::RowCategoryGroup: return key_text(row.category.view(), 2);
@@ -357,8 +358,8 @@ public:
     }
 
     std::string key(KeySource source, const SourceRow& taken) override {
-        const auto& head = *reinterpret_cast<const Head*>(taken.head.data());
-        const auto& row = *reinterpret_cast<const Row*>(taken.row.data());
+        const auto& head = record_in<Head>(taken.head);
+        const auto& row = record_in<Row>(taken.row);
         switch (source) {
             case KeySource::RowArticle: return key_text(row.article.view(), 16);
             case KeySource::RowAgreement: return key_text(row.agreement.view(), 16);
@@ -477,8 +478,8 @@ public:
     }
 
     std::string key(KeySource source, const SourceRow& taken) override {
-        const auto& head = *reinterpret_cast<const DBDFRecord*>(taken.head.data());
-        const auto& row = *reinterpret_cast<const DBRIRow*>(taken.row.data());
+        const auto& head = record_in<DBDFRecord>(taken.head);
+        const auto& row = record_in<DBRIRow>(taken.row);
         switch (source) {
             case KeySource::RowCategory: return key_text(row.category.view(), 6);
             case KeySource::RowCategoryGroup: return key_text(row.category.view(), 2);

@@ -10,6 +10,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
 #include "framework/runtime/text_format.h"
+#include "records/stored_types.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/sales/statistics.h"
 
@@ -151,7 +152,7 @@ private:
             last_date_ = row.date;
         std::string document = "n. " + row.document + " del " + TXFormat("%D", row.date);
         if (request_.kind == StatisticsKind::Warehouse)
-            document = movement_reference(*reinterpret_cast<const DBMVRecord*>(row.head.data()));
+            document = movement_reference(record_in<DBMVRecord>(row.head));
         entries_.push_back({first_key, std::move(second_key), row.date, std::move(document), row.figures});
     }
 
