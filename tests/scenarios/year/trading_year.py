@@ -1,0 +1,146 @@
+"""The trading year of Ferramenta Rossi Srl worked out by hand, beside the program.
+
+The goods that came in and went out, the invoices of sales and purchases, written out as data; from them each
+article's stock at the end of the year and its value at the weighted average cost of the year's purchases, the
+method the firm chose, and each quarter's VAT settlement of a firm that settles by the quarter.
+
+    trading_year.py stock        article, quantity in stock, average cost, value
+    trading_year.py vat N        the figures of the settlement of quarter N
+
+Each line is a label of the print, a tab and its figures as the print writes them.
+"""
+
+import sys
+from decimal import ROUND_HALF_UP, Decimal
+
+CENT = Decimal("0.01")
+
+# Goods received from the suppliers: day, article, quantity, unit cost.
+RECEIPTS = [
+    ("2025-01-20", "TRA01", 10, "70"),
+    ("2025-01-20", "AVV01", 5, "90"),
+    ("2025-01-20", "MAR01", 20, "9"),
+    ("2025-01-20", "CAC01", 20, "12"),
+    ("2025-01-20", "PIN01", 15, "5"),
+    ("2025-01-20", "MET01", 20, "3.50"),
+    ("2025-01-20", "VIT01", 100, "4"),
+    ("2025-01-22", "VER01", 40, "15"),
+    ("2025-01-22", "COL01", 60, "2.50"),
+]
+
+# The kit sells as its three parts, repriced so that one kit makes 45,00.
+KIT = [("MAR01", 1, "15.88"), ("CAC01", 1, "22.06"), ("MET01", 1, "7.06")]
+
+# The documents of sale, each with its rows of article, quantity and unit price, all at 22%. A credit note's goods
+# come back into stock and its amounts count against the sales.
+SALES = [
+    # The invoices of February's delivery notes.
+    ("2025-02-28", "FT 1 Edilcasa", [("VIT01", 30, "9"), ("TRA01", 2, "120"), ("TRA01", 2, "120")]),
+    ("2025-02-28", "FT 2 Impresa Verdi", [("VIT01", 20, "8.50"), ("AVV01", 2, "150")]),
+    ("2025-02-28", "FT 3 Falegnameria Neri", [("VER01", 10, "30"), ("COL01", 20, "6"), ("PIN01", 5, "12")]),
+    # Typed at the counter: two kits and five tape measures.
+    ("2025-03-10", "FT 4 Edilcasa", [(code, 2 * quantity, price) for code, quantity, price in KIT]
+     + [("MET01", 5, "8")]),
+]
+CREDIT_NOTES = [
+    ("2025-03-20", "NC 1 Falegnameria Neri", [("PIN01", 1, "12")]),
+]
+
+# The suppliers' invoices in the journal: day of registration, taxable at 22%.
+PURCHASE_INVOICES = [
+    ("2025-01-21", "A/101 Utensili Nord", "2115"),
+    ("2025-01-23", "CI/12 Colori Italia", "750"),
+]
+
+VAT_RATE = Decimal("0.22")
+# A quarter's VAT is paid with 1% interest; less than this is not paid, but carried to the next quarter.
+QUARTERLY_INTEREST = Decimal("0.01")
+SMALLEST_PAYMENT = Decimal("25.82")
+
+
+def money(value):
+    return Decimal(value).quantize(CENT, rounding=ROUND_HALF_UP)
+
+
+def shown(value):
+    """An amount as the prints write it: 1.234,56."""
+    text = f"{money(value):,.2f}"
+    return text.replace(",", " ").replace(".", ",").replace(" ", ".")
+
+
+def quarter(day):
+    return (int(day[5:7]) - 1) // 3 + 1
+
+
+def taxable(rows):
+    return sum((money(quantity * Decimal(price)) for _, quantity, price in rows), Decimal(0))
+
+
+def vat(amount):
+    return money(amount * VAT_RATE)
+
+
+def stock():
+    quantities = {}
+    bought = {}
+    for _, code, quantity, cost in RECEIPTS:
+        quantities[code] = quantities.get(code, 0) + quantity
+        total_quantity, total_value = bought.get(code, (0, Decimal(0)))
+        bought[code] = (total_quantity + quantity, total_value + quantity * Decimal(cost))
+    for _, _, rows in SALES:
+        for code, quantity, _ in rows:
+            quantities[code] = quantities.get(code, 0) - quantity
+    for _, _, rows in CREDIT_NOTES:
+        for code, quantity, _ in rows:
+            quantities[code] = quantities.get(code, 0) + quantity
+    for code in sorted(quantities):
+        total_quantity, total_value = bought.get(code, (0, Decimal(0)))
+        average = total_value / total_quantity if total_quantity else Decimal(0)
+        print(f"{code}\t{shown(quantities[code])}\t{shown(money(average))}\t{shown(quantities[code] * average)}")
+
+
+def settlements():
+    """Each quarter's figures, the credit or the small debt of one carried into the next."""
+    credit = debit = Decimal(0)
+    figures = []
+    for number in range(1, 5):
+        on_sales = sum((vat(taxable(rows)) for day, _, rows in SALES if quarter(day) == number), Decimal(0))
+        on_sales -= sum((vat(taxable(rows)) for day, _, rows in CREDIT_NOTES if quarter(day) == number), Decimal(0))
+        on_purchases = sum((vat(Decimal(amount)) for day, _, amount in PURCHASE_INVOICES if quarter(day) == number),
+                           Decimal(0))
+        balance = on_sales - on_purchases + debit - credit
+        previous_credit, previous_debit = credit, debit
+        credit = debit = Decimal(0)
+        due = interest = Decimal(0)
+        if balance < 0:
+            credit = -balance
+        elif balance < SMALLEST_PAYMENT:
+            debit = balance
+        else:
+            due = balance
+            interest = money(due * QUARTERLY_INTEREST)
+        figures.append({
+            "IVA esigibile": on_sales,
+            "IVA detratta": on_purchases,
+            "Credito riportato dal periodo precedente": previous_credit,
+            "Debito riportato dal periodo precedente": previous_debit,
+            "Totale IVA dovuta": due,
+            "Totale IVA a credito": credit,
+            "Interessi dovuti (trimestrali)": interest,
+            "Importo da versare": due + interest,
+        })
+    return figures
+
+
+def main(arguments):
+    if arguments == ["stock"]:
+        stock()
+    elif len(arguments) == 2 and arguments[0] == "vat" and arguments[1] in "1234":
+        for label, amount in settlements()[int(arguments[1]) - 1].items():
+            print(f"{label}\t{shown(amount)}")
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
