@@ -26,6 +26,7 @@ RECEIPTS = [
     ("2025-01-20", "VIT01", 100, "4"),
     ("2025-01-22", "VER01", 40, "15"),
     ("2025-01-22", "COL01", 60, "2.50"),
+    ("2025-07-10", "AVV01", 3, "95"),
 ]
 
 # The kit sells as its three parts, repriced so that one kit makes 45,00.
@@ -41,6 +42,9 @@ SALES = [
     # Typed at the counter: two kits and five tape measures.
     ("2025-03-10", "FT 4 Edilcasa", [(code, 2 * quantity, price) for code, quantity, price in KIT]
      + [("MET01", 5, "8")]),
+    ("2025-05-15", "FT 5 Falegnameria Neri", [("TRA01", 4, "120"), ("VIT01", 40, "10")]),
+    ("2025-09-20", "FT 6 Impresa Verdi", [("AVV01", 4, "150")]),
+    ("2025-10-15", "FT 7 Edilcasa", [("VER01", 15, "30")]),
 ]
 CREDIT_NOTES = [
     ("2025-03-20", "NC 1 Falegnameria Neri", [("PIN01", 1, "12")]),
@@ -50,6 +54,7 @@ CREDIT_NOTES = [
 PURCHASE_INVOICES = [
     ("2025-01-21", "A/101 Utensili Nord", "2115"),
     ("2025-01-23", "CI/12 Colori Italia", "750"),
+    ("2025-07-11", "A/230 Utensili Nord", "285"),
 ]
 
 VAT_RATE = Decimal("0.22")
