@@ -2,7 +2,8 @@
 // Python script of the source tree works out by itself. The script prints one line for each row of the print that
 // it checks, "LABEL<tab>FIGURE<tab>FIGURE...", the figures written as the print writes them ("1.234,56"); the print
 // (a text file, or a PDF read with `pdftotext -layout`) must have a line that begins with LABEL, once its leading
-// blanks are gone, whose figures hold the script's in that order, others between them allowed. The failure names
+// blanks are gone and each run of blanks is one, whose figures hold the script's in that order, others between them
+// allowed. The failure names
 // every label whose figures differ, with the line that the print has for it.
 
 #include "framework/runtime/windows_1252.h"
@@ -77,9 +78,20 @@ std::string print_text(Driver& driver, const std::string& path) {
     return text.output;
 }
 
+/// The text with each run of blanks and tabs made one blank.
+std::string squeezed(std::string_view text) {
+    std::string one;
+    for (const char c : trimmed(text)) {
+        const char blank_or_c = c == '\t' ? ' ' : c;
+        if (blank_or_c != ' ' || one.empty() || one.back() != ' ')
+            one += blank_or_c;
+    }
+    return one;
+}
+
 std::optional<std::string> line_of(const std::vector<std::string>& lines, std::string_view label) {
     for (const std::string& line : lines) {
-        const std::string_view text = trimmed(line);
+        const std::string text = squeezed(line);
         if (text.starts_with(label) &&
             (text.size() == label.size() || text[label.size()] == ' ' || text[label.size()] == '\t'))
             return std::string(text);
@@ -102,7 +114,7 @@ const Verb expect_figures(
             if (trimmed(row).empty())
                 continue;
             std::vector<std::string> columns = split(row, '\t');
-            const std::string label = columns.front();
+            const std::string label = squeezed(columns.front());
             columns.erase(columns.begin());
             std::string expected;
             for (const std::string& figure : columns)

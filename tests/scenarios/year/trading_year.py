@@ -4,8 +4,10 @@ The goods that came in and went out, the invoices of sales and purchases, writte
 article's stock at the end of the year and its value at the weighted average cost of the year's purchases, the
 method the firm chose, and each quarter's VAT settlement of a firm that settles by the quarter.
 
-    trading_year.py stock        article, quantity in stock, average cost, value
+    trading_year.py stock        article, quantity in stock, average cost, value; the stock's total value
     trading_year.py vat N        the figures of the settlement of quarter N
+    trading_year.py register V1  each sale of the sales register (V1) or purchase of the purchases one (A1), with
+                                 its taxable and VAT, and the register's total at 22%
 
 Each line is a label of the print, a tab and its figures as the print writes them.
 """
@@ -29,32 +31,34 @@ RECEIPTS = [
     ("2025-07-10", "AVV01", 3, "95"),
 ]
 
+# What the count of 31 December found missing.
+COUNT_DIFFERENCES = [("2025-12-31", "MET01", -1)]
+
 # The kit sells as its three parts, repriced so that one kit makes 45,00.
 KIT = [("MAR01", 1, "15.88"), ("CAC01", 1, "22.06"), ("MET01", 1, "7.06")]
 
-# The documents of sale, each with its rows of article, quantity and unit price, all at 22%. A credit note's goods
-# come back into stock and its amounts count against the sales.
+# The documents of sale, each with its number and its rows of article, quantity and unit price, all at 22%. A credit
+# note's goods come back into stock and its amounts count against the sales.
 SALES = [
     # The invoices of February's delivery notes.
-    ("2025-02-28", "FT 1 Edilcasa", [("VIT01", 30, "9"), ("TRA01", 2, "120"), ("TRA01", 2, "120")]),
-    ("2025-02-28", "FT 2 Impresa Verdi", [("VIT01", 20, "8.50"), ("AVV01", 2, "150")]),
-    ("2025-02-28", "FT 3 Falegnameria Neri", [("VER01", 10, "30"), ("COL01", 20, "6"), ("PIN01", 5, "12")]),
+    ("2025-02-28", "1", [("VIT01", 30, "9"), ("TRA01", 2, "120"), ("TRA01", 2, "120")]),
+    ("2025-02-28", "2", [("VIT01", 20, "8.50"), ("AVV01", 2, "150")]),
+    ("2025-02-28", "3", [("VER01", 10, "30"), ("COL01", 20, "6"), ("PIN01", 5, "12")]),
     # Typed at the counter: two kits and five tape measures.
-    ("2025-03-10", "FT 4 Edilcasa", [(code, 2 * quantity, price) for code, quantity, price in KIT]
-     + [("MET01", 5, "8")]),
-    ("2025-05-15", "FT 5 Falegnameria Neri", [("TRA01", 4, "120"), ("VIT01", 40, "10")]),
-    ("2025-09-20", "FT 6 Impresa Verdi", [("AVV01", 4, "150")]),
-    ("2025-10-15", "FT 7 Edilcasa", [("VER01", 15, "30")]),
+    ("2025-03-10", "4", [(code, 2 * quantity, price) for code, quantity, price in KIT] + [("MET01", 5, "8")]),
+    ("2025-05-15", "5", [("TRA01", 4, "120"), ("VIT01", 40, "10")]),
+    ("2025-09-20", "6", [("AVV01", 4, "150")]),
+    ("2025-10-15", "7", [("VER01", 15, "30")]),
 ]
 CREDIT_NOTES = [
-    ("2025-03-20", "NC 1 Falegnameria Neri", [("PIN01", 1, "12")]),
+    ("2025-03-20", "1", [("PIN01", 1, "12")]),
 ]
 
-# The suppliers' invoices in the journal: day of registration, taxable at 22%.
+# The suppliers' invoices in the journal: day of registration, number, taxable at 22%.
 PURCHASE_INVOICES = [
-    ("2025-01-21", "A/101 Utensili Nord", "2115"),
-    ("2025-01-23", "CI/12 Colori Italia", "750"),
-    ("2025-07-11", "A/230 Utensili Nord", "285"),
+    ("2025-01-21", "A/101", "2115"),
+    ("2025-01-23", "CI/12", "750"),
+    ("2025-07-11", "A/230", "285"),
 ]
 
 VAT_RATE = Decimal("0.22")
@@ -98,10 +102,17 @@ def stock():
     for _, _, rows in CREDIT_NOTES:
         for code, quantity, _ in rows:
             quantities[code] = quantities.get(code, 0) + quantity
+    for _, code, quantity in COUNT_DIFFERENCES:
+        quantities[code] += quantity
+    total = Decimal(0)
     for code in sorted(quantities):
         total_quantity, total_value = bought.get(code, (0, Decimal(0)))
-        average = total_value / total_quantity if total_quantity else Decimal(0)
-        print(f"{code}\t{shown(quantities[code])}\t{shown(money(average))}\t{shown(quantities[code] * average)}")
+        # The unit cost is kept to the cent, as a price is; the stock is valued at it.
+        average = money(total_value / total_quantity) if total_quantity else Decimal(0)
+        value = money(quantities[code] * average)
+        total += value
+        print(f"{code}\t{shown(quantities[code])}\t{shown(average)}\t{shown(value)}")
+    print(f"Totale valore a costo medio\t{shown(total)}")
 
 
 def settlements():
@@ -137,12 +148,35 @@ def settlements():
     return figures
 
 
+def day_shown(day):
+    return f"{day[8:10]}/{day[5:7]}/{day[0:4]}"
+
+
+def register(code):
+    """The documents by the day of their registration, numbered in that order, and their total."""
+    if code == "V1":
+        documents = [(day, number, taxable(rows)) for day, number, rows in SALES]
+        documents += [(day, number, -taxable(rows)) for day, number, rows in CREDIT_NOTES]
+    else:
+        documents = [(day, number, Decimal(amount)) for day, number, amount in PURCHASE_INVOICES]
+    documents.sort(key=lambda document: document[0])
+    total_taxable = total_vat = Decimal(0)
+    for protocol, (day, number, amount) in enumerate(documents, start=1):
+        tax = vat(amount) if amount >= 0 else -vat(-amount)
+        total_taxable += amount
+        total_vat += tax
+        print(f"{day_shown(day)} {protocol} {number}\t{shown(amount)}\t{shown(tax)}")
+    print(f"22 IVA 22%\t{shown(total_taxable)}\t{shown(total_vat)}")
+
+
 def main(arguments):
     if arguments == ["stock"]:
         stock()
     elif len(arguments) == 2 and arguments[0] == "vat" and arguments[1] in "1234":
         for label, amount in settlements()[int(arguments[1]) - 1].items():
             print(f"{label}\t{shown(amount)}")
+    elif len(arguments) == 2 and arguments[0] == "register" and arguments[1] in ("V1", "A1"):
+        register(arguments[1])
     else:
         sys.exit(__doc__)
 
