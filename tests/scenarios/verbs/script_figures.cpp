@@ -3,7 +3,8 @@
 // it checks, "LABEL<tab>FIGURE<tab>FIGURE...", the figures written as the print writes them ("1.234,56"); the print
 // (a text file, or a PDF read with `pdftotext -layout`) must have a line that begins with LABEL, once its leading
 // blanks are gone and each run of blanks is one, whose figures hold the script's in that order, others between them
-// allowed. The failure names
+// allowed; for a print that writes a name above its figures, the figures of the line after it count with the line's
+// own. The failure names
 // every label whose figures differ, with the line that the print has for it.
 
 #include "framework/runtime/windows_1252.h"
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,47 +91,62 @@ std::string squeezed(std::string_view text) {
     return one;
 }
 
-std::optional<std::string> line_of(const std::vector<std::string>& lines, std::string_view label) {
-    for (const std::string& line : lines) {
-        const std::string text = squeezed(line);
-        if (text.starts_with(label) &&
-            (text.size() == label.size() || text[label.size()] == ' ' || text[label.size()] == '\t'))
-            return std::string(text);
+/// The line that begins with the label, and the line after it.
+std::optional<std::pair<std::string, std::string>> lines_of(const std::vector<std::string>& lines,
+                                                            std::string_view label) {
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string text = squeezed(lines[n]);
+        if (text.starts_with(label) && (text.size() == label.size() || text[label.size()] == ' '))
+            return std::pair{text, n + 1 < lines.size() ? squeezed(lines[n + 1]) : std::string()};
     }
     return std::nullopt;
 }
 
-const Verb expect_figures(
-    "expect figures", "PATH equal script SCRIPT [ARGUMENT...]", [](Workstation& station, const Words& words) {
-        Driver& driver = station.driver();
-        if (words.size() < 4 || words[1] != "equal" || words[2] != "script")
-            driver.fail("write: expect figures PATH equal script SCRIPT [ARGUMENT...]");
-        const ProgramResult script = run_python(words[3], std::vector<std::string>(words.begin() + 4, words.end()));
-        if (script.exit_code != 0)
-            driver.fail(words[3] + " fails: " + script.errors);
-        const std::vector<std::string> lines = split(print_text(driver, words[0]), '\n');
-        std::string differences;
-        int checked = 0;
-        for (const std::string& row : split(script.output, '\n')) {
-            if (trimmed(row).empty())
-                continue;
-            std::vector<std::string> columns = split(row, '\t');
-            const std::string label = squeezed(columns.front());
-            columns.erase(columns.begin());
-            std::string expected;
-            for (const std::string& figure : columns)
-                expected += " " + figure;
-            ++checked;
-            const std::optional<std::string> line = line_of(lines, label);
-            if (!line)
-                differences += "\n  " + label + ":" + expected + " expected, but no line of the print begins with it";
-            else if (!holds_in_order(figures_of(line->substr(label.size())), columns))
-                differences += "\n  " + label + ":" + expected + " expected, the print has \"" + *line + "\"";
-        }
-        if (checked == 0)
-            driver.fail(words[3] + " prints no figures");
-        if (!differences.empty())
-            driver.fail(words[0] + " differs from " + words[3] + ":" + differences);
-    });
+/// What differs between the script's row and the print: nothing when the print holds the row's figures.
+std::string difference(const std::vector<std::string>& lines, const std::string& row) {
+    std::vector<std::string> columns = split(row, '\t');
+    const std::string label = squeezed(columns.front());
+    columns.erase(columns.begin());
+    std::string expected;
+    for (const std::string& figure : columns)
+        expected += " " + figure;
+    const auto found = lines_of(lines, label);
+    if (!found)
+        return "\n  " + label + ":" + expected + " expected, but no line of the print begins with it";
+    const auto& [line, next] = *found;
+    const std::vector<std::string> own = figures_of(line.substr(label.size()));
+    std::vector<std::string> with_next = own;
+    if (is_figure(next.substr(0, next.find(' '))))
+        for (std::string& figure : figures_of(next))
+            with_next.push_back(std::move(figure));
+    if (holds_in_order(own, columns) || holds_in_order(with_next, columns))
+        return {};
+    return "\n  " + label + ":" + expected + " expected, the print has \"" + line + "\"" +
+           (with_next.size() > own.size() ? ", then \"" + next + "\"" : std::string());
+}
+
+void expect_figures_equal(Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    if (words.size() < 4 || words[1] != "equal" || words[2] != "script")
+        driver.fail("write: expect figures PATH equal script SCRIPT [ARGUMENT...]");
+    const ProgramResult script = run_python(words[3], std::vector<std::string>(words.begin() + 4, words.end()));
+    if (script.exit_code != 0)
+        driver.fail(words[3] + " fails: " + script.errors);
+    const std::vector<std::string> lines = split(print_text(driver, words[0]), '\n');
+    std::string differences;
+    int checked = 0;
+    for (const std::string& row : split(script.output, '\n')) {
+        if (trimmed(row).empty())
+            continue;
+        ++checked;
+        differences += difference(lines, row);
+    }
+    if (checked == 0)
+        driver.fail(words[3] + " prints no figures");
+    if (!differences.empty())
+        driver.fail(words[0] + " differs from " + words[3] + ":" + differences);
+}
+
+const Verb expect_figures("expect figures", "PATH equal script SCRIPT [ARGUMENT...]", expect_figures_equal);
 
 } // namespace

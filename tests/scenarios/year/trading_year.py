@@ -5,6 +5,8 @@ article's stock at the end of the year and its value at the weighted average cos
 method the firm chose, and each quarter's VAT settlement of a firm that settles by the quarter.
 
     trading_year.py stock        article, quantity in stock, average cost, value; the stock's total value
+    trading_year.py final        the same, as the final stock of the year prints it
+    trading_year.py opening      each article's opening stock of 2026, which is its stock before anything moves
     trading_year.py vat N        the figures of the settlement of quarter N
     trading_year.py register V1  each sale of the sales register (V1) or purchase of the purchases one (A1), with
                                  its taxable and VAT, and the register's total at 22%
@@ -89,7 +91,8 @@ def vat(amount):
     return money(amount * VAT_RATE)
 
 
-def stock():
+def closing_quantities():
+    """Each article's stock at the end of the year, and what its purchases cost: quantity and value."""
     quantities = {}
     bought = {}
     for _, code, quantity, cost in RECEIPTS:
@@ -104,6 +107,11 @@ def stock():
             quantities[code] = quantities.get(code, 0) + quantity
     for _, code, quantity in COUNT_DIFFERENCES:
         quantities[code] += quantity
+    return quantities, bought
+
+
+def stock(total_label):
+    quantities, bought = closing_quantities()
     total = Decimal(0)
     for code in sorted(quantities):
         total_quantity, total_value = bought.get(code, (0, Decimal(0)))
@@ -112,7 +120,14 @@ def stock():
         value = money(quantities[code] * average)
         total += value
         print(f"{code}\t{shown(quantities[code])}\t{shown(average)}\t{shown(value)}")
-    print(f"Totale valore a costo medio\t{shown(total)}")
+    print(f"{total_label}\t{shown(total)}")
+
+
+def opening():
+    """The stock that 2026 opens with, and holds before anything moves: the stock 2025 closed with."""
+    quantities, _ = closing_quantities()
+    for code in sorted(quantities):
+        print(f"{code}\t{shown(quantities[code])}\t{shown(quantities[code])}")
 
 
 def settlements():
@@ -171,7 +186,11 @@ def register(code):
 
 def main(arguments):
     if arguments == ["stock"]:
-        stock()
+        stock("Totale valore a costo medio")
+    elif arguments == ["opening"]:
+        opening()
+    elif arguments == ["final"]:
+        stock("Totale rimanenze dell'anno 2025")
     elif len(arguments) == 2 and arguments[0] == "vat" and arguments[1] in "1234":
         for label, amount in settlements()[int(arguments[1]) - 1].items():
             print(f"{label}\t{shown(amount)}")
