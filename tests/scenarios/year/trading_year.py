@@ -7,6 +7,7 @@ method the firm chose, and each quarter's VAT settlement of a firm that settles 
     trading_year.py stock        article, quantity in stock, average cost, value; the stock's total value
     trading_year.py final        the same, as the final stock of the year prints it
     trading_year.py opening      each article's opening stock of 2026, which is its stock before anything moves
+    trading_year.py lots         each lot in stock with its loads, unloads and stock; their totals
     trading_year.py vat N        the figures of the settlement of quarter N
     trading_year.py register V1  each sale of the sales register (V1) or purchase of the purchases one (A1), with
                                  its taxable and VAT, and the register's total at 22%
@@ -31,6 +32,14 @@ RECEIPTS = [
     ("2025-01-22", "VER01", 40, "15"),
     ("2025-01-22", "COL01", 60, "2.50"),
     ("2025-07-10", "AVV01", 3, "95"),
+]
+
+# The lots, numbered as they were made, with what came in and went out of each.
+LOTS = [(1, "VER01", "V2501"), (2, "VER01", "V2502"), (3, "COL01", "C2501")]
+LOT_MOVES = [
+    ("2025-01-22", "V2501", 25), ("2025-01-22", "V2502", 15), ("2025-01-22", "C2501", 60),
+    ("2025-02-25", "V2501", -10), ("2025-02-25", "C2501", -20),
+    ("2025-10-15", "V2502", -15),
 ]
 
 # What the count of 31 December found missing.
@@ -130,6 +139,20 @@ def opening():
         print(f"{code}\t{shown(quantities[code])}\t{shown(quantities[code])}")
 
 
+def lots():
+    """The lots still in stock, with what each loaded and unloaded, and their totals."""
+    totals = [0, 0, 0]
+    for number, code, lot in LOTS:
+        loaded = sum(quantity for _, name, quantity in LOT_MOVES if name == lot and quantity > 0)
+        unloaded = -sum(quantity for _, name, quantity in LOT_MOVES if name == lot and quantity < 0)
+        if loaded == unloaded:
+            continue
+        figures = [loaded, unloaded, loaded - unloaded]
+        totals = [total + figure for total, figure in zip(totals, figures)]
+        print(f"{number} {code} {lot}\t" + "\t".join(shown(figure) for figure in figures))
+    print("Totali\t" + "\t".join(shown(total) for total in totals))
+
+
 def settlements():
     """Each quarter's figures, the credit or the small debt of one carried into the next."""
     credit = debit = Decimal(0)
@@ -187,6 +210,8 @@ def register(code):
 def main(arguments):
     if arguments == ["stock"]:
         stock("Totale valore a costo medio")
+    elif arguments == ["lots"]:
+        lots()
     elif arguments == ["opening"]:
         opening()
     elif arguments == ["final"]:
