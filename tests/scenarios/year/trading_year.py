@@ -8,6 +8,7 @@ method the firm chose, and each quarter's VAT settlement of a firm that settles 
     trading_year.py final        the same, as the final stock of the year prints it
     trading_year.py opening      each article's opening stock of 2026, which is its stock before anything moves
     trading_year.py lots         each lot in stock with its loads, unloads and stock; their totals
+    trading_year.py bills        each bill not yet issued, with its due day and amount; their count and total
     trading_year.py vat N        the figures of the settlement of quarter N
     trading_year.py register V1  each sale of the sales register (V1) or purchase of the purchases one (A1), with
                                  its taxable and VAT, and the register's total at 22%
@@ -15,6 +16,8 @@ method the firm chose, and each quarter's VAT settlement of a firm that settles 
 Each line is a label of the print, a tab and its figures as the print writes them.
 """
 
+import calendar
+import datetime
 import sys
 from decimal import ROUND_HALF_UP, Decimal
 
@@ -64,6 +67,11 @@ SALES = [
 CREDIT_NOTES = [
     ("2025-03-20", "1", [("PIN01", 1, "12")]),
 ]
+
+# The invoices of the two builders, who pay by bank receipt at 30 days from the end of the month, each make a bill,
+# numbered in that order; the bill of invoice 2 has been issued and presented to the bank.
+BANK_RECEIPT_INVOICES = ["1", "2", "4", "6", "7"]
+ISSUED_BILLS = [2]
 
 # The suppliers' invoices in the journal: day of registration, number, taxable at 22%.
 PURCHASE_INVOICES = [
@@ -153,6 +161,21 @@ def lots():
     print("Totali\t" + "\t".join(shown(total) for total in totals))
 
 
+def bills():
+    """The bills not yet issued: number, due day, amount; their count and total."""
+    count, total = 0, Decimal(0)
+    for bill, number in enumerate(BANK_RECEIPT_INVOICES, start=1):
+        if bill in ISSUED_BILLS:
+            continue
+        day, _, rows = next(sale for sale in SALES if sale[1] == number)
+        amount = taxable(rows) + vat(taxable(rows))
+        due = datetime.date.fromisoformat(day) + datetime.timedelta(days=30)
+        due = due.replace(day=calendar.monthrange(due.year, due.month)[1])
+        count, total = count + 1, total + amount
+        print(f"{bill} {due:%d/%m/%Y}\t{shown(amount)}")
+    print(f"Totale\t{count}\t{shown(total)}")
+
+
 def settlements():
     """Each quarter's figures, the credit or the small debt of one carried into the next."""
     credit = debit = Decimal(0)
@@ -210,6 +233,8 @@ def register(code):
 def main(arguments):
     if arguments == ["stock"]:
         stock("Totale valore a costo medio")
+    elif arguments == ["bills"]:
+        bills()
     elif arguments == ["lots"]:
         lots()
     elif arguments == ["opening"]:
