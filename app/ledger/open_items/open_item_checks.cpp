@@ -283,7 +283,10 @@ void check_automatic_open_items() {
         return;
     (void)QRMUpdate_Local_Systatus(session().status);
     bands::lilg::Hdlg header{};
-    header.first_day = session().status.open_items_taken_over + 1;
+    // Books whose open items were never taken over are checked from their first entry: the day after no date is
+    // no date either.
+    const DayNumber taken_over = session().status.open_items_taken_over;
+    header.first_day = taken_over.is_set() ? taken_over + 1 : DayNumber{};
     header.last_day = DTToday();
     print.header(header);
     std::int32_t sequence = 0, examined = 0;

@@ -1,16 +1,19 @@
-// `expect trial balance PATH equals ledger JOURNAL [under ACCOUNT]`: the trial balance that the program printed as
-// tab-separated text ("Dati") gives, account by account and to the cent, the balances that `ledger balance` works out
-// from a journal written by hand (a path in the source tree). In the journal the accounts are the chart's codes and
-// each customer or supplier is a sub-account of its control account ("03.01.001:C00001"). Without `under` the
+// `expect trial balance PATH equals ledger JOURNAL [under ACCOUNT] [until DAY]`: the trial balance that the program
+// printed as tab-separated text ("Dati") gives, account by account and to the cent, the balances that `ledger balance`
+// works out from a journal written by hand (a path in the source tree). In the journal the accounts are the chart's
+// codes and each customer or supplier is a sub-account of its control account ("03.01.001:C00001"). Without `under` the
 // print's accounts are the journal's top accounts, added up into the conti and mastri that their dotted codes name;
 // with it they are the sub-accounts of ACCOUNT, as the print of the customers or suppliers lists them, and the grand
-// total is ACCOUNT's balance. An account that either side lacks counts as zero; the failure names every account that
+// total is ACCOUNT's balance. With `until` (a day written 31/03/2025) only the journal's entries up to that day count,
+// for a print made then. An account that either side lacks counts as zero; the failure names every account that
 // differs.
 
 #include "framework/runtime/windows_1252.h"
 #include "tests/driver/scenario.h"
 #include "tests/support/sandbox.h"
 
+#include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -100,12 +103,31 @@ Balances printed_balances(Driver& driver, const std::string& path) {
 }
 
 /// Each account of the journal with its balance, its name split at the colons.
-std::vector<std::pair<std::vector<std::string>, Cents>> ledger_accounts(Driver& driver, const std::string& journal) {
+std::vector<std::pair<std::vector<std::string>, Cents>> ledger_accounts(Driver& driver, const std::string& journal,
+                                                                        const std::string& until) {
     const std::filesystem::path path = source_path(journal);
     if (!std::filesystem::exists(path))
         driver.fail("there is no journal " + path.string());
-    const ProgramResult run = run_program({"ledger", "-f", path.string(), "balance", "--flat", "--empty", "--no-total",
-                                           "--format", "%(account)\t%(quantity(display_total))\n"});
+    std::vector<std::string> command{"ledger", "-f", path.string()};
+    if (!until.empty()) {
+        // ledger's end is the first day left out.
+        const std::vector<std::string_view> parts = split(until, "/");
+        int numbers[3] = {};
+        for (std::size_t n = 0; n < parts.size() && n < 3; ++n)
+            std::from_chars(parts[n].data(), parts[n].data() + parts[n].size(), numbers[n]);
+        const std::chrono::year_month_day day{std::chrono::year(numbers[2]),
+                                              std::chrono::month(static_cast<unsigned>(numbers[1])),
+                                              std::chrono::day(static_cast<unsigned>(numbers[0]))};
+        if (parts.size() != 3 || !day.ok())
+            driver.fail("\"" + until + "\" is not a day written 31/03/2025");
+        const std::chrono::year_month_day next{std::chrono::sys_days(day) + std::chrono::days(1)};
+        command.insert(command.end(), {"--end", std::to_string(static_cast<int>(next.year())) + "/" +
+                                                    std::to_string(static_cast<unsigned>(next.month())) + "/" +
+                                                    std::to_string(static_cast<unsigned>(next.day()))});
+    }
+    command.insert(command.end(), {"balance", "--flat", "--empty", "--no-total", "--format",
+                                   "%(account)\t%(quantity(display_total))\n"});
+    const ProgramResult run = run_program(command);
     if (run.exit_code != 0)
         driver.fail("ledger cannot read " + journal + ": " + run.errors);
     std::vector<std::pair<std::vector<std::string>, Cents>> accounts;
@@ -126,10 +148,11 @@ std::vector<std::pair<std::vector<std::string>, Cents>> ledger_accounts(Driver& 
 
 /// The journal's figures as the print shows them: by the top accounts and their dotted prefixes, or by the
 /// sub-accounts of one account.
-Balances ledger_balances(Driver& driver, const std::string& journal, const std::string& under) {
+Balances ledger_balances(Driver& driver, const std::string& journal, const std::string& under,
+                         const std::string& until) {
     Balances balances;
     balances[grand_total] = 0;
-    for (const auto& [name, balance] : ledger_accounts(driver, journal)) {
+    for (const auto& [name, balance] : ledger_accounts(driver, journal, until)) {
         if (under.empty()) {
             const std::string& code = name.front();
             balances[code] += balance;
@@ -146,14 +169,22 @@ Balances ledger_balances(Driver& driver, const std::string& journal, const std::
 }
 
 const Verb expect_trial_balance(
-    "expect trial balance", "PATH equals ledger JOURNAL [under] [ACCOUNT]",
+    "expect trial balance", "PATH equals ledger JOURNAL [under] [ACCOUNT] [until] [DAY]",
     [](Workstation& station, const Words& words) {
         Driver& driver = station.driver();
-        const bool under = words.size() == 6 && words[4] == "under";
-        if (words.size() < 4 || words[1] != "equals" || words[2] != "ledger" || (words.size() > 4 && !under))
-            driver.fail("write: expect trial balance PATH equals ledger JOURNAL [under ACCOUNT]");
+        if (words.size() < 4 || words[1] != "equals" || words[2] != "ledger" || words.size() % 2 != 0)
+            driver.fail("write: expect trial balance PATH equals ledger JOURNAL [under ACCOUNT] [until DAY]");
+        std::string under, until;
+        for (std::size_t n = 4; n < words.size(); n += 2) {
+            if (words[n] == "under")
+                under = words[n + 1];
+            else if (words[n] == "until")
+                until = words[n + 1];
+            else
+                driver.fail("write: expect trial balance PATH equals ledger JOURNAL [under ACCOUNT] [until DAY]");
+        }
         const Balances printed = printed_balances(driver, words[0]);
-        const Balances expected = ledger_balances(driver, words[3], under ? words[5] : std::string());
+        const Balances expected = ledger_balances(driver, words[3], under, until);
         Balances codes = printed;
         codes.insert(expected.begin(), expected.end());
         std::string differences;
