@@ -372,6 +372,12 @@ ErrorCode OrderCheck::check_articles() {
     std::vector<std::pair<RecordId, Quantity>> customer_fixes, supplier_fixes;
     while (DBMGRecord* article = articles.next()) {
         ++figures_.records_read;
+        // The articles are most of a long check: its progress goes on through them, and a provisional one may stop.
+        if (hooks_.progress && !hooks_.progress(++counter_) && !definitive_) {
+            figures_.stopped = true;
+            (void)articles.status();
+            return ok;
+        }
         if (!keeps_stock(*article))
             continue;
         OrderCheckLine line;
@@ -420,9 +426,9 @@ ErrorCode check_orders(bool definitive, const OrderCheckHooks& hooks, OrderCheck
     return OrderCheck(definitive, hooks, figures).run();
 }
 
-std::int32_t count_checked_orders() {
+std::int32_t count_checked_records() {
     std::int32_t total = 0;
-    for (const FourCharCode archive : {DBORRecord::archive_code, DBAQRecord::archive_code})
+    for (const FourCharCode archive : {DBORRecord::archive_code, DBAQRecord::archive_code, DBMGRecord::archive_code})
         if (const ErrorCode counted = db::count(archive); counted.succeeded())
             total += static_cast<std::int32_t>(counted.value());
     return total;

@@ -34,7 +34,7 @@ struct OrderCheckLine {
 struct OrderCheckHooks {
     /// Told each line as it is found; false stops the check.
     std::function<bool(const OrderCheckLine&)> line;
-    /// Told each order read, counted from 1 over both kinds; false stops the check.
+    /// Told each order and then each article read, counted from 1 over all of them; false stops the check.
     std::function<bool(std::int32_t)> progress;
 };
 
@@ -51,8 +51,8 @@ struct OrderCheckFigures {
 /// Checks every order of both kinds, then every article that keeps stock. A failure of the storage ends it.
 ErrorCode check_orders(bool definitive, const OrderCheckHooks& hooks, OrderCheckFigures& figures);
 
-/// How many orders of both kinds the check reads, for its progress.
-std::int32_t count_checked_orders();
+/// How many orders of both kinds and articles the check reads, for its progress.
+std::int32_t count_checked_records();
 
 struct OrderCheckResult {
     PrintOutcome outcome = PrintOutcome::Completed;

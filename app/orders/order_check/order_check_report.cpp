@@ -18,7 +18,7 @@ OrderCheckResult run_order_check(std::int32_t kind, const std::string& tab_separ
     OrderCheckResult result;
     ReportPrint print({.report = report_code,
                        .layout = report_code,
-                       .total = std::max<std::int32_t>(1, count_checked_orders()),
+                       .total = std::max<std::int32_t>(1, count_checked_records()),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return {.outcome = print.outcome()};
@@ -60,8 +60,8 @@ OrderCheckResult run_order_check(std::int32_t kind, const std::string& tab_separ
                 return print.band("REV2"_cc, ConstRecordDescriptor(band));
             },
         .progress =
-            [&](std::int32_t order) {
-                print.progress(order);
+            [&](std::int32_t read) {
+                print.progress(read);
                 return !print.cancelled();
             },
     };

@@ -11,6 +11,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/record_sort.h"
 #include "records/ledger/dbcf.h"
@@ -88,8 +89,8 @@ private:
     bool has_order_selection() const;
 
     ErrorCode article_pass(ReportPrint* print);
-    ErrorCode order_pass();
-    ErrorCode sales_pass(bool by_periods);
+    ErrorCode order_pass(ReportPrint* print);
+    ErrorCode sales_pass(bool by_periods, ReportPrint* print);
     bool sale_causal(const Text<4>& code);
     void finish_requirements();
     void sort_entries();
@@ -159,6 +160,8 @@ ErrorCode Generation::article_pass(ReportPrint* print) {
     const bool with_minimum = request_.analysis == GenaAnalysis::OrdersAndMinimum;
     const bool with_committed = !has_order_selection();
     db::Scan<DBMGRecord> articles(ArticleKey::by_code);
+    if (print)
+        print->set_total(db::progress_total(DBMGRecord::archive_code));
     std::int32_t counter = 0;
     while (const DBMGRecord* found = articles.next()) {
         ++figures_.records_read;
@@ -184,7 +187,7 @@ ErrorCode Generation::article_pass(ReportPrint* print) {
     return articles.status();
 }
 
-ErrorCode Generation::order_pass() {
+ErrorCode Generation::order_pass(ReportPrint* print) {
     const bool with_minimum = request_.analysis == GenaAnalysis::OrdersAndMinimum;
     const bool by_internal = session().status.customer_order_recall.get() == OrderRecall::ByInternalNumber;
     const std::int32_t to_number = selection_.anum.get() == 0 ? 0x0FFFFFFF : selection_.anum.get();
@@ -208,7 +211,15 @@ ErrorCode Generation::order_pass() {
         }
         TRY(scan.status());
     }
+    if (print)
+        print->set_total(static_cast<std::int32_t>(std::max<std::size_t>(1, orders.size())));
+    std::int32_t counter = 0;
     for (const DBORRecord& order : orders) {
+        if (print) {
+            print->progress(++counter);
+            if (print->cancelled())
+                return ER_PRINT_CANCELLED;
+        }
         db::Scan<DBRORow> rows(DBRORow::Key::by_master, order.head.number.get());
         while (const DBRORow* row = rows.next()) {
             ++figures_.records_read;
@@ -254,7 +265,7 @@ bool Generation::sale_causal(const Text<4>& code) {
     return sale;
 }
 
-ErrorCode Generation::sales_pass(bool by_periods) {
+ErrorCode Generation::sales_pass(bool by_periods, ReportPrint* print) {
     std::optional<DayRange> span;
     if (by_periods) {
         span = sales_periods_span(request_.periods);
@@ -302,7 +313,15 @@ ErrorCode Generation::sales_pass(bool by_periods) {
         movements.emplace_back(number, period);
     }
     TRY(scan->status());
+    if (print)
+        print->set_total(static_cast<std::int32_t>(std::max<std::size_t>(1, movements.size())));
+    std::int32_t counter = 0;
     for (const auto& [number, period] : movements) {
+        if (print) {
+            print->progress(++counter);
+            if (print->cancelled())
+                return ER_PRINT_CANCELLED;
+        }
         db::Scan<DBRMRow> rows(StockMovementRowKey::by_master, number);
         while (const DBRMRow* row = rows.next()) {
             ++figures_.records_read;
@@ -329,9 +348,9 @@ ErrorCode Generation::collect(ReportPrint* print) {
     classes_ = classes_of(titles);
     year_ = static_cast<int>(session().fiscal_year);
     switch (request_.analysis) {
-        case GenaAnalysis::Sales: return sales_pass(false);
+        case GenaAnalysis::Sales: return sales_pass(false, print);
         case GenaAnalysis::SalesPeriods: {
-            TRY(sales_pass(true));
+            TRY(sales_pass(true, print));
             for (GenaEntry& entry : entries_)
                 entry.figures.required =
                     weighted_sales_requirement(rules_, request_.periods, entry.sold, request_.stock_days);
@@ -339,9 +358,9 @@ ErrorCode Generation::collect(ReportPrint* print) {
         }
         case GenaAnalysis::Orders:
             if (has_order_selection())
-                return order_pass();
+                return order_pass(print);
             return article_pass(print);
-        default: TRY(article_pass(print)); return has_order_selection() ? order_pass() : ErrorCode(ok);
+        default: TRY(article_pass(print)); return has_order_selection() ? order_pass(print) : ErrorCode(ok);
     }
 }
 

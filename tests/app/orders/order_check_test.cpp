@@ -218,4 +218,35 @@ TEST_F(OrderCheck, TheDefinitiveCheckLeavesAndNamesWhatAnotherWorkstationHolds) 
     EXPECT_EQ(article("VITE").ordered_by_customers, pieces(7)) << "the article follows the row as the check finds it";
 }
 
+TEST_F(OrderCheck, ItsProgressRunsOverTheOrdersAndTheArticlesAndAProvisionalCheckStopsAmongTheArticles) {
+    std::vector<std::int32_t> steps;
+    OrderCheckFigures figures;
+    ASSERT_OK(check_orders(false,
+                           {.progress =
+                                [&](std::int32_t read) {
+                                    steps.push_back(read);
+                                    return true;
+                                }},
+                           figures));
+    // The two orders, then each article, one by one up to the count that the print's progress is given.
+    ASSERT_GT(steps.size(), 2U);
+    EXPECT_EQ(static_cast<std::int32_t>(steps.size()), count_checked_records());
+    for (std::size_t n = 0; n < steps.size(); ++n)
+        EXPECT_EQ(steps[n], static_cast<std::int32_t>(n + 1));
+
+    // A stop asked while the articles are read ends the provisional check there, and so does nothing more.
+    damage_article("BULL", [](DBMGRecord& article) { article.ordered_from_suppliers = pieces(9); });
+    std::vector<std::string> lines;
+    ASSERT_OK(check_orders(false,
+                           {.line =
+                                [&](const OrderCheckLine& line) {
+                                    lines.push_back(described(line));
+                                    return true;
+                                },
+                            .progress = [](std::int32_t read) { return read < 3; }},
+                           figures));
+    EXPECT_TRUE(figures.stopped);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
 } // namespace
