@@ -53,6 +53,14 @@ std::uint64_t Connection::rows_read() const {
     return session ? session->storage.engine().rows_read() : 0;
 }
 
+Connection::WriterTurns Connection::writer_turns() const {
+    Session* session = client_->session.get();
+    if (!session)
+        return {};
+    const Storage::Turns& turns = session->storage.turns();
+    return {turns.count, turns.waits, turns.held};
+}
+
 Client* current_client() {
     Connection* connection = Connection::current();
     return connection ? &connection->client() : nullptr;

@@ -55,6 +55,15 @@ public:
     /// The rows that the database has answered this connection since the login, its client list's left out.
     std::uint64_t rows_read() const;
 
+    /// The writer's turns that this connection has had since the login: how many, the waits for the server inside
+    /// them, and how long it held them, from the answer that gave it the turn to that of its commit.
+    struct WriterTurns {
+        std::uint64_t count = 0;
+        std::uint64_t waits = 0;
+        std::chrono::nanoseconds held{};
+    };
+    WriterTurns writer_turns() const;
+
     /// For this package.
     Client& client() { return *client_; }
 

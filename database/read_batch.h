@@ -12,7 +12,8 @@ namespace db {
 /// Gathers the lookups by key that the code is about to make: all the cards of an entry's rows, all the articles of a
 /// document's rows. wait() sends them together and waits once, and then, for the rest of the transaction or snapshot,
 /// find(), find_id() and exists() answer them from memory until a write in their range. Outside a transaction or a
-/// snapshot it does nothing, and each lookup is made when it is asked.
+/// snapshot it does nothing, and each lookup is made when it is asked. A lookup queued twice, as a card that many
+/// rows name, is sent once.
 ///
 ///     ReadBatch batch;
 ///     for (const DBRNRow& row : entry.rows)

@@ -122,7 +122,9 @@ std::vector<std::string> faults_of_numbers() {
 
 struct Posting {
     double seconds = 0;
-    double waits_per_entry = 0; ///< of all the processes together, for the server
+    double waits_per_entry = 0;      ///< of all the processes together, for the server
+    double turn_waits_per_entry = 0; ///< of those, inside the writer's turn
+    double turn_ms_per_entry = 0;    ///< how long the writer's turn was held, all the processes together
 };
 
 /// The shares posted by that many processes at once, each its equal part; the seconds from the moment that all are
@@ -143,10 +145,15 @@ Posting post_in(int processes) {
             char ignored = 0;
             static_cast<void>(read(go[0], &ignored, 1)); // until the parent closes it
             const std::uint64_t waits_before = own.server_waits();
+            const db::Connection::WriterTurns turns_before = own.writer_turns();
             for (int share = process; share < workstation_count; share += processes)
                 for (const Entry& entry : shares()[static_cast<std::size_t>(share)].entries)
                     must(insert_entry(shares()[static_cast<std::size_t>(share)], entry));
+            const db::Connection::WriterTurns turns = own.writer_turns();
             self.report(static_cast<std::int32_t>(own.server_waits() - waits_before));
+            self.report(static_cast<std::int32_t>(turns.waits - turns_before.waits));
+            self.report(static_cast<std::int32_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(turns.held - turns_before.held).count()));
         }));
     close(go[0]);
     for (const auto& workstation : workstations)
@@ -155,11 +162,17 @@ Posting post_in(int processes) {
     const Clock::time_point start = Clock::now();
     close(go[1]);
     std::int64_t waits = 0;
+    std::int64_t turn_waits = 0;
+    std::int64_t turn_microseconds = 0;
     bool all_succeeded = true;
     for (const auto& workstation : workstations) {
         const std::optional<std::int32_t> reported = workstation->next_report();
+        const std::optional<std::int32_t> in_turns = reported ? workstation->next_report() : std::nullopt;
+        const std::optional<std::int32_t> held = in_turns ? workstation->next_report() : std::nullopt;
         waits += reported.value_or(0);
-        all_succeeded = reported && workstation->succeeded() && all_succeeded;
+        turn_waits += in_turns.value_or(0);
+        turn_microseconds += held.value_or(0);
+        all_succeeded = held && workstation->succeeded() && all_succeeded;
     }
     const double seconds = seconds_since(start);
     if (!all_succeeded)
@@ -170,7 +183,9 @@ Posting post_in(int processes) {
     faults.insert(faults.end(), books.begin(), books.end());
     if (!faults.empty())
         throw std::runtime_error(faults.front() + (faults.size() > 1 ? " and more" : ""));
-    return {seconds, static_cast<double>(waits) / (workstation_count * entries_each())};
+    const double entries = workstation_count * entries_each();
+    return {seconds, static_cast<double>(waits) / entries, static_cast<double>(turn_waits) / entries,
+            static_cast<double>(turn_microseconds) / 1000 / entries};
 }
 
 /// Measured once a run, however often the side is called.
@@ -178,9 +193,15 @@ double seconds_posting_in(int processes) {
     static std::map<int, Posting> measured;
     if (!measured.contains(processes)) {
         measured[processes] = post_in(processes);
+        // With one process the time between turns is its work outside them; with more, while the turn is always
+        // wanted, it is the hand-over from one writer to the next.
+        const Posting& posting = measured[processes];
+        const double ms_per_entry = posting.seconds * 1000 / (workstation_count * entries_each());
         std::printf("ledger.workstations %d entries in %d processes take %.2f s, %.2f waits for the server each\n",
-                    workstation_count * entries_each(), processes, measured[processes].seconds,
-                    measured[processes].waits_per_entry);
+                    workstation_count * entries_each(), processes, posting.seconds, posting.waits_per_entry);
+        std::printf("ledger.workstations each entry holds the writer's turn %.3f ms with %.2f waits inside it;"
+                    " between turns %.3f ms\n",
+                    posting.turn_ms_per_entry, posting.turn_waits_per_entry, ms_per_entry - posting.turn_ms_per_entry);
         std::fflush(stdout);
     }
     return measured[processes].seconds;

@@ -70,6 +70,8 @@ ErrorCode Storage::begin(std::chrono::milliseconds patience) {
         });
     })));
     is_writer_ = true;
+    turn_began_ = std::chrono::steady_clock::now();
+    waits_at_turn_ = engine_->waits();
     if (has_states)
         whole_prefixes_.push_back(fact_name(Fact::StoreState));
     for (const auto& [ref, data] : status_blocks)
@@ -133,6 +135,11 @@ void Storage::rollback() {
 }
 
 void Storage::end_transaction() {
+    if (is_writer_) {
+        ++turns_.count;
+        turns_.waits += engine_->waits() - waits_at_turn_;
+        turns_.held += std::chrono::steady_clock::now() - turn_began_;
+    }
     levels_.clear();
     undo_.clear();
     records_.clear();
@@ -439,10 +446,19 @@ ErrorCode Storage::send_fact_reads(std::span<const std::string> names) {
     }));
 }
 
+bool Storage::is_sent(const NameRange& range, Page page, bool with_records) const {
+    return std::ranges::any_of(sent_lookups_, [&](const auto& sent) {
+        const Lookup& lookup = sent->lookup;
+        return !sent->is_stale && lookup.with_records == with_records && lookup.page.limit == page.limit &&
+               lookup.page.skip == page.skip && lookup.from == range.from && lookup.to == range.to;
+    });
+}
+
 ErrorCode Storage::send_lookup(const NameRange& range, Page page, bool with_records) {
     TRY(status());
+    // The rows of an entry often name one card many times: the server is asked once, and the answer kept once.
     if (!keeps_lookups() || page.limit > static_cast<int>(longest_kept_lookup) ||
-        kept_lookup(range, page, with_records))
+        kept_lookup(range, page, with_records) || is_sent(range, page, with_records))
         return ok;
     auto sent = std::make_unique<SentLookup>(SentLookup{{range.from, range.to, page, with_records, {}}});
     std::vector<Lookup::Found>& found = sent->lookup.found;

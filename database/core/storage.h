@@ -4,6 +4,7 @@
 #include "database/core/names.h"
 #include "database/errors.h"
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -109,6 +110,15 @@ public:
     /// Writes the cells out if they have become many and no inner level could still undo them.
     ErrorCode relieve();
 
+    /// The writer's turns so far: from the moment this connection had the turn to the answer of its commit or the
+    /// end of its rollback, and the waits for the server in between.
+    struct Turns {
+        std::uint64_t count = 0;
+        std::uint64_t waits = 0;
+        std::chrono::nanoseconds held{};
+    };
+    const Turns& turns() const { return turns_; }
+
 private:
     struct Cell {
         enum class State { Unknown, Clean, Dirty };
@@ -193,6 +203,8 @@ private:
 
     /// Marks the one found as asked for.
     Lookup* kept_lookup(const NameRange& range, Page page, bool with_records);
+    /// Whether the same lookup has been sent and is still to be answered.
+    bool is_sent(const NameRange& range, Page page, bool with_records) const;
     void keep_lookup(Lookup lookup);
     bool answer_from_keys(const NameRange& range, int limit, const Engine::FiledReader& reader);
     /// Drops those that an entry written in that range could answer otherwise.
@@ -243,6 +255,9 @@ private:
     int snapshots_ = 0;
     bool is_writer_ = false;
     std::uint64_t generation_ = 1;
+    Turns turns_;
+    std::chrono::steady_clock::time_point turn_began_;
+    std::uint64_t waits_at_turn_ = 0;
 
     ErrorCode doom_;
     bool is_lost_ = false;
