@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,19 +107,32 @@ void Arrangement::classify(std::size_t index) {
 }
 
 void Arrangement::sort(std::vector<ListedOperation>& list) {
-    // Equal keys follow the registration date and then the number, so that the same records give the same file.
-    const std::vector<DBILRecord>& records = lists_.records;
-    std::ranges::sort(list, [&](const ListedOperation& a, const ListedOperation& b) {
+    // Equal keys follow the registration date and then the number, so that the same records give the same file. Both
+    // are copied beside the key: among tens of thousands of records the sort then compares what lies together instead
+    // of reaching into the records at random.
+    struct Sorted {
+        Text<16> key;
+        int registered_on;
+        std::int32_t number;
+        std::size_t record;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(list.size());
+    for (const ListedOperation& listed : list) {
+        const DBILRecord& record = lists_.records[listed.record];
+        sorted.push_back({listed.key, record.registered_on.value(), record.head.number.get(), listed.record});
+    }
+    std::ranges::sort(sorted, [](const Sorted& a, const Sorted& b) {
         if (a.key != b.key)
             return a.key < b.key;
-        const DBILRecord& first = records[a.record];
-        const DBILRecord& second = records[b.record];
-        if (first.registered_on != second.registered_on)
-            return first.registered_on.value() < second.registered_on.value();
-        if (first.head.number.get() != second.head.number.get())
-            return first.head.number.get() < second.head.number.get();
+        if (a.registered_on != b.registered_on)
+            return a.registered_on < b.registered_on;
+        if (a.number != b.number)
+            return a.number < b.number;
         return a.record < b.record;
     });
+    for (std::size_t n = 0; n < sorted.size(); ++n)
+        list[n] = {sorted[n].key, sorted[n].record};
 }
 
 void Arrangement::sort() {

@@ -16,8 +16,11 @@
 #include "records/tables/tbai.h"
 
 #include <map>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -38,6 +41,7 @@ std::string error_text(ErrorCode code) {
 /// The counterparts and VAT codes of the run, each read once.
 class Lookups {
 public:
+    /// The records stay where they are for the rest of the run.
     ErrorOr<const DBCFRecord*> party(const Text<6>& code) {
         const auto [place, added] = parties_.try_emplace(std::string(code.view()));
         if (added && !code.is_blank()) {
@@ -60,9 +64,33 @@ public:
     }
 
 private:
-    std::map<std::string, std::optional<DBCFRecord>> parties_;
+    // Thousands of counterparts of two kilobytes each: a hash finds one without walking through the others.
+    std::unordered_map<std::string, std::optional<DBCFRecord>> parties_;
     std::map<std::string, std::optional<VatListKind>> references_;
 };
+
+/// An entry of the journal whose causal may give an operation: the operation as its head fills it in, and where the
+/// rows of it that may count lie once they are read.
+struct JournalCandidate {
+    RelevantOperationSource source;
+    bool split_payment = false;
+    bool rows_read = false;
+    std::size_t first_row = 0;
+    std::size_t row_count = 0;
+};
+
+/// What row `n` of its entry gives the operation: the counterpart, from the row that names it, and the row itself,
+/// added to `counting`, when it may count.
+void take_row(JournalCandidate& candidate, std::size_t n, const DBRNRow& row, std::vector<DBRNRow>& counting) {
+    // A split payment has its VAT row first, on the customer; every other entry has its counterpart's row first.
+    if (n == (candidate.split_payment ? 0 : 1))
+        candidate.source.party = row.party;
+    if ((n == 0 && !candidate.split_payment) || has(row.flags.get(), EntryRowFlags::SkipsVatTotals))
+        return;
+    if (candidate.row_count++ == 0)
+        candidate.first_row = counting.size();
+    counting.push_back(row);
+}
 
 class Update {
 public:
@@ -95,9 +123,16 @@ private:
         ++errors_;
         return log(TXFormat(program_text("ILNT"_cc), code.view(), number));
     }
-    /// The source of an entry, once its rows have counted; none when no row counts.
-    ErrorOr<std::optional<RelevantOperationSource>> entry_source(const DBPNRecord& entry, CausalType type,
-                                                                 const TBCCRecord& causal);
+    /// The entry as an operation's source before its rows count; none when its causal gives no operation.
+    std::optional<JournalCandidate> candidate(const DBPNRecord& entry);
+    /// Reads the rows of the candidates gathered, in the order of their numbers.
+    void read_candidate_rows();
+    ErrorCode read_rows_of(std::span<const std::size_t> stretch);
+    /// The operations of the candidates gathered, in the journal's order; false when the update stops there.
+    ErrorOr<bool> take_candidates();
+    /// The source of a candidate once its rows have counted; none when no row counts.
+    ErrorOr<std::optional<RelevantOperationSource>> entry_source(const JournalCandidate& candidate,
+                                                                 std::span<const DBRNRow> counting);
 
     /// False once the user has cancelled.
     bool step(std::int32_t n) {
@@ -112,6 +147,9 @@ private:
     const RelevantOperationsSelectionForm& form_;
     const RelevantOperationsUpdateHooks& hooks_;
     std::vector<std::pair<RelevantOperationSource, const DBCFRecord*>> found_;
+    std::map<std::string, std::optional<std::pair<CausalType, TBCCRecord>>> causals_;
+    std::vector<JournalCandidate> candidates_;
+    std::vector<DBRNRow> candidate_rows_;
     bool cancelled_ = false;
     Text<4> self_invoice_causal_;
     RelevantOperationsRun run_;
@@ -209,23 +247,91 @@ ErrorCode Update::from_receipts() {
     return receipts.status();
 }
 
-ErrorOr<std::optional<RelevantOperationSource>> Update::entry_source(const DBPNRecord& entry, CausalType type,
-                                                                     const TBCCRecord& causal) {
-    std::vector<DBRNRow> rows;
-    TRY(db::read_rows(rows, entry.head.number.get()));
-    // A split payment has its VAT row first, on the customer; every other entry has its counterpart's row first.
-    const bool split_payment = entry.vat_handling.get() == VatHandling::SplitPayment;
-    RelevantOperationSource source;
+std::optional<JournalCandidate> Update::candidate(const DBPNRecord& entry) {
+    // Intra-EU documents go to the Intrastat lists, not to this communication.
+    if (has(entry.flags.get(), EntryFlags::EuDocument))
+        return std::nullopt;
+    auto [causal, added] = causals_.try_emplace(std::string(entry.causal.view()));
+    if (added) {
+        TBCCRecord record{};
+        if (const std::optional<CausalType> type = get_tbcc(entry.causal, &record))
+            causal->second.emplace(*type, record);
+    }
+    if (!causal->second)
+        return std::nullopt;
+    const CausalType type = causal->second->first;
+    if (type != CausalType::SupplierInvoice && type != CausalType::SupplierCreditNote &&
+        type != CausalType::CustomerInvoice && type != CausalType::CustomerCreditNote)
+        return std::nullopt;
+    JournalCandidate candidate;
+    candidate.split_payment = entry.vat_handling.get() == VatHandling::SplitPayment;
+    RelevantOperationSource& source = candidate.source;
+    source.causal_type = type;
+    source.vat_handling = causal->second->second.vat_handling.get();
+    source.services = entry.services.get() == YesNo::Yes ? YesNo::Yes : YesNo::No;
+    source.registered_on = entry.date;
+    source.document_date = entry.document_date;
+    source.source_number = entry.head.number.get();
+    source.vat_protocol = entry.protocol.get();
+    source.document_number = entry.document_number;
+    source.self_invoice_causal = !self_invoice_causal_.is_blank() && entry.causal == self_invoice_causal_;
+    return candidate;
+}
+
+void Update::read_candidate_rows() {
+    // The rows lie in the order of their entries' numbers, which the journal's dates do not follow: read by number,
+    // the rows of entries that lie close come in one walk, and the few of other entries between them are passed over.
+    constexpr std::int32_t widest_gap = 16;
+    const auto number = [this](std::size_t index) { return candidates_[index].source.source_number; };
+    std::vector<std::size_t> order(candidates_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::sort(order, {}, number);
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t last = first + 1;
+        while (last < order.size() && number(order[last]) - number(order[last - 1]) <= widest_gap)
+            ++last;
+        const std::span<const std::size_t> stretch(order.data() + first, last - first);
+        // The rows of a walk that fails are read again entry by entry in the journal's order, so that the update
+        // stops at the entry whose rows cannot be read, as it stops without this walk.
+        if (read_rows_of(stretch).failed())
+            for (const std::size_t index : stretch) {
+                candidates_[index].source.party = Text<6>();
+                candidates_[index].row_count = 0;
+            }
+        first = last;
+    }
+}
+
+ErrorCode Update::read_rows_of(std::span<const std::size_t> stretch) {
+    const auto number = [this](std::size_t index) { return candidates_[index].source.source_number; };
+    db::Scan<DBRNRow> rows(JournalRowKey::by_master, {JournalRowKey::by_master(Int32(number(stretch.front()))),
+                                                      JournalRowKey::by_master(Int32(number(stretch.back())))});
+    auto next = stretch.begin();
+    std::int32_t master_read = 0;
+    std::size_t n = 0;
+    for (const DBRNRow& row : rows) {
+        const std::int32_t master = row.head.master.get();
+        n = master == master_read ? n + 1 : 0;
+        master_read = master;
+        while (next != stretch.end() && number(*next) < master)
+            ++next;
+        if (next != stretch.end() && number(*next) == master)
+            take_row(candidates_[*next], n, row, candidate_rows_);
+    }
+    TRY(rows.status());
+    for (const std::size_t index : stretch)
+        candidates_[index].rows_read = true;
+    return ok;
+}
+
+ErrorOr<std::optional<RelevantOperationSource>> Update::entry_source(const JournalCandidate& candidate,
+                                                                     std::span<const DBRNRow> counting) {
+    RelevantOperationSource source = candidate.source;
     bool counted = false;
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        const DBRNRow& row = rows[n];
-        if (n == (split_payment ? 0 : 1))
-            source.party = row.party;
-        if ((n == 0 && !split_payment) || has(row.flags.get(), EntryRowFlags::SkipsVatTotals))
-            continue;
+    for (const DBRNRow& row : counting) {
         const std::optional<VatListKind> reference = TRY_VALUE(lookups_.reference(row.vat_code));
         if (!reference && !row.vat_code.is_blank() &&
-            !log(TXFormat(program_text("ILIV"_cc), row.vat_code.view(), entry.head.number.get())))
+            !log(TXFormat(program_text("ILIV"_cc), row.vat_code.view(), source.source_number)))
             return ER_PRINT_CANCELLED;
         if (!request_.options.include_not_listed.get() && reference == VatListKind::NotListed)
             continue;
@@ -236,60 +342,72 @@ ErrorOr<std::optional<RelevantOperationSource>> Update::entry_source(const DBPNR
     }
     if (!counted)
         return std::optional<RelevantOperationSource>();
-    source.causal_type = type;
-    source.vat_handling = causal.vat_handling.get();
-    source.services = entry.services.get() == YesNo::Yes ? YesNo::Yes : YesNo::No;
-    source.registered_on = entry.date;
-    source.document_date = entry.document_date;
-    source.source_number = entry.head.number.get();
-    source.vat_protocol = entry.protocol.get();
-    source.document_number = entry.document_number;
-    source.self_invoice_causal = !self_invoice_causal_.is_blank() && entry.causal == self_invoice_causal_;
     return std::optional(source);
 }
 
-ErrorCode Update::from_journal() {
-    db::Scan<DBPNRecord> entries(JournalEntryKey::by_date);
-    if (form_.ddat.is_set())
-        entries.from(JournalEntryKey::by_date(form_.ddat));
-    std::map<std::string, std::optional<std::pair<CausalType, TBCCRecord>>> causals;
-    while (const DBPNRecord* entry = entries.next()) {
-        if (!step(++stepped_) || past_the_end(entry->date))
-            break;
-        // Intra-EU documents go to the Intrastat lists, not to this communication.
-        if (has(entry->flags.get(), EntryFlags::EuDocument))
-            continue;
-        auto [causal, added] = causals.try_emplace(std::string(entry->causal.view()));
-        if (added) {
-            TBCCRecord record{};
-            if (const std::optional<CausalType> type = get_tbcc(entry->causal, &record))
-                causal->second.emplace(*type, record);
+ErrorOr<bool> Update::take_candidates() {
+    read_candidate_rows();
+    for (JournalCandidate& candidate : candidates_) {
+        std::vector<DBRNRow> read_alone;
+        std::span<const DBRNRow> counting;
+        if (candidate.rows_read) {
+            counting = std::span(candidate_rows_).subspan(candidate.first_row, candidate.row_count);
+        } else {
+            std::vector<DBRNRow> rows;
+            TRY(db::read_rows(rows, candidate.source.source_number));
+            for (std::size_t n = 0; n < rows.size(); ++n)
+                take_row(candidate, n, rows[n], read_alone);
+            counting = std::span(read_alone).subspan(candidate.first_row, candidate.row_count);
         }
-        if (!causal->second)
-            continue;
-        const CausalType type = causal->second->first;
-        if (type != CausalType::SupplierInvoice && type != CausalType::SupplierCreditNote &&
-            type != CausalType::CustomerInvoice && type != CausalType::CustomerCreditNote)
-            continue;
-        const ErrorOr<std::optional<RelevantOperationSource>> found =
-            entry_source(*entry, type, causal->second->second);
+        const ErrorOr<std::optional<RelevantOperationSource>> found = entry_source(candidate, counting);
         if (found.error() == ER_PRINT_CANCELLED)
-            break;
+            return false;
         TRY(found.error());
         if (!found.value())
             continue;
         RelevantOperationSource source = *found.value();
         const DBCFRecord* party = TRY_VALUE(lookups_.party(source.party));
         if (party == nullptr) {
-            if (!counterpart_missing(source.party, entry->head.number.get()))
-                break;
+            if (!counterpart_missing(source.party, source.source_number))
+                return false;
             continue;
         }
         source.summary_party = party->note.view().starts_with("*RIEP") || party->note.view().starts_with("*riep");
         if (!is_left_out_of_relevant_operations(*party))
             found_.push_back({source, party});
     }
+    candidates_.clear();
+    candidate_rows_.clear();
+    return true;
+}
+
+ErrorCode Update::from_journal() {
+    // The entries are gathered thousands at a time, so that their rows can be read in the order in which they lie.
+    constexpr std::size_t entries_together = 10'000;
+    db::Scan<DBPNRecord> entries(JournalEntryKey::by_date);
+    if (form_.ddat.is_set())
+        entries.from(JournalEntryKey::by_date(form_.ddat));
+    bool goes_on = true;
+    while (const DBPNRecord* entry = entries.next()) {
+        if (!step(++stepped_) || past_the_end(entry->date)) {
+            goes_on = !cancelled_;
+            break;
+        }
+        if (std::optional<JournalCandidate> found = candidate(*entry))
+            candidates_.push_back(std::move(*found));
+        if (candidates_.size() < entries_together)
+            continue;
+        const ErrorOr<bool> taken = take_candidates();
+        if (taken.failed()) {
+            (void)entries.status();
+            return taken.error();
+        }
+        if (goes_on = taken.value(); !goes_on)
+            break;
+    }
     TRY(entries.status());
+    if (goes_on)
+        TRY(take_candidates());
     return write_found();
 }
 
