@@ -124,7 +124,39 @@ int DNNegate(DecimalRef value) {
 }
 
 ErrorCode DNResize(DecimalView value, DecimalRef out) {
-    return store({magnitude_of(value)}, value.has_minus(), value.scale(), out);
+    // The magnitude's bytes move as they stand, under the scale and the sign; what does not fit is cut off.
+    const ByteView from = value.bytes();
+    const ByteSpan to = out.bytes();
+    const auto first = static_cast<std::uint8_t>(value.scale() | (value.has_minus() ? DecimalView::sign_bit : 0));
+    // Quantities and amounts in one word.
+    if (from.size() <= sizeof(std::uint64_t) && to.size() <= sizeof(std::uint64_t)) {
+        std::uint64_t magnitude = 0;
+        if (from.size() == sizeof magnitude) {
+            std::memcpy(&magnitude, from.data(), sizeof magnitude);
+            magnitude >>= 8;
+        } else {
+            for (std::size_t i = from.size() - 1; i > 0; --i)
+                magnitude = magnitude << 8 | from[i];
+        }
+        std::uint64_t image = magnitude << 8 | first;
+        if (to.size() == sizeof image) {
+            std::memcpy(to.data(), &image, sizeof image);
+        } else {
+            for (std::uint8_t& byte : to) {
+                byte = static_cast<std::uint8_t>(image);
+                image >>= 8;
+            }
+        }
+        return magnitude >> 8 * (to.size() - 1) == 0 ? ok : ER_RANGE;
+    }
+    std::array<std::uint8_t, 16> image{};
+    image[0] = first;
+    std::copy(from.begin() + 1, from.end(), image.begin() + 1);
+    std::copy_n(image.begin(), to.size(), to.begin());
+    return std::all_of(image.begin() + static_cast<std::ptrdiff_t>(to.size()), image.end(),
+                       [](std::uint8_t byte) { return byte == 0; })
+               ? ok
+               : ER_RANGE;
 }
 
 int DNPickScale(int operand_scale, int accumulator_scale, ScaleRule rule) {

@@ -17,18 +17,28 @@ bool require(ExpressionMachine& machine, bool condition, ErrorCode fault) {
 
 } // namespace
 
-ExpressionValue::ExpressionValue(std::string_view text)
-    : kind_(FieldType::Text), length_(static_cast<std::uint8_t>(std::min(text.size(), longest_text))) {
+ExpressionValue::ExpressionValue(std::string_view text) { assign_text(text); }
+
+ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) { assign(field, kind); }
+
+void ExpressionValue::assign_text(std::string_view text) {
+    kind_ = FieldType::Text;
+    number_ = 0;
+    temporary_ = false;
+    length_ = static_cast<std::uint8_t>(std::min(text.size(), longest_text));
     std::ranges::copy(text.substr(0, length_), characters_.begin());
 }
 
-ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) {
+void ExpressionValue::assign(ConstFieldRef field, FieldType kind) {
     if (kind == FieldType::Text) {
         const std::string_view text = text_of(field.bytes);
-        *this = ExpressionValue(text.substr(0, TXTrimmedLength(text)));
+        assign_text(text.substr(0, TXTrimmedLength(text)));
         return;
     }
     kind_ = kind == FieldType::Decimal ? FieldType::Decimal : FieldType::Integer;
+    number_ = 0;
+    temporary_ = false;
+    length_ = 0;
     // An amount or a quantity is only resized.
     if (kind_ == FieldType::Decimal && field.type == FieldType::Decimal &&
         DecimalView::is_valid_size(field.bytes.size())) {
@@ -60,7 +70,8 @@ void EXPush(ExpressionMachine& machine, const ExpressionValue& value) {
 void EXPushInteger(ExpressionMachine& machine, std::int64_t integer) { EXPush(machine, ExpressionValue(integer)); }
 
 void EXPushField(ExpressionMachine& machine, ConstFieldRef field, FieldType kind) {
-    EXPush(machine, ExpressionValue(field, kind));
+    if (require(machine, machine.depth < machine.stack.size(), ER_STACK_OVERFLOW))
+        machine.stack[machine.depth++].assign(field, kind);
 }
 
 ExpressionValue EXPop(ExpressionMachine& machine) {

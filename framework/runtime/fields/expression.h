@@ -41,6 +41,11 @@ public:
 
 private:
     friend class ExpressionRun;
+    friend void EXPushField(struct ExpressionMachine& machine, ConstFieldRef field, FieldType kind);
+
+    void assign_text(std::string_view text);
+    /// As the constructor from a field, over what the value held.
+    void assign(ConstFieldRef field, FieldType kind);
 
     FieldType kind_ = FieldType::Integer;
     std::int64_t number_ = 0; ///< Or the bytes of the decimal.
