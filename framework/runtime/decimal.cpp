@@ -131,16 +131,21 @@ ErrorCode DNResize(DecimalView value, DecimalRef out) {
     // Quantities and amounts in one word.
     if (from.size() <= sizeof(std::uint64_t) && to.size() <= sizeof(std::uint64_t)) {
         std::uint64_t magnitude = 0;
-        if (from.size() == sizeof magnitude) {
-            std::memcpy(&magnitude, from.data(), sizeof magnitude);
-            magnitude >>= 8;
+        if (from.size() == sizeof(Amount)) {
+            std::memcpy(&magnitude, from.data(), sizeof(Amount));
+        } else if (from.size() == sizeof(Quantity)) {
+            std::memcpy(&magnitude, from.data(), sizeof(Quantity));
         } else {
             for (std::size_t i = from.size() - 1; i > 0; --i)
                 magnitude = magnitude << 8 | from[i];
+            magnitude <<= 8;
         }
+        magnitude >>= 8;
         std::uint64_t image = magnitude << 8 | first;
-        if (to.size() == sizeof image) {
-            std::memcpy(to.data(), &image, sizeof image);
+        if (to.size() == sizeof(Amount)) {
+            std::memcpy(to.data(), &image, sizeof(Amount));
+        } else if (to.size() == sizeof(Quantity)) {
+            std::memcpy(to.data(), &image, sizeof(Quantity));
         } else {
             for (std::uint8_t& byte : to) {
                 byte = static_cast<std::uint8_t>(image);

@@ -151,8 +151,11 @@ private:
 
     /// Raises an integer to the other's decimal, and any number to its text.
     void raise(Value& value, FieldType other) {
-        if (is_text(value) || value.kind_ == other || other == FieldType::Integer)
-            return;
+        if (value.kind_ != other && !is_text(value) && other != FieldType::Integer) [[unlikely]]
+            raise_to(value, other);
+    }
+
+    [[gnu::noinline]] void raise_to(Value& value, FieldType other) {
         if (other == FieldType::Text) {
             const bool is_decimal = value.kind_ == FieldType::Decimal;
             value = temporary(is_decimal ? DNToText(decimal_in(value)) : std::to_string(value.number_));
