@@ -5,6 +5,7 @@
 #include "framework/runtime/text_tools.h"
 #include "framework/runtime/work_integer.h"
 
+#include <optional>
 #include <ostream>
 
 using decimal_internals::Magnitude;
@@ -14,6 +15,42 @@ using decimal_internals::WorkInteger;
 namespace {
 
 bool is_valid_scale(int scale) { return scale >= 0 && scale <= max_decimal_scale; }
+
+/// Quantities, amounts and the smaller sizes fit their magnitude in one word.
+bool is_small(ByteView bytes) { return bytes.size() <= sizeof(std::uint64_t); }
+
+std::uint64_t small_magnitude(ByteView bytes) {
+    std::uint64_t word = 0;
+    if (bytes.size() == sizeof(Amount)) {
+        std::memcpy(&word, bytes.data(), sizeof(Amount));
+    } else if (bytes.size() == sizeof(Quantity)) {
+        std::memcpy(&word, bytes.data(), sizeof(Quantity));
+    } else {
+        for (std::size_t i = bytes.size(); i > 0; --i)
+            word = word << 8 | bytes[i - 1];
+    }
+    return word >> 8;
+}
+
+/// As store: the low bytes of a magnitude that does not fit are kept.
+ErrorCode store_small(std::uint64_t magnitude, std::uint8_t first, ByteSpan bytes) {
+    std::uint64_t image = magnitude << 8 | first;
+    if (bytes.size() == sizeof(Amount)) {
+        std::memcpy(bytes.data(), &image, sizeof(Amount));
+    } else if (bytes.size() == sizeof(Quantity)) {
+        std::memcpy(bytes.data(), &image, sizeof(Quantity));
+    } else {
+        for (std::uint8_t& byte : bytes) {
+            byte = static_cast<std::uint8_t>(image);
+            image >>= 8;
+        }
+    }
+    return magnitude >> 8 * (bytes.size() - 1) == 0 ? ok : ER_RANGE;
+}
+
+std::uint8_t first_byte(int scale, bool negative) {
+    return static_cast<std::uint8_t>(scale | (negative ? DecimalView::sign_bit : 0));
+}
 
 /// An Amount is read and written as one word; other sizes go byte by byte.
 Native magnitude_of(DecimalView value) {
@@ -83,8 +120,33 @@ WorkInteger sum_of(DecimalView a, DecimalView b, bool subtract) {
     return sum;
 }
 
+/// The sum of two small decimals of one scale, kept at that scale, as the work integers give it.
+std::optional<ErrorCode> accumulate_small(ScaleRule rule, DecimalView operand, DecimalRef accumulator, bool subtract) {
+    const int scale = accumulator.scale();
+    if (!is_small(operand.bytes()) || !is_small(accumulator.bytes()) || operand.scale() != scale ||
+        !is_valid_scale(scale) || result_scale(rule, operand, accumulator) != scale)
+        return std::nullopt;
+    const std::uint64_t added = small_magnitude(operand.bytes());
+    const std::uint64_t held = small_magnitude(accumulator.bytes());
+    const bool added_negative = operand.has_minus() != subtract;
+    const bool held_negative = accumulator.has_minus();
+    std::uint64_t magnitude = 0;
+    bool negative = added_negative;
+    if (added_negative == held_negative) {
+        magnitude = added + held;
+    } else if (added < held) {
+        magnitude = held - added;
+        negative = !added_negative;
+    } else {
+        magnitude = added - held;
+    }
+    return store_small(magnitude, first_byte(scale, negative && magnitude != 0), accumulator.bytes());
+}
+
 [[gnu::flatten]] ErrorCode accumulate(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator,
                                       bool subtract) {
+    if (const std::optional<ErrorCode> sum = accumulate_small(rule, operand, accumulator, subtract))
+        return *sum;
     return pack(sum_of(accumulator, operand, subtract), larger_scale(operand, accumulator),
                 result_scale(rule, operand, accumulator), mode, accumulator);
 }
@@ -127,33 +189,9 @@ ErrorCode DNResize(DecimalView value, DecimalRef out) {
     // The magnitude's bytes move as they stand, under the scale and the sign; what does not fit is cut off.
     const ByteView from = value.bytes();
     const ByteSpan to = out.bytes();
-    const auto first = static_cast<std::uint8_t>(value.scale() | (value.has_minus() ? DecimalView::sign_bit : 0));
-    // Quantities and amounts in one word.
-    if (from.size() <= sizeof(std::uint64_t) && to.size() <= sizeof(std::uint64_t)) {
-        std::uint64_t magnitude = 0;
-        if (from.size() == sizeof(Amount)) {
-            std::memcpy(&magnitude, from.data(), sizeof(Amount));
-        } else if (from.size() == sizeof(Quantity)) {
-            std::memcpy(&magnitude, from.data(), sizeof(Quantity));
-        } else {
-            for (std::size_t i = from.size() - 1; i > 0; --i)
-                magnitude = magnitude << 8 | from[i];
-            magnitude <<= 8;
-        }
-        magnitude >>= 8;
-        std::uint64_t image = magnitude << 8 | first;
-        if (to.size() == sizeof(Amount)) {
-            std::memcpy(to.data(), &image, sizeof(Amount));
-        } else if (to.size() == sizeof(Quantity)) {
-            std::memcpy(to.data(), &image, sizeof(Quantity));
-        } else {
-            for (std::uint8_t& byte : to) {
-                byte = static_cast<std::uint8_t>(image);
-                image >>= 8;
-            }
-        }
-        return magnitude >> 8 * (to.size() - 1) == 0 ? ok : ER_RANGE;
-    }
+    const std::uint8_t first = first_byte(value.scale(), value.has_minus());
+    if (is_small(from) && is_small(to))
+        return store_small(small_magnitude(from), first, to);
     std::array<std::uint8_t, 16> image{};
     image[0] = first;
     std::copy(from.begin() + 1, from.end(), image.begin() + 1);

@@ -70,11 +70,20 @@ std::string_view line_end_text(LineEndStyle style) {
 
 } // namespace
 
+// Plain loops: the searches for any of a set of characters try the set at every character.
 int TXLeadingSpaces(std::string_view text) {
-    return static_cast<int>(std::min(text.find_first_not_of(' '), text.size()));
+    std::size_t count = 0;
+    while (count < text.size() && text[count] == ' ')
+        ++count;
+    return static_cast<int>(count);
 }
 
-int TXTrimmedLength(std::string_view text) { return static_cast<int>(text.find_last_not_of(' ') + 1); }
+int TXTrimmedLength(std::string_view text) {
+    std::size_t length = text.size();
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    return static_cast<int>(length);
+}
 
 std::int32_t TXDigitsToLong(std::string_view text) {
     const bool negative = take_minus(text);
