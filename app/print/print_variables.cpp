@@ -222,6 +222,16 @@ bool field_of_binding(const Binding& binding, FieldRef& field) {
 }
 
 void push_binding(ExpressionMachine& machine, const Binding& binding) {
+    if (binding.kind == Binding::Kind::Field) [[likely]] {
+        const std::size_t offset = binding.entry.offset;
+        const std::size_t size = binding.entry.size;
+        const ByteVector& record = binding.band->record;
+        if (offset + size > record.size())
+            EXPushInteger(machine, 0);
+        else
+            EXPushField(machine, {ByteView(record.data() + offset, size), binding.entry.type.get()}, binding.pushed);
+        return;
+    }
     if (binding.kind == Binding::Kind::Job) {
         binding.variable->push(machine);
         return;
@@ -231,7 +241,7 @@ void push_binding(ExpressionMachine& machine, const Binding& binding) {
         EXPushInteger(machine, 0);
         return;
     }
-    EXPushField(machine, field, binding.kind == Binding::Kind::Field ? binding.pushed : pushed_kind(field.type));
+    EXPushField(machine, field, pushed_kind(field.type));
 }
 
 ErrorCode store_binding(ExpressionMachine& machine, const Binding& binding) {

@@ -145,8 +145,6 @@ std::optional<ErrorCode> accumulate_small(ScaleRule rule, DecimalView operand, D
 
 [[gnu::flatten]] ErrorCode accumulate(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator,
                                       bool subtract) {
-    if (const std::optional<ErrorCode> sum = accumulate_small(rule, operand, accumulator, subtract))
-        return *sum;
     return pack(sum_of(accumulator, operand, subtract), larger_scale(operand, accumulator),
                 result_scale(rule, operand, accumulator), mode, accumulator);
 }
@@ -213,10 +211,14 @@ int DNPickScale(int operand_scale, int accumulator_scale, ScaleRule rule) {
 }
 
 ErrorCode DNAdd(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator) {
+    if (const std::optional<ErrorCode> sum = accumulate_small(rule, operand, accumulator, false))
+        return *sum;
     return accumulate(rule, mode, operand, accumulator, false);
 }
 
 ErrorCode DNSubtract(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator) {
+    if (const std::optional<ErrorCode> difference = accumulate_small(rule, operand, accumulator, true))
+        return *difference;
     return accumulate(rule, mode, operand, accumulator, true);
 }
 

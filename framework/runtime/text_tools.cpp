@@ -70,9 +70,15 @@ std::string_view line_end_text(LineEndStyle style) {
 
 } // namespace
 
-// Plain loops: the searches for any of a set of characters try the set at every character.
+// Plain loops, eight blanks at a time where they can: a number formatted into a wide room is mostly blanks.
 int TXLeadingSpaces(std::string_view text) {
+    static constexpr std::uint64_t blanks = 0x2020'2020'2020'2020;
     std::size_t count = 0;
+    for (std::uint64_t word = 0; count + sizeof word <= text.size(); count += sizeof word) {
+        std::memcpy(&word, text.data() + count, sizeof word);
+        if (word != blanks)
+            break;
+    }
     while (count < text.size() && text[count] == ' ')
         ++count;
     return static_cast<int>(count);
