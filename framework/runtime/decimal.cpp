@@ -19,7 +19,7 @@ bool is_valid_scale(int scale) { return scale >= 0 && scale <= max_decimal_scale
 /// Quantities, amounts and the smaller sizes fit their magnitude in one word.
 bool is_small(ByteView bytes) { return bytes.size() <= sizeof(std::uint64_t); }
 
-std::uint64_t small_magnitude(ByteView bytes) {
+[[gnu::always_inline]] inline std::uint64_t small_magnitude(ByteView bytes) {
     std::uint64_t word = 0;
     if (bytes.size() == sizeof(Amount)) {
         std::memcpy(&word, bytes.data(), sizeof(Amount));
@@ -33,7 +33,7 @@ std::uint64_t small_magnitude(ByteView bytes) {
 }
 
 /// As store: the low bytes of a magnitude that does not fit are kept.
-ErrorCode store_small(std::uint64_t magnitude, std::uint8_t first, ByteSpan bytes) {
+[[gnu::always_inline]] inline ErrorCode store_small(std::uint64_t magnitude, std::uint8_t first, ByteSpan bytes) {
     std::uint64_t image = magnitude << 8 | first;
     if (bytes.size() == sizeof(Amount)) {
         std::memcpy(bytes.data(), &image, sizeof(Amount));
@@ -121,10 +121,11 @@ WorkInteger sum_of(DecimalView a, DecimalView b, bool subtract) {
 }
 
 /// The sum of two small decimals of one scale, kept at that scale, as the work integers give it.
-std::optional<ErrorCode> accumulate_small(ScaleRule rule, DecimalView operand, DecimalRef accumulator, bool subtract) {
+[[gnu::always_inline]] inline std::optional<ErrorCode> accumulate_small(ScaleRule rule, DecimalView operand,
+                                                                        DecimalRef accumulator, bool subtract) {
     const int scale = accumulator.scale();
     if (!is_small(operand.bytes()) || !is_small(accumulator.bytes()) || operand.scale() != scale ||
-        !is_valid_scale(scale) || result_scale(rule, operand, accumulator) != scale)
+        !is_valid_scale(scale) || (rule.value() >= 0 && rule.value() != scale) || rule.value() < ScaleRule::Smaller)
         return std::nullopt;
     const std::uint64_t added = small_magnitude(operand.bytes());
     const std::uint64_t held = small_magnitude(accumulator.bytes());
