@@ -60,8 +60,7 @@ private:
             const std::uint8_t* const bytes = program_.data() + position_;
             position_ += size;
             if (size == 4)
-                return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
-                       bytes[3];
+                return big_endian_at(bytes);
             for (std::size_t i = 0; i < size; ++i)
                 number = number << 8 | bytes[i];
             return number;
@@ -92,11 +91,26 @@ private:
         return {};
     }
 
+    static std::uint32_t big_endian_at(const std::uint8_t* bytes) {
+        return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    }
+
     ExpressionRequest take_variable(Selector selector, std::uint8_t operand) {
         const auto at = static_cast<std::uint32_t>(position_);
+        const int steps = operand & operand_variant_bits;
+        // The name and its path are read at once where the program holds them all, and code by code where it ends.
+        if (const std::size_t size = sizeof(std::uint32_t) * (1 + steps); program_.size() - position_ >= size) {
+            const std::uint8_t* const codes = program_.data() + position_;
+            position_ += size;
+            ExpressionRequest request{selector, FourCharCode{big_endian_at(codes)}};
+            request.at = at;
+            for (int step = 1; step <= steps; ++step)
+                request.path.append(FourCharCode{big_endian_at(codes + sizeof(std::uint32_t) * step)});
+            return request;
+        }
         ExpressionRequest request{selector, take_code()};
         request.at = at;
-        for (int step = 0; step < (operand & operand_variant_bits); ++step)
+        for (int step = 0; step < steps; ++step)
             request.path.append(take_code());
         return request;
     }
@@ -114,8 +128,9 @@ private:
     }
 
     /// None when the callback has pushed it.
-    std::optional<Value> take_operand() {
-        const std::uint8_t operand = take_byte();
+    std::optional<Value> take_operand() { return take_operand(take_byte()); }
+
+    std::optional<Value> take_operand(std::uint8_t operand) {
         switch (static_cast<OperandClass>(operand & operand_class_bits)) {
             case OperandClass::Literal: return take_literal(static_cast<LiteralKind>(operand & operand_variant_bits));
             case OperandClass::Constant: return take_constant();
@@ -321,8 +336,14 @@ private:
     }
 
     void push_operand() {
-        if (const std::optional<Value> operand = take_operand())
-            push(*operand);
+        const std::uint8_t operand = take_byte();
+        // A variable, the usual operand, goes straight to the callback, which pushes it.
+        if (static_cast<OperandClass>(operand & operand_class_bits) == OperandClass::Variable && callback_) {
+            ask(take_variable(Selector::PushVariable, operand));
+            return;
+        }
+        if (const std::optional<Value> value = take_operand(operand))
+            push(*value);
     }
 
     void end(const std::optional<Value>& otherwise) {
