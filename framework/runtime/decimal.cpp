@@ -247,6 +247,11 @@ ErrorCode DNDivide(ScaleRule rule, Rounding mode, DecimalView divisor, DecimalRe
 [[gnu::flatten]] ErrorCode DNRound(int scale, Rounding mode, DecimalRef value) {
     if (scale == own_scale)
         return ok;
+    // At its own scale a value keeps its digits and its sign.
+    if (scale == value.scale()) {
+        value.bytes()[0] = first_byte(scale, value.has_minus());
+        return ok;
+    }
     return pack_with_sign(unpack(value, value.scale()), value.has_minus(), value.scale(), scale, mode, value);
 }
 
@@ -306,13 +311,19 @@ ErrorCode DNRescaleInt(int target_scale, int current_scale, Rounding mode, ByteS
 
 std::string DNToText(DecimalView value) {
     std::string text;
-    Native rest = magnitude_of(value);
-    for (int digits = 0; rest != 0 || digits <= value.scale(); ++digits) {
-        if (digits > 0 && digits == value.scale())
-            text += international().decimal_point;
-        text += static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
+    // The digits from the last; a magnitude that fits a word is divided as a word.
+    const auto write_digits = [&](auto rest) {
+        for (int digits = 0; rest != 0 || digits <= value.scale(); ++digits) {
+            if (digits > 0 && digits == value.scale())
+                text += international().decimal_point;
+            text += static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+    };
+    if (const Native magnitude = magnitude_of(value); magnitude >> 64 == 0)
+        write_digits(static_cast<std::uint64_t>(magnitude));
+    else
+        write_digits(magnitude);
     if (value.is_negative())
         text += '-';
     std::ranges::reverse(text);

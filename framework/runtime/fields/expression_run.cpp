@@ -98,18 +98,18 @@ private:
     ExpressionRequest take_variable(Selector selector, std::uint8_t operand) {
         const auto at = static_cast<std::uint32_t>(position_);
         const int steps = operand & operand_variant_bits;
+        ExpressionRequest request{.selector = selector};
+        request.at = at;
         // The name and its path are read at once where the program holds them all, and code by code where it ends.
         if (const std::size_t size = sizeof(std::uint32_t) * (1 + steps); program_.size() - position_ >= size) {
             const std::uint8_t* const codes = program_.data() + position_;
             position_ += size;
-            ExpressionRequest request{selector, FourCharCode{big_endian_at(codes)}};
-            request.at = at;
+            request.name = FourCharCode{big_endian_at(codes)};
             for (int step = 1; step <= steps; ++step)
                 request.path.append(FourCharCode{big_endian_at(codes + sizeof(std::uint32_t) * step)});
             return request;
         }
-        ExpressionRequest request{selector, take_code()};
-        request.at = at;
+        request.name = take_code();
         for (int step = 0; step < steps; ++step)
             request.path.append(take_code());
         return request;
