@@ -115,8 +115,15 @@ struct Binding {
     PrintBand* band = nullptr;
     /// A field's entry, when the path has no index variable; else found again at each use.
     FormField entry{};
+    /// What the field of the entry is pushed as.
+    FieldType pushed = FieldType::Integer;
     FieldPath path;
 };
+
+/// A decimal as a decimal, any other number as an integer, the rest as text.
+FieldType pushed_kind(FieldType type) {
+    return type == FieldType::Decimal ? FieldType::Decimal : is_numeric(type) ? FieldType::Integer : FieldType::Text;
+}
 
 } // namespace
 
@@ -163,41 +170,68 @@ Binding bind(PrintContext& job, PrintBand& band, const ExpressionRequest& reques
         binding.kind = Binding::Kind::FieldByPath;
         return binding;
     }
-    if (find_entry(*binding.band, request.path, binding.entry).succeeded())
+    if (find_entry(*binding.band, request.path, binding.entry).succeeded()) {
         binding.kind = Binding::Kind::Field;
+        binding.pushed = pushed_kind(binding.entry.type);
+    }
     return binding;
 }
 
-const Binding& binding_of(PrintContext& job, PrintBand& band, ProgramBindings& bindings,
-                          const ExpressionRequest& request) {
+/// The binding of a variable met for the first time, kept for the next runs.
+[[gnu::noinline]] const Binding& new_binding(PrintContext& job, PrintBand& band, ProgramBindings& bindings,
+                                             const ExpressionRequest& request) {
     std::uint16_t* const place = request.at < bindings.binding_at.size() ? &bindings.binding_at[request.at] : nullptr;
-    if (place != nullptr && *place != 0)
-        return bindings.bindings[*place - 1];
     bindings.bindings.push_back(bind(job, band, request));
     if (place != nullptr && bindings.bindings.size() <= std::numeric_limits<std::uint16_t>::max())
         *place = static_cast<std::uint16_t>(bindings.bindings.size());
     return bindings.bindings.back();
 }
 
-/// The bytes of the field in its band's record; false when it lies outside, or the band has no such field.
-bool field_of_binding(const Binding& binding, FieldRef& field) {
-    const FormField* entry = &binding.entry;
-    FormField found;
-    if (binding.kind == Binding::Kind::FieldByPath) {
-        if (find_entry(*binding.band, binding.path, found).failed())
-            return false;
-        entry = &found;
-    } else if (binding.kind != Binding::Kind::Field) {
+const Binding& binding_of(PrintContext& job, PrintBand& band, ProgramBindings& bindings,
+                          const ExpressionRequest& request) {
+    if (request.at < bindings.binding_at.size()) [[likely]]
+        if (const std::uint16_t place = bindings.binding_at.data()[request.at]; place != 0) [[likely]]
+            return bindings.bindings.data()[place - 1];
+    return new_binding(job, band, bindings, request);
+}
+
+/// The bytes of the entry's field in the band's record; false when it lies outside.
+bool field_in_record(PrintBand& band, const FormField& entry, FieldRef& field) {
+    const std::size_t offset = entry.offset;
+    const std::size_t size = entry.size;
+    ByteVector& record = band.record;
+    if (offset + size > record.size())
         return false;
-    }
-    ByteVector& record = binding.band->record;
-    if (std::size_t{entry->offset} + entry->size > record.size())
-        return false;
-    field = {ByteSpan(record.data() + entry->offset, entry->size), entry->type};
+    field = {ByteSpan(record.data() + offset, size), entry.type};
     return true;
 }
 
+/// A field whose path has an index variable, found again.
+[[gnu::noinline]] bool field_by_path(const Binding& binding, FieldRef& field) {
+    FormField found;
+    if (binding.kind != Binding::Kind::FieldByPath || find_entry(*binding.band, binding.path, found).failed())
+        return false;
+    return field_in_record(*binding.band, found, field);
+}
+
+/// The bytes of the field in its band's record; false when it lies outside, or the band has no such field.
+bool field_of_binding(const Binding& binding, FieldRef& field) {
+    if (binding.kind == Binding::Kind::Field) [[likely]]
+        return field_in_record(*binding.band, binding.entry, field);
+    return field_by_path(binding, field);
+}
+
 void push_binding(ExpressionMachine& machine, const Binding& binding) {
+    if (binding.kind == Binding::Kind::Field) [[likely]] {
+        const std::size_t offset = binding.entry.offset;
+        const std::size_t size = binding.entry.size;
+        const ByteVector& record = binding.band->record;
+        if (offset + size > record.size())
+            EXPushInteger(machine, 0);
+        else
+            EXPushField(machine, {ByteView(record.data() + offset, size), binding.entry.type.get()}, binding.pushed);
+        return;
+    }
     if (binding.kind == Binding::Kind::Job) {
         binding.variable->push(machine);
         return;
@@ -207,10 +241,7 @@ void push_binding(ExpressionMachine& machine, const Binding& binding) {
         EXPushInteger(machine, 0);
         return;
     }
-    const FieldType kind = field.type == FieldType::Decimal ? FieldType::Decimal
-                           : is_numeric(field.type)         ? FieldType::Integer
-                                                            : FieldType::Text;
-    EXPushField(machine, field, kind);
+    EXPushField(machine, field, pushed_kind(field.type));
 }
 
 ErrorCode store_binding(ExpressionMachine& machine, const Binding& binding) {

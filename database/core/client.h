@@ -3,6 +3,8 @@
 
 #include "database/core/session.h"
 
+#include <cstring>
+
 namespace db {
 
 struct ListedDatabase {
@@ -69,7 +71,8 @@ ErrorCode with_index(FourCharCode archive, int key_number, Warehouse warehouse, 
 
 /// A short buffer gets the record's first bytes; the rest of a long one stays as it is.
 inline void deliver(ByteView record, ByteSpan buffer) {
-    std::ranges::copy(record.first(std::min(record.size(), buffer.size())), buffer.begin());
+    if (const std::size_t size = std::min(record.size(), buffer.size()); size > 0)
+        std::memmove(buffer.data(), record.data(), size);
 }
 
 } // namespace db

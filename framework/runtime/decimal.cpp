@@ -5,6 +5,7 @@
 #include "framework/runtime/text_tools.h"
 #include "framework/runtime/work_integer.h"
 
+#include <optional>
 #include <ostream>
 
 using decimal_internals::Magnitude;
@@ -14,6 +15,42 @@ using decimal_internals::WorkInteger;
 namespace {
 
 bool is_valid_scale(int scale) { return scale >= 0 && scale <= max_decimal_scale; }
+
+/// Quantities, amounts and the smaller sizes fit their magnitude in one word.
+bool is_small(ByteView bytes) { return bytes.size() <= sizeof(std::uint64_t); }
+
+[[gnu::always_inline]] inline std::uint64_t small_magnitude(ByteView bytes) {
+    std::uint64_t word = 0;
+    if (bytes.size() == sizeof(Amount)) {
+        std::memcpy(&word, bytes.data(), sizeof(Amount));
+    } else if (bytes.size() == sizeof(Quantity)) {
+        std::memcpy(&word, bytes.data(), sizeof(Quantity));
+    } else {
+        for (std::size_t i = bytes.size(); i > 0; --i)
+            word = word << 8 | bytes[i - 1];
+    }
+    return word >> 8;
+}
+
+/// As store: the low bytes of a magnitude that does not fit are kept.
+[[gnu::always_inline]] inline ErrorCode store_small(std::uint64_t magnitude, std::uint8_t first, ByteSpan bytes) {
+    std::uint64_t image = magnitude << 8 | first;
+    if (bytes.size() == sizeof(Amount)) {
+        std::memcpy(bytes.data(), &image, sizeof(Amount));
+    } else if (bytes.size() == sizeof(Quantity)) {
+        std::memcpy(bytes.data(), &image, sizeof(Quantity));
+    } else {
+        for (std::uint8_t& byte : bytes) {
+            byte = static_cast<std::uint8_t>(image);
+            image >>= 8;
+        }
+    }
+    return magnitude >> 8 * (bytes.size() - 1) == 0 ? ok : ER_RANGE;
+}
+
+std::uint8_t first_byte(int scale, bool negative) {
+    return static_cast<std::uint8_t>(scale | (negative ? DecimalView::sign_bit : 0));
+}
 
 /// An Amount is read and written as one word; other sizes go byte by byte.
 Native magnitude_of(DecimalView value) {
@@ -83,6 +120,30 @@ WorkInteger sum_of(DecimalView a, DecimalView b, bool subtract) {
     return sum;
 }
 
+/// The sum of two small decimals of one scale, kept at that scale, as the work integers give it.
+[[gnu::always_inline]] inline std::optional<ErrorCode> accumulate_small(ScaleRule rule, DecimalView operand,
+                                                                        DecimalRef accumulator, bool subtract) {
+    const int scale = accumulator.scale();
+    if (!is_small(operand.bytes()) || !is_small(accumulator.bytes()) || operand.scale() != scale ||
+        !is_valid_scale(scale) || (rule.value() >= 0 && rule.value() != scale) || rule.value() < ScaleRule::Smaller)
+        return std::nullopt;
+    const std::uint64_t added = small_magnitude(operand.bytes());
+    const std::uint64_t held = small_magnitude(accumulator.bytes());
+    const bool added_negative = operand.has_minus() != subtract;
+    const bool held_negative = accumulator.has_minus();
+    std::uint64_t magnitude = 0;
+    bool negative = added_negative;
+    if (added_negative == held_negative) {
+        magnitude = added + held;
+    } else if (added < held) {
+        magnitude = held - added;
+        negative = !added_negative;
+    } else {
+        magnitude = added - held;
+    }
+    return store_small(magnitude, first_byte(scale, negative && magnitude != 0), accumulator.bytes());
+}
+
 [[gnu::flatten]] ErrorCode accumulate(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator,
                                       bool subtract) {
     return pack(sum_of(accumulator, operand, subtract), larger_scale(operand, accumulator),
@@ -124,7 +185,20 @@ int DNNegate(DecimalRef value) {
 }
 
 ErrorCode DNResize(DecimalView value, DecimalRef out) {
-    return store({magnitude_of(value)}, value.has_minus(), value.scale(), out);
+    // The magnitude's bytes move as they stand, under the scale and the sign; what does not fit is cut off.
+    const ByteView from = value.bytes();
+    const ByteSpan to = out.bytes();
+    const std::uint8_t first = first_byte(value.scale(), value.has_minus());
+    if (is_small(from) && is_small(to))
+        return store_small(small_magnitude(from), first, to);
+    std::array<std::uint8_t, 16> image{};
+    image[0] = first;
+    std::copy(from.begin() + 1, from.end(), image.begin() + 1);
+    std::copy_n(image.begin(), to.size(), to.begin());
+    return std::all_of(image.begin() + static_cast<std::ptrdiff_t>(to.size()), image.end(),
+                       [](std::uint8_t byte) { return byte == 0; })
+               ? ok
+               : ER_RANGE;
 }
 
 int DNPickScale(int operand_scale, int accumulator_scale, ScaleRule rule) {
@@ -138,10 +212,14 @@ int DNPickScale(int operand_scale, int accumulator_scale, ScaleRule rule) {
 }
 
 ErrorCode DNAdd(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator) {
+    if (const std::optional<ErrorCode> sum = accumulate_small(rule, operand, accumulator, false))
+        return *sum;
     return accumulate(rule, mode, operand, accumulator, false);
 }
 
 ErrorCode DNSubtract(ScaleRule rule, Rounding mode, DecimalView operand, DecimalRef accumulator) {
+    if (const std::optional<ErrorCode> difference = accumulate_small(rule, operand, accumulator, true))
+        return *difference;
     return accumulate(rule, mode, operand, accumulator, true);
 }
 
@@ -169,6 +247,11 @@ ErrorCode DNDivide(ScaleRule rule, Rounding mode, DecimalView divisor, DecimalRe
 [[gnu::flatten]] ErrorCode DNRound(int scale, Rounding mode, DecimalRef value) {
     if (scale == own_scale)
         return ok;
+    // At its own scale a value keeps its digits and its sign.
+    if (scale == value.scale()) {
+        value.bytes()[0] = first_byte(scale, value.has_minus());
+        return ok;
+    }
     return pack_with_sign(unpack(value, value.scale()), value.has_minus(), value.scale(), scale, mode, value);
 }
 
@@ -228,13 +311,19 @@ ErrorCode DNRescaleInt(int target_scale, int current_scale, Rounding mode, ByteS
 
 std::string DNToText(DecimalView value) {
     std::string text;
-    Native rest = magnitude_of(value);
-    for (int digits = 0; rest != 0 || digits <= value.scale(); ++digits) {
-        if (digits > 0 && digits == value.scale())
-            text += international().decimal_point;
-        text += static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
+    // The digits from the last; a magnitude that fits a word is divided as a word.
+    const auto write_digits = [&](auto rest) {
+        for (int digits = 0; rest != 0 || digits <= value.scale(); ++digits) {
+            if (digits > 0 && digits == value.scale())
+                text += international().decimal_point;
+            text += static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+    };
+    if (const Native magnitude = magnitude_of(value); magnitude >> 64 == 0)
+        write_digits(static_cast<std::uint64_t>(magnitude));
+    else
+        write_digits(magnitude);
     if (value.is_negative())
         text += '-';
     std::ranges::reverse(text);

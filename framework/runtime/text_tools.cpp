@@ -70,11 +70,26 @@ std::string_view line_end_text(LineEndStyle style) {
 
 } // namespace
 
+// Plain loops, eight blanks at a time where they can: a number formatted into a wide room is mostly blanks.
 int TXLeadingSpaces(std::string_view text) {
-    return static_cast<int>(std::min(text.find_first_not_of(' '), text.size()));
+    static constexpr std::uint64_t blanks = 0x2020'2020'2020'2020;
+    std::size_t count = 0;
+    for (std::uint64_t word = 0; count + sizeof word <= text.size(); count += sizeof word) {
+        std::memcpy(&word, text.data() + count, sizeof word);
+        if (word != blanks)
+            break;
+    }
+    while (count < text.size() && text[count] == ' ')
+        ++count;
+    return static_cast<int>(count);
 }
 
-int TXTrimmedLength(std::string_view text) { return static_cast<int>(text.find_last_not_of(' ') + 1); }
+int TXTrimmedLength(std::string_view text) {
+    std::size_t length = text.size();
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    return static_cast<int>(length);
+}
 
 std::int32_t TXDigitsToLong(std::string_view text) {
     const bool negative = take_minus(text);

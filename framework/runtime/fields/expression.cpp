@@ -5,6 +5,7 @@
 #include "framework/runtime/text_tools.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -17,23 +18,34 @@ bool require(ExpressionMachine& machine, bool condition, ErrorCode fault) {
 
 } // namespace
 
-ExpressionValue::ExpressionValue(std::string_view text)
-    : kind_(FieldType::Text), length_(static_cast<std::uint8_t>(std::min(text.size(), longest_text))) {
-    std::ranges::copy(text.substr(0, length_), characters_.begin());
+ExpressionValue::ExpressionValue(std::string_view text) { assign_text(text); }
+
+ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) { assign(field, kind); }
+
+void ExpressionValue::assign_text(std::string_view text) {
+    kind_ = FieldType::Text;
+    number_ = 0;
+    temporary_ = false;
+    length_ = static_cast<std::uint8_t>(std::min(text.size(), longest_text));
+    if (length_ > 0)
+        std::memmove(characters_.data(), text.data(), length_);
 }
 
-ExpressionValue::ExpressionValue(ConstFieldRef field, FieldType kind) {
+void ExpressionValue::assign(const ConstFieldRef& field, FieldType kind) {
     if (kind == FieldType::Text) {
         const std::string_view text = text_of(field.bytes);
-        *this = ExpressionValue(text.substr(0, TXTrimmedLength(text)));
+        assign_text(text.substr(0, TXTrimmedLength(text)));
         return;
     }
     kind_ = kind == FieldType::Decimal ? FieldType::Decimal : FieldType::Integer;
+    number_ = 0;
+    temporary_ = false;
+    length_ = 0;
     // An amount or a quantity is only resized.
     if (kind_ == FieldType::Decimal && field.type == FieldType::Decimal &&
         DecimalView::is_valid_size(field.bytes.size())) {
         if (field.bytes.size() == sizeof number_)
-            std::ranges::copy(field.bytes, writable_bytes_of(number_).begin());
+            std::memcpy(&number_, field.bytes.data(), sizeof number_);
         else if (DNResize(DecimalView(field.bytes), DecimalRef(writable_bytes_of(number_))).failed())
             number_ = 0;
         return;
@@ -59,8 +71,9 @@ void EXPush(ExpressionMachine& machine, const ExpressionValue& value) {
 
 void EXPushInteger(ExpressionMachine& machine, std::int64_t integer) { EXPush(machine, ExpressionValue(integer)); }
 
-void EXPushField(ExpressionMachine& machine, ConstFieldRef field, FieldType kind) {
-    EXPush(machine, ExpressionValue(field, kind));
+void EXPushField(ExpressionMachine& machine, const ConstFieldRef& field, FieldType kind) {
+    if (require(machine, machine.depth < machine.stack.size(), ER_STACK_OVERFLOW))
+        machine.stack[machine.depth++].assign(field, kind);
 }
 
 ExpressionValue EXPop(ExpressionMachine& machine) {
@@ -75,7 +88,7 @@ ExpressionValue EXPeek(ExpressionMachine& machine, std::size_t n) {
     return machine.stack[machine.depth - 1 - n];
 }
 
-ErrorCode EXStoreTopToField(ExpressionMachine& machine, FieldRef field) {
+ErrorCode EXStoreTopToField(ExpressionMachine& machine, const FieldRef& field) {
     if (!require(machine, machine.depth > 0, ER_STACK_UNDERFLOW))
         return machine.fault;
     TRY(machine.fault);
@@ -85,14 +98,14 @@ ErrorCode EXStoreTopToField(ExpressionMachine& machine, FieldRef field) {
         DecimalView::is_valid_size(field.bytes.size())) {
         const ByteView bytes = top.field().bytes;
         if (field.bytes.size() == bytes.size()) {
-            std::ranges::copy(bytes, field.bytes.begin());
+            std::memcpy(field.bytes.data(), bytes.data(), bytes.size());
             return ok;
         }
         std::array<std::uint8_t, 16> room{};
         const ByteSpan resized = ByteSpan(room).first(field.bytes.size());
-        if (DNResize(DecimalView(top.field().bytes), DecimalRef(resized)).failed())
+        if (DNResize(DecimalView(bytes), DecimalRef(resized)).failed())
             return ER_VALUE_TOO_LARGE;
-        std::ranges::copy(resized, field.bytes.begin());
+        std::memcpy(field.bytes.data(), resized.data(), resized.size());
         return ok;
     }
     return FVConvertValue(top.field(), field);

@@ -41,6 +41,11 @@ public:
 
 private:
     friend class ExpressionRun;
+    friend void EXPushField(struct ExpressionMachine& machine, const ConstFieldRef& field, FieldType kind);
+
+    void assign_text(std::string_view text);
+    /// As the constructor from a field, over what the value held.
+    void assign(const ConstFieldRef& field, FieldType kind);
 
     FieldType kind_ = FieldType::Integer;
     std::int64_t number_ = 0; ///< Or the bytes of the decimal.
@@ -96,12 +101,12 @@ ErrorCode EXRunProgram(ByteView program, ExpressionValue* result, const Expressi
 void EXResetConstants(ExpressionMachine& machine);
 void EXPush(ExpressionMachine& machine, const ExpressionValue& value);
 void EXPushInteger(ExpressionMachine& machine, std::int64_t integer);
-void EXPushField(ExpressionMachine& machine, ConstFieldRef field, FieldType kind);
+void EXPushField(ExpressionMachine& machine, const ConstFieldRef& field, FieldType kind);
 ExpressionValue EXPop(ExpressionMachine& machine);
 
 /// 0 is the top.
 ExpressionValue EXPeek(ExpressionMachine& machine, std::size_t n);
-ErrorCode EXStoreTopToField(ExpressionMachine& machine, FieldRef field);
+ErrorCode EXStoreTopToField(ExpressionMachine& machine, const FieldRef& field);
 void EXDrop(ExpressionMachine& machine, std::size_t count);
 
 /// Pops a count, and drops that many more values.

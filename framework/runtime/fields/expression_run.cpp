@@ -53,11 +53,16 @@ private:
         return program_.subspan(position_ - count, count);
     }
 
+    /// A number of 2 or 4 bytes.
     std::uint32_t take_big_endian(std::size_t size) {
         std::uint32_t number = 0;
         if (program_.size() - position_ >= size) {
-            for (const std::uint8_t* byte = program_.data() + position_; size > 0; --size, ++position_)
-                number = number << 8 | *byte++;
+            const std::uint8_t* const bytes = program_.data() + position_;
+            position_ += size;
+            if (size == 4)
+                return big_endian_at(bytes);
+            for (std::size_t i = 0; i < size; ++i)
+                number = number << 8 | bytes[i];
             return number;
         }
         for (const std::uint8_t byte : take(size))
@@ -86,11 +91,26 @@ private:
         return {};
     }
 
+    static std::uint32_t big_endian_at(const std::uint8_t* bytes) {
+        return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    }
+
     ExpressionRequest take_variable(Selector selector, std::uint8_t operand) {
         const auto at = static_cast<std::uint32_t>(position_);
-        ExpressionRequest request{selector, take_code()};
+        const int steps = operand & operand_variant_bits;
+        ExpressionRequest request{.selector = selector};
         request.at = at;
-        for (int step = 0; step < (operand & operand_variant_bits); ++step)
+        // The name and its path are read at once where the program holds them all, and code by code where it ends.
+        if (const std::size_t size = sizeof(std::uint32_t) * (1 + steps); program_.size() - position_ >= size) {
+            const std::uint8_t* const codes = program_.data() + position_;
+            position_ += size;
+            request.name = FourCharCode{big_endian_at(codes)};
+            for (int step = 1; step <= steps; ++step)
+                request.path.append(FourCharCode{big_endian_at(codes + sizeof(std::uint32_t) * step)});
+            return request;
+        }
+        request.name = take_code();
+        for (int step = 0; step < steps; ++step)
             request.path.append(take_code());
         return request;
     }
@@ -108,8 +128,9 @@ private:
     }
 
     /// None when the callback has pushed it.
-    std::optional<Value> take_operand() {
-        const std::uint8_t operand = take_byte();
+    std::optional<Value> take_operand() { return take_operand(take_byte()); }
+
+    std::optional<Value> take_operand(std::uint8_t operand) {
         switch (static_cast<OperandClass>(operand & operand_class_bits)) {
             case OperandClass::Literal: return take_literal(static_cast<LiteralKind>(operand & operand_variant_bits));
             case OperandClass::Constant: return take_constant();
@@ -145,8 +166,11 @@ private:
 
     /// Raises an integer to the other's decimal, and any number to its text.
     void raise(Value& value, FieldType other) {
-        if (is_text(value) || value.kind_ == other || other == FieldType::Integer)
-            return;
+        if (value.kind_ != other && !is_text(value) && other != FieldType::Integer) [[unlikely]]
+            raise_to(value, other);
+    }
+
+    [[gnu::noinline]] void raise_to(Value& value, FieldType other) {
         if (other == FieldType::Text) {
             const bool is_decimal = value.kind_ == FieldType::Decimal;
             value = temporary(is_decimal ? DNToText(decimal_in(value)) : std::to_string(value.number_));
@@ -157,23 +181,31 @@ private:
             fail(ER_RANGE);
     }
 
-    /// The second and the top, of one kind. Both stay on the stack.
-    std::pair<Value, Value> operands() {
+    /// The top of the stack; none on an empty stack, which fails the run.
+    Value* top_place() {
+        if (machine_.depth == 0) {
+            fail(ER_STACK_UNDERFLOW);
+            return nullptr;
+        }
+        return &machine_.stack[machine_.depth - 1];
+    }
+
+    /// Raises the second and the top to one kind, where they stand; false when there are not two. The result of an
+    /// operation on them replaces the second, and the top is dropped.
+    bool raise_operands() {
         if (machine_.depth < 2) {
             fail(ER_STACK_UNDERFLOW);
-            return {};
+            return false;
         }
         Value& second = machine_.stack[machine_.depth - 2];
         Value& first = machine_.stack[machine_.depth - 1];
         raise(second, first.kind_);
         raise(first, second.kind_);
-        return {second, first};
+        return true;
     }
 
-    void replace_operands(const Value& result) {
-        EXDrop(machine_, 2);
-        push(result);
-    }
+    Value& second() { return machine_.stack[machine_.depth - 2]; }
+    const Value& first() { return machine_.stack[machine_.depth - 1]; }
 
     // Instructions.
 
@@ -193,8 +225,12 @@ private:
 
     using DecimalOperation = ErrorCode (*)(ScaleRule, Rounding, DecimalView, DecimalRef);
 
+    /// The result takes the place of the second.
     void calculate(Opcode opcode, DecimalOperation on_decimals = nullptr) {
-        auto [result, operand] = operands();
+        if (!raise_operands())
+            return;
+        Value& result = second();
+        const Value& operand = first();
         if (is_text(result) && opcode == Opcode::Add)
             result = temporary(std::string(result.text()).append(operand.text()));
         else if (is_text(result))
@@ -203,51 +239,85 @@ private:
             calculate_on_bytes(opcode, bytes_of(operand.number_), writable_bytes_of(result.number_));
         else if (on_decimals(ScaleRule::Larger, Rounding::None, decimal_in(operand), decimal_in(result)) == ER_RANGE)
             fail(ER_RANGE);
-        replace_operands(result);
+        --machine_.depth;
     }
 
     void compare(bool (*holds)(std::partial_ordering)) {
-        const auto [second, first] = operands();
+        if (!raise_operands())
+            return;
+        const Value& second = this->second();
+        const Value& first = this->first();
         std::partial_ordering order = second.number_ <=> first.number_;
         if (is_text(second))
             order = trimmed(second) <=> trimmed(first);
         else if (second.kind_ == FieldType::Decimal)
             order = decimal_in(second) <=> decimal_in(first);
-        conclude(holds(order));
+        --machine_.depth;
+        conclude_on_top(holds(order));
     }
 
-    void conclude(bool truth) {
-        replace_operands(Value(truth));
+    /// The truth replaces the top.
+    void conclude_on_top(bool truth) {
+        machine_.stack[machine_.depth - 1] = Value(truth);
         tested_sign_ = truth;
     }
 
+    /// The truth replaces the second and the top, as they are.
+    void conclude(bool truth) {
+        if (machine_.depth < 2) {
+            fail(ER_STACK_UNDERFLOW);
+            return;
+        }
+        --machine_.depth;
+        conclude_on_top(truth);
+    }
+
     void change_top(Opcode opcode) {
-        Value value = pop();
-        if (is_text(value))
+        Value* const value = top_place();
+        if (value == nullptr)
+            return;
+        if (is_text(*value))
             fail(ER_PARAM);
         else if (opcode == Opcode::Complement)
-            value.number_ = ~value.number_;
-        else if (value.kind_ == FieldType::Decimal)
-            DNNegate(decimal_in(value));
+            value->number_ = ~value->number_;
+        else if (value->kind_ == FieldType::Decimal)
+            DNNegate(decimal_in(*value));
         else
-            DNBigIntNegate(writable_bytes_of(value.number_));
-        push(value);
+            DNBigIntNegate(writable_bytes_of(value->number_));
     }
 
     void test(Opcode opcode) {
-        tested_sign_ = sign_of(top());
-        if (opcode == Opcode::TestPop || opcode == (tested_sign_ == 0 ? Opcode::TestPopIfFalse : Opcode::TestPopIfTrue))
-            pop();
+        const Value* const value = top_place();
+        tested_sign_ = value != nullptr ? sign_of(*value) : 0;
+        if (value != nullptr && (opcode == Opcode::TestPop ||
+                                 opcode == (tested_sign_ == 0 ? Opcode::TestPopIfFalse : Opcode::TestPopIfTrue)))
+            --machine_.depth;
+    }
+
+    void negate_truth() {
+        if (Value* const value = top_place())
+            *value = Value(sign_of(*value) == 0);
     }
 
     void zero_if_set() {
-        const Value condition = pop();
-        Value value = pop();
+        if (machine_.depth < 2) {
+            EXDrop(machine_, 2);
+            return;
+        }
+        const Value& condition = first();
+        Value& value = second();
         if (condition.number_ != 0 || condition.length_ != 0) {
             value.number_ = 0;
             value.length_ = 0;
         }
-        push(value);
+        --machine_.depth;
+    }
+
+    /// The sign of the top as the truth of the second and the top.
+    void truth() {
+        const Value* const value = top_place();
+        if (value != nullptr)
+            conclude(sign_of(*value) != 0);
     }
 
     void jump_if(bool taken) {
@@ -266,8 +336,14 @@ private:
     }
 
     void push_operand() {
-        if (const std::optional<Value> operand = take_operand())
-            push(*operand);
+        const std::uint8_t operand = take_byte();
+        // A variable, the usual operand, goes straight to the callback, which pushes it.
+        if (static_cast<OperandClass>(operand & operand_class_bits) == OperandClass::Variable && callback_) {
+            ask(take_variable(Selector::PushVariable, operand));
+            return;
+        }
+        if (const std::optional<Value> value = take_operand(operand))
+            push(*value);
     }
 
     void end(const std::optional<Value>& otherwise) {
@@ -295,10 +371,10 @@ private:
         case Opcode::Greater:        return compare([](auto order) { return order > 0; });
         case Opcode::Equal:          return compare([](auto order) { return order == 0; });
         case Opcode::NotEqual:       return compare([](auto order) { return order != 0; });
-        case Opcode::Not:            return push(Value(sign_of(pop()) == 0));
+        case Opcode::Not:            return negate_truth();
         case Opcode::Negate:
         case Opcode::Complement:     return change_top(opcode);
-        case Opcode::Truth:          return conclude(sign_of(top()) != 0);
+        case Opcode::Truth:          return truth();
         case Opcode::Test:
         case Opcode::TestPop:
         case Opcode::TestPopIfTrue:

@@ -102,6 +102,30 @@ TEST(Decimal, OverflowKeepsTheLowBytesAndIsReported) {
     EXPECT_EQ(small, 7_dec);
 }
 
+TEST(Decimal, ResizingKeepsTheValueInEverySize) {
+    // Bytes: scale and sign, then the magnitude from its low byte. The stray bits of the first byte are dropped.
+    struct Case {
+        ByteVector from;
+        std::size_t size;
+        ByteVector expected;
+        ErrorCode result;
+    };
+    const Case cases[] = {
+        {{0x82, 1, 0, 0, 0, 0}, 8, {0x82, 1, 0, 0, 0, 0, 0, 0}, ok},
+        {{0x72, 0x39, 0x30, 0, 0, 0, 0, 0}, 6, {0x02, 0x39, 0x30, 0, 0, 0}, ok},
+        {{0x02, 1, 2, 3, 4, 5, 6, 7}, 6, {0x02, 1, 2, 3, 4, 5}, ER_RANGE},
+        {{0x83, 1, 2, 3, 4, 5, 6, 7}, 16, {0x83, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0}, ok},
+        {{0x01, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 4, {0x01, 9, 0, 0}, ok},
+        {{0x01, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 8, {0x01, 9, 0, 0, 0, 0, 0, 0}, ER_RANGE},
+        {{0x00, 0, 0, 1}, 16, {0x00, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ok},
+    };
+    for (int row = 0; const Case& test : cases) {
+        ByteVector out(test.size, 0xEE);
+        EXPECT_EQ(DNResize(DecimalView(test.from), DecimalRef(out)), test.result) << "row " << row;
+        EXPECT_EQ(out, test.expected) << "row " << row++;
+    }
+}
+
 TEST(Decimal, ReadsAndWritesText) {
     EXPECT_EQ(DNToText(parsed("-0,50")), "-0,50");
     EXPECT_EQ(DNToText(parsed("1.235", 2)), "1,24");

@@ -44,6 +44,9 @@ TEST(Expression, InstructionsThatTheCompilerNeverWrites) {
         {{number(3), Clear, Push, 0x10, 0, 31, Push, 0x30, 'x', 'v', 'a', 'r', Add, End}, 0},
         {{repeated(number(2), 20), End}, 2},
         {{repeated({joined_text, Drop}, 20), number(1), End}, 1},
+        {{number(7), number(1), ZeroIfSet, End}, 0},
+        {{number(7), number(0), ZeroIfSet, number(1), Add, End}, 8},
+        {{number(7), Push, 5, 1, 'A', ZeroIfSet, End}, 0},
     };
     for (int row = 0; const auto& [program, expected] : cases) {
         ExpressionValue result(-99);
@@ -58,6 +61,7 @@ TEST(Expression, ADamagedProgramEndsWithAnErrorAndNoResult) {
         {{repeated(number(2), 21), End}, ER_STACK_OVERFLOW},
         {{Drop, End}, ER_STACK_UNDERFLOW},
         {{number(1), Add, End}, ER_STACK_UNDERFLOW},
+        {{number(1), ZeroIfSet, End}, ER_STACK_UNDERFLOW},
         {{number(9), Call, 'i', 'n', 'd', 'b', End}, ER_STACK_UNDERFLOW},
         {number(1), ER_PARAM},
         {{Push, 5, 200, 'A', End}, ER_PARAM},
