@@ -329,7 +329,11 @@ void register_commission_runs() {
                                      : TXFormat(program_text("GEPF"_cc), outcome.documents, outcome.commissions);
         (void)show_message_box(text, 0, ButtonSet::Information);
     });
-    set_commission_deletion([](DayNumber through) { (void)delete_commissions(through); });
+    set_commission_deletion([](DayNumber through) {
+        const CommissionDeletionOutcome outcome = delete_commissions(through);
+        if (!outcome.cancelled && outcome.failure.succeeded())
+            (void)show_message_box(TXFormat(program_text("CLPF"_cc), outcome.deleted), 0, ButtonSet::Information);
+    });
     set_commissions_list_report([](DialogObject& dialog, ByteView conditions) {
         const auto* range = WMGetFormRecord<CommissionsRangeForm>(dialog, "FM01"_cc);
         if (range == nullptr)
