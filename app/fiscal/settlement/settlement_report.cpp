@@ -24,6 +24,14 @@ namespace {
 
 constexpr FourCharCode report_code = "CALP"_cc;
 constexpr FourCharCode year_end_text = "CLAN"_cc;
+
+/// What December's settlement tells of the balance it carries into the next year: a credit (the text of the year-end
+/// event), a debt below the minimum payment, or none: a debt to be paid, or nothing at all.
+FourCharCode year_end_message(const Amount& carried) {
+    if (carried.is_positive())
+        return year_end_text;
+    return carried.is_negative() ? "CLAD"_cc : "CLAZ"_cc;
+}
 /// Bits of the journal event of a run.
 constexpr std::uint32_t journal_confirmed = 1u << 27;
 
@@ -239,7 +247,8 @@ void SettlementRun::store() {
     }
     outcome_.stored = static_cast<std::int32_t>(stored.value());
     if (closes_vat_year(status_, request_.last_day)) {
-        (void)show_message_box(program_text(year_end_text), 0, ButtonSet::Continue);
+        (void)show_message_box(program_text(year_end_message(settlement.figures.carried_balance())), 0,
+                               ButtonSet::Continue);
         QRMAdd2Journal(year_end_text, 0, request_.last_day.value());
     }
 }

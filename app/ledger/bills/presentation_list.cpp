@@ -63,7 +63,22 @@ private:
     std::vector<std::int32_t> remembered_;
 };
 
+/// Whether any bill would enter the list: an empty list is not printed, and the user is told what a bill needs.
+bool has_bills_to_present(const PresentationListRequest& request, const CompanyRules& rules) {
+    PresentationChoice choice(request, rules);
+    db::Scan<DBEFRecord> scan(BillKey::by_number);
+    for (const DBEFRecord& bill : scan)
+        if (choice.take(bill))
+            return true;
+    // A scan that fails is told by the print's own.
+    return scan.status().failed();
+}
+
 void PresentationRun::run() {
+    if (!has_bills_to_present(request_, rules_)) {
+        (void)show_message_by_code(msg::nothing_to_present);
+        return;
+    }
     {
         const std::int32_t bills = std::max(0, db::count(DBEFRecord::archive_code).value());
         ReportPrint print({.report = "DIST"_cc, .total = std::max(bills, 1)});

@@ -278,7 +278,7 @@ ErrorCode find_missing_automatic_open_items(const LineSink& line, const std::fun
 
 void check_automatic_open_items() {
     const std::int32_t entries = std::max(0, db::count(DBPNRecord::archive_code).value());
-    ReportPrint print({.report = "JOUR"_cc, .layout = "LILG"_cc, .total = entries});
+    ReportPrint print({.report = "JOUR"_cc, .layout = "VEPA"_cc, .total = entries});
     if (!print.started())
         return;
     (void)QRMUpdate_Local_Systatus(session().status);

@@ -319,8 +319,21 @@ CommissionDeletionOutcome delete_commissions(DayNumber through) {
 }
 
 void register_commission_runs() {
-    set_commission_generation([](const CommissionGeneration& generation) { (void)generate_commissions(generation); });
-    set_commission_deletion([](DayNumber through) { (void)delete_commissions(through); });
+    set_commission_generation([](const CommissionGeneration& generation) {
+        const CommissionGenerationOutcome outcome = generate_commissions(generation);
+        // A run that stopped has told why; one that ended says what it generated, even when that is nothing.
+        if (outcome.cancelled || outcome.failure.failed())
+            return;
+        const std::string text = outcome.commissions == 0
+                                     ? program_text("GEP0"_cc)
+                                     : TXFormat(program_text("GEPF"_cc), outcome.documents, outcome.commissions);
+        (void)show_message_box(text, 0, ButtonSet::Information);
+    });
+    set_commission_deletion([](DayNumber through) {
+        const CommissionDeletionOutcome outcome = delete_commissions(through);
+        if (!outcome.cancelled && outcome.failure.succeeded())
+            (void)show_message_box(TXFormat(program_text("CLPF"_cc), outcome.deleted), 0, ButtonSet::Information);
+    });
     set_commissions_list_report([](DialogObject& dialog, ByteView conditions) {
         const auto* range = WMGetFormRecord<CommissionsRangeForm>(dialog, "FM01"_cc);
         if (range == nullptr)

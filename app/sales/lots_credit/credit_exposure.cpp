@@ -277,6 +277,7 @@ ErrorCode Authorisations::list_documents(ReportPrint& print, std::int32_t& count
         },
         [](const DBDFRecord& document, const auto& residual) {
             return bands::dfda::Rdad{.internal_number = document.head.number,
+                                     .type = document.type,
                                      .number = document.number,
                                      .suffix = document.suffix,
                                      .date = document.date,

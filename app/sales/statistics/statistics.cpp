@@ -152,6 +152,24 @@ constexpr std::array<FourCharCode, 12> kind_texts = {"SMCG"_cc, "SMCF"_cc, "SMRC
 constexpr std::array<FourCharCode, 7> document_texts = {"SDDT"_cc, "SFTI"_cc, "SFTR"_cc, "SNDE"_cc,
                                                         "SNCR"_cc, "SPRO"_cc, "SRIC"_cc};
 
+/// The kinds or types ticked, by name after the caption: all of them in a word, and the few left out when they are
+/// fewer than those ticked.
+std::string ticked_names(std::string_view caption, const std::vector<std::string>& ticked,
+                         const std::vector<std::string>& left) {
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : ", ") + name;
+        return text;
+    };
+    std::string text(caption);
+    if (left.empty())
+        return text + "tutti";
+    if (ticked.empty())
+        return text + "nessuno";
+    return text + (ticked.size() > left.size() ? "tutti tranne " + joined(left) : joined(ticked));
+}
+
 std::string full_date(DayNumber day) {
     const auto date = calendar_date(day);
     char text[16];
@@ -209,17 +227,19 @@ void fill_heading(ReportPrint& print, FourCharCode band, const StatisticsRequest
         const std::span<const int> order = request.kind == StatisticsKind::Warehouse
                                                ? std::span<const int>(warehouse_kind_order)
                                                : std::span<const int>(sales_kind_order);
+        std::vector<std::string> ticked, left;
         for (const int kind : order)
-            if ((request.movement_kinds & movement_kind_bit(kind)) != 0)
-                kinds += (kinds.empty() ? "" : " - ") + program_text(kind_texts[static_cast<std::size_t>(kind) - 1]);
+            ((request.movement_kinds & movement_kind_bit(kind)) != 0 ? ticked : left)
+                .push_back(program_text(kind_texts[static_cast<std::size_t>(kind) - 1]));
+        kinds = ticked_names("Movimenti: ", ticked, left);
     }
-    set_value_by_code(heading, "KIND"_cc, Text<140>(kinds));
+    set_value_by_code(heading, "KIND"_cc, Text<150>(kinds));
     if (request.kind == StatisticsKind::Sales) {
-        std::string types;
+        std::vector<std::string> ticked, left;
         for (std::size_t bit = 0; bit < document_texts.size(); ++bit)
-            if ((static_cast<std::uint32_t>(request.document_types) & (1u << bit)) != 0)
-                types += (types.empty() ? "" : " ") + program_text(document_texts[bit]);
-        set_value_by_code(heading, "DOCT"_cc, Text<60>(types));
+            ((static_cast<std::uint32_t>(request.document_types) & (1u << bit)) != 0 ? ticked : left)
+                .push_back(program_text(document_texts[bit]));
+        set_value_by_code(heading, "DOCT"_cc, Text<100>(ticked_names("Documenti: ", ticked, left)));
         if (shows_margin(request))
             set_value_by_code(heading, "MTIT"_cc, Text<9>(margin_title(company_rules())));
     }
@@ -497,6 +517,7 @@ bool print_totals(ReportPrint& print, FourCharCode code, const CompanyRules& rul
     std::ranges::fill(band.record, std::uint8_t{0});
     fill_group(band, rules, result.selected);
     set_value_by_code(band, "OQTA"_cc, result.overall.quantity);
+    set_value_by_code(band, "OQTF"_cc, result.overall.fiscal_quantity);
     set_value_by_code(band, "OVAL"_cc, result.overall.value);
     set_value_by_code(band, "OPER"_cc, working_percent(rules, result.overall.share));
     set_value_by_code(band, "OQCA"_cc, result.overall.loaded_quantity);

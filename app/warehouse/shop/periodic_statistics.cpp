@@ -280,6 +280,10 @@ private:
         for (const int kind : header_order)
             if (is_movement_kind_selected(selection_.kinds, kind))
                 kinds += (kinds.empty() ? "" : " - ") + program_text(kind_texts[static_cast<std::size_t>(kind) - 1]);
+        // Every kind by name would not fit the two lines.
+        if (std::ranges::all_of(header_order,
+                                [&](int kind) { return is_movement_kind_selected(selection_.kinds, kind); }))
+            kinds = program_text("SMTU"_cc);
         // Every kind ticked is longer than a line: the rest goes on the next, from a whole kind.
         std::size_t cut = kinds.size();
         if (cut > record.kinds.size()) {

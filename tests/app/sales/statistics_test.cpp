@@ -331,9 +331,12 @@ TEST_F(Statistics, AnInvoiceByArticleShowsItsRowsWithTheirSharesAndADeliveryNote
     ASSERT_FALSE(pages.empty());
     EXPECT_TRUE(page_has(pages[0], "A1 Viti 1,00 1,00 251,37 71,94")) << text_of_pages(pages);
     EXPECT_TRUE(page_has(pages[0], "Articoli - dal 10/03/2026 al 10/03/2026")) << text_of_pages(pages);
-    EXPECT_TRUE(page_has(pages[0], "DdT Fat FRF NDe NCr PFo RFi")) << text_of_pages(pages);
-    // The kinds of movement all on one line, and the margin's column titled as the company computes it.
-    EXPECT_TRUE(page_has(pages[0], "SLa - SCl - RFo - VCo - SOm - SDi - MIn - TMa")) << text_of_pages(pages);
+    // Every type and kind ticked is said in a word, and the margin's column titled as the company computes it.
+    EXPECT_TRUE(page_has(pages[0], "Documenti: tutti")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "Movimenti: tutti")) << text_of_pages(pages);
+    // The totals add the fiscal quantity too.
+    EXPECT_TRUE(page_has(pages[0], "Totale selezionato 2,00 2,00 349,37")) << text_of_pages(pages);
+    EXPECT_TRUE(page_has(pages[0], "Totale generale 2,00 2,00 349,37")) << text_of_pages(pages);
     EXPECT_TRUE(page_has(pages[0], "%Marg.")) << text_of_pages(pages);
     EXPECT_TRUE(page_has(pages.back(), "%Marg.: margine sul prezzo")) << text_of_pages(pages);
     std::filesystem::create_directories(build_path("screenshots"));
@@ -522,8 +525,8 @@ TEST_F(Statistics, EveryGroupingOfTheFourStatisticsGivesTheSumsOfADecimalComputa
                 if (i + 1 < lines.size())
                     got += line.at(0) + "\t" + line.at(2) + "\t" + line.at(statistic.value_cell) + "\t" +
                            line.at(statistic.value_cell + 1) + "\n";
-                else
-                    got += line.at(0) + "\t" + line.at(1) + "\n";
+                else // the sales' totals have the fiscal quantity beside the quantity
+                    got += line.at(0) + "\t" + line.at(statistic.kind == StatisticsKind::Sales ? 2 : 1) + "\n";
             }
             EXPECT_EQ(got, expected.output)
                 << code_to_text(statistics_code(statistic.kind)) << " grouping " << grouping;
@@ -735,7 +738,8 @@ TEST_F(Statistics, TheWindowRefusesAFromDateAfterTheToDateAndPrintsOnceTheyAreRi
 TEST_F(Statistics, AnEmptySelectionPrintsItsTotalsAtZero) {
     const Lines lines = printed(sales(4));
     ASSERT_EQ(lines.size(), 1u) << dump(lines);
-    EXPECT_EQ(lines[0], (std::vector<std::string>{"", "0,00", "0,00", "", "", "", "0,00", "0,00"})) << dump(lines);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"", "", "0,00", "0,00", "", "", "", "", "0,00", "0,00"}))
+        << dump(lines);
 }
 
 TEST_F(Statistics, PairsOfGroupingsGiveTheSumsOfADecimalComputation) {

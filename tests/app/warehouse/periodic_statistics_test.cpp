@@ -124,8 +124,8 @@ protected:
         bool every_kind_named = false;
         for (const PdfPage& page : pdf_pages(sandbox_path(name + ".pdf")))
             for (const PdfLine& words : page) {
-                // The header names the kinds ticked, the last one too.
-                if (words.size() >= 2 && words[0] == "CGI" && words.back() == "TMa")
+                // The header says that every kind is ticked.
+                if (words.size() == 3 && words[0] == "Tutti" && words[1] == "i" && words[2] == "movimenti")
                     every_kind_named = true;
                 if (words.size() > 2 && words[0] == "Totale" && words[1] == "generale") {
                     total.clear();
