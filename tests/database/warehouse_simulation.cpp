@@ -648,6 +648,7 @@ public:
         if (must(db::count(DBMLRecord::archive_code)) != with_lots)
             differences.push_back("there are " + std::to_string(must(db::count(DBMLRecord::archive_code))) +
                                   " lot movements, not " + std::to_string(with_lots));
+        compare_lots(differences);
         std::map<std::string_view, std::int64_t> committed, on_order;
         compare_order<DBORRecord, DBRORow>(customer_order_, false, planned_orders[0], committed, differences);
         compare_order<DBAQRecord, DBRARow>(supplier_order_, true, planned_orders[1], on_order, differences);
@@ -664,6 +665,36 @@ public:
     }
 
 private:
+    /// Each lot made: what the model's movements loaded and unloaded of it, the stock between them, and the mark of a
+    /// lot in stock.
+    void compare_lots(std::vector<std::string>& differences) const {
+        std::map<LotKey, std::pair<std::int64_t, std::int64_t>> moved;
+        for (const auto& [id, movement] : model_->movements)
+            for (const auto& [row, entries] : movement.lots)
+                for (const auto& [identifier, quantity] : entries) {
+                    auto& [loaded, unloaded] =
+                        moved[LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier)];
+                    (movement.is_load ? loaded : unloaded) += quantity;
+                }
+        for (const LotKey& lot : model_->lots) {
+            DBLORecord stored;
+            const std::string name = "the lot " + lot.second + " of " + lot.first;
+            if (must(db::find(stored, ::LotKey::by_article, Text<16>(lot.first), Text<30>(lot.second))) == 0) {
+                differences.push_back(name + " is missing");
+                continue;
+            }
+            const auto [loaded, unloaded] = moved[lot];
+            const std::int64_t stock = loaded - unloaded;
+            if (whole(stored.loaded) != loaded || whole(stored.unloaded) != unloaded || whole(stored.stock) != stock)
+                differences.push_back(name + " has loaded " + std::to_string(whole(stored.loaded)) + ", unloaded " +
+                                      std::to_string(whole(stored.unloaded)) + " and a stock of " +
+                                      std::to_string(whole(stored.stock)) + ", not " + std::to_string(loaded) + ", " +
+                                      std::to_string(unloaded) + " and " + std::to_string(stock));
+            if (stored.stock_mark != Text<2>(stock != 0 ? "S " : ""))
+                differences.push_back(name + " is " + (stock != 0 ? "not " : "") + "marked in stock");
+        }
+    }
+
     /// The lots that the lot rows tied to the movement name, by the row they are tied to.
     static RowLots stored_lots(RecordId movement) {
         RowLots lots;
