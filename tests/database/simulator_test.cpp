@@ -1,6 +1,7 @@
 // A short seeded walk through the ledger's and the warehouse's archives on each engine. A long one is run by hand:
 //     MOXAL_SIMULATION_REQUESTS=100000 MOXAL_SIMULATION_SEED=7 build/tests_database --gtest_filter='*Simulator*'
 // The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
+#include "tests/database/document_simulation.h"
 #include "tests/database/journal_books.h"
 #include "tests/database/ledger_simulation.h"
 #include "tests/database/support/processes.h"
@@ -35,6 +36,11 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
         walk.add(std::move(subject));
     for (auto& subject : simulator::warehouse_subjects())
         walk.add(std::move(subject));
+    // After the stock movements, whose customer order the documents fulfil.
+    walk.add(simulator::documents_subject({.articles = {"SIMORD1", "SIMORD2", "NESSUNO"},
+                                           .customers = {"C00001", "C00002", "C00003"},
+                                           .fulfils_orders = true,
+                                           .shares_movements = true}));
     const std::optional<std::string> fault = walk.run();
     EXPECT_EQ(fault, std::nullopt) << *fault;
     const simulator::Figures& figures = walk.figures();

@@ -632,9 +632,15 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        if (must(db::count(DBMVRecord::archive_code)) != std::ssize(model_->movements))
-            differences.push_back("there are " + std::to_string(must(db::count(DBMVRecord::archive_code))) +
-                                  " stock movements, not " + std::to_string(model_->movements.size()));
+        // The movements that documents bring are theirs to hold.
+        int own = 0;
+        db::Scan<DBMVRecord> heads(StockMovementKey::by_number);
+        for (const DBMVRecord& head : heads)
+            own += head.document.get() == 0 ? 1 : 0;
+        must(heads.status());
+        if (own != std::ssize(model_->movements))
+            differences.push_back("there are " + std::to_string(own) + " stock movements, not " +
+                                  std::to_string(model_->movements.size()));
         int with_lots = 0;
         for (const auto& [id, movement] : model_->movements) {
             std::vector<DBRMRow> rows;

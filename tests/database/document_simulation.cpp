@@ -1,0 +1,275 @@
+#include "tests/database/document_simulation.h"
+
+#include "database/qrm.h"
+#include "framework/runtime/dates.h"
+#include "records/ledger/dbcf.h"
+#include "records/orders/dbor.h"
+#include "records/rules/fiscal_documents.h"
+#include "records/sales/dbdf.h"
+#include "records/tables/tbcm.h"
+#include "records/tables/tbtd.h"
+#include "records/warehouse/dbmv.h"
+#include "resources/archives/lookups.h"
+#include "resources/archives/rules.h"
+#include "resources/sales/document_rules.h"
+#include "resources/warehouse/movements.h"
+#include "tests/database/journal_books.h"
+#include "tests/database/warehouse_simulation.h"
+
+#include <map>
+
+namespace simulator {
+namespace {
+
+Quantity pieces(int count) { return Quantity::from_units(count, 0); }
+
+AmountPair in_euro(int units) { return {{}, Amount::from_units(units, 0)}; }
+
+DBRIRow goods(std::string_view article, int count) {
+    DBRIRow row{};
+    row.article = Text<16>(article);
+    row.quantity = row.fiscal_quantity = pieces(count);
+    row.net_unit_value = row.fiscal_unit_value = in_euro(10);
+    return row;
+}
+
+DBRIRow text_row() {
+    DBRIRow row{};
+    row.article = Text<16>("################");
+    row.description = Text<40>("Nota");
+    return row;
+}
+
+DocumentKind kind_of(std::string_view type) {
+    if (type == "DT")
+        return DocumentKind::DeliveryNote;
+    if (type == "NC")
+        return DocumentKind::CreditNote;
+    return type == "PF" ? DocumentKind::ProForma : DocumentKind::Invoice;
+}
+
+/// The document's movement, with number 0 when it has none.
+db::Request<DBMVRecord> movement_of(RecordId document) {
+    db::Request<DBMVRecord> movement;
+    const RecordId id = must(db::find(movement.record, StockMovementKey::by_document, Int32(document)));
+    if (id != 0)
+        must(movement.load(id));
+    return movement;
+}
+
+/// All the stock movements, or only those that documents brought.
+int count_movements(bool of_documents_only) {
+    if (!of_documents_only)
+        return static_cast<int>(must(db::count(DBMVRecord::archive_code)));
+    int count = 0;
+    db::Scan<DBMVRecord> movements(StockMovementKey::by_number);
+    for (const DBMVRecord& movement : movements)
+        count += movement.document.get() != 0 ? 1 : 0;
+    must(movements.status());
+    return count;
+}
+
+bool exists(std::string_view customer) {
+    const ErrorOr<bool> found = db::exists(PartyKey::by_code, Text<6>(customer));
+    must(found.failed() ? found.error() : ok);
+    return found.value();
+}
+
+/// Each document is known by its number, which every request changes.
+class DocumentsSubject : public Subject {
+public:
+    explicit DocumentsSubject(DocumentWalk walk) : walk_(std::move(walk)) {}
+
+    std::string name() const override { return "fiscal documents"; }
+
+    void prepare() override {
+        const std::pair<std::string_view, int> causals[] = {{"VE", 6}, {"RC", 3}};
+        for (const auto& [code, type] : causals)
+            if (must(db::find_id(StockCausalKey::by_code, Text<4>(code))) == 0) {
+                TBCMRecord causal{};
+                causal.code = Text<4>(code);
+                causal.description = "Causale";
+                causal.goods = CausalGoods::Own;
+                causal.type = static_cast<StockCausalType>(type);
+                must(db::append(causal));
+            }
+        for (const std::string_view code : {"DT", "FT", "NC", "PF"})
+            if (must(db::find_id(DocumentTypeKey::by_code, Text<2>(code))) == 0) {
+                TBTDRecord type{};
+                type.code = Text<2>(code);
+                type.description = "Documento";
+                type.kind = kind_of(code);
+                type.stock_causal = Text<4>(code == "NC" ? "RC" : "VE");
+                must(db::append(type));
+            }
+        if (walk_.fulfils_orders) {
+            db::Scan<DBORRecord> orders(DBORRecord::Key::by_number);
+            if (const DBORRecord* first = orders.next())
+                order_ = first->head.number.get();
+            must(orders.status());
+        }
+    }
+
+    Step next(Random& random) override {
+        const int pick = random.below(10);
+        if (pick < 5 || documents_.empty())
+            return store(random, 0);
+        const auto chosen = std::next(documents_.begin(), random.below(static_cast<int>(documents_.size())));
+        return pick < 8 ? store(random, chosen->first) : removal(chosen->first);
+    }
+
+    void compare(std::vector<std::string>& differences) const override {
+        std::map<std::string, std::int64_t> to_invoice;
+        int movements = 0;
+        for (const auto& [id, known] : documents_) {
+            db::Request<DBDFRecord> stored;
+            if (stored.load(id).failed() || stored.record.number != known.document.record.number) {
+                differences.push_back("document " + std::to_string(id) + " is not the one last stored");
+                continue;
+            }
+            const auto movement = movement_of(id);
+            if ((movement.id() != 0) != known.movement.has_value())
+                differences.push_back("document " + std::to_string(id) + (known.movement ? " lacks" : " has") +
+                                      " a movement");
+            else if (known.movement && goods_of(movement.rows) != *known.movement)
+                differences.push_back("the movement of document " + std::to_string(id) + " moves other goods");
+            movements += known.movement ? 1 : 0;
+            if (counts_as_to_be_invoiced(known.document.record))
+                to_invoice[std::string(known.document.record.customer.view())] +=
+                    DNToInteger(known.document.record.total.second);
+        }
+        if (const int stored = count_movements(walk_.shares_movements); stored != movements)
+            differences.push_back("there are " + std::to_string(stored) + " movements of documents, not " +
+                                  std::to_string(movements));
+        if (must(db::count(DBDFRecord::archive_code)) != std::ssize(documents_))
+            differences.push_back("there are other documents");
+        for (const std::string& code : walk_.customers)
+            if (exists(code) && DNToInteger(journal_books::party(code).to_be_invoiced.second) != to_invoice[code])
+                differences.push_back("the amount to invoice of " + code + " is not what its delivery notes give");
+        if (!walk_.shares_movements)
+            compare_stock_blocks({}, differences);
+    }
+
+private:
+    /// Article and quantity of each row of goods.
+    using Goods = std::vector<std::pair<std::string, std::int64_t>>;
+
+    struct Known {
+        db::Request<DBDFRecord> document;
+        std::optional<Goods> movement;
+    };
+
+    template <class Row>
+    static Goods goods_of(const std::vector<Row>& rows) {
+        Goods goods;
+        for (const Row& row : rows)
+            if (!row.article.view().starts_with('#'))
+                goods.emplace_back(row.article.trimmed(), DNToInteger(row.quantity));
+        return goods;
+    }
+
+    db::Request<DBDFRecord> random_document(Random& random) {
+        const std::string type = random.among(std::vector<std::string>{"DT", "FT", "NC", "PF"});
+        db::Request<DBDFRecord> sent;
+        sent.record.type = Text<2>(type);
+        sent.record.kind = kind_of(type);
+        sent.record.date = *day_from_calendar({2025, 3, 10});
+        sent.record.causal = Text<4>(type == "NC" ? "RC" : "VE");
+        for (int i = 0, count = random.below(5); i < count; ++i) {
+            if (random.one_in(4)) {
+                sent.rows.push_back(text_row());
+                continue;
+            }
+            DBRIRow row = goods(random.among(walk_.articles), random.below(10));
+            // A row that delivers a row of the order, or names one that the order lacks.
+            if (order_ != 0 && random.one_in(2)) {
+                row.order = static_cast<std::int32_t>(order_);
+                row.order_row = static_cast<std::int16_t>(1 + random.below(5));
+            }
+            sent.rows.push_back(row);
+        }
+        if (random.one_in(8))
+            sent.record.causal = Text<4>();
+        else if (random.one_in(15))
+            sent.record.causal = "ZZ";
+        std::vector<std::string> customers;
+        for (const std::string& code : walk_.customers)
+            if (exists(code))
+                customers.push_back(code);
+        sent.record.customer = Text<6>(customers.empty() ? walk_.customers.front() : random.among(customers));
+        sent.record.flags = random.one_in(2) ? DocumentFlags::Definitive : DocumentFlags::None;
+        sent.record.to_invoice = random.one_in(2) ? YesNo::Yes : YesNo::No;
+        sent.record.total = in_euro(random.below(500));
+        if (type == "DT" && random.one_in(6))
+            sent.record.invoice_number = 1 + random.below(50);
+        sent.record.number = ++last_number_;
+        return sent;
+    }
+
+    Step store(Random& random, RecordId id) {
+        auto sent = random_document(random);
+        const Known* old = id == 0 ? nullptr : &documents_.at(id);
+        ErrorCode expected = ok;
+        if (old && old->document.record.kind.get() == DocumentKind::DeliveryNote &&
+            old->document.record.invoice_number.get() != 0 && goods_of(old->document.rows) != goods_of(sent.rows))
+            expected = msg::invoiced_note_rows_fixed;
+        else if (has_stock_movement(sent.record, sent.rows) && sent.record.causal == Text<4>("ZZ"))
+            expected = msg::causal_does_not_fit_document;
+        std::optional<Goods> movement = old ? old->movement : std::nullopt;
+        if (has_stock_movement(sent.record, sent.rows))
+            movement = goods_of(sent.rows);
+        else if (!has_moved_before(sent.record))
+            movement.reset();
+        const std::int32_t number = sent.record.number.get();
+        return {
+            .what = (id == 0 ? "new document " : "document " + std::to_string(id) + " as ") + std::to_string(number),
+            .send = [sent, id]() mutable { return id == 0 ? sent.insert() : sent.update(id); },
+            .take = [this, sent, id, expected, movement](ErrorCode answer) -> std::optional<std::string> {
+                if (expected != ok)
+                    return answer == expected
+                               ? std::nullopt
+                               : std::optional<std::string>("answered " + std::to_string(answer.value()));
+                if (answer.failed())
+                    return "refused with " + std::to_string(answer.value());
+                documents_[id == 0 ? static_cast<RecordId>(answer.value()) : id] = {sent, movement};
+                return std::nullopt;
+            },
+            .outcome_after_kill = [number, expected]() -> std::optional<ErrorCode> {
+                const RecordId found = must(db::find_id(FiscalDocumentKey::by_document_number, Int32(number)));
+                if (found == 0)
+                    return std::nullopt;
+                return expected != ok ? expected : ErrorCode(static_cast<int>(found));
+            },
+        };
+    }
+
+    Step removal(RecordId id) {
+        return {
+            .what = "deletion of document " + std::to_string(id),
+            .send = [id] { return db::remove<DBDFRecord>(id); },
+            .take = [this, id](ErrorCode answer) -> std::optional<std::string> {
+                if (answer.failed())
+                    return "refused with " + std::to_string(answer.value());
+                documents_.erase(id);
+                return std::nullopt;
+            },
+            .outcome_after_kill = [id]() -> std::optional<ErrorCode> {
+                DBDFRecord stored;
+                return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
+            },
+        };
+    }
+
+    DocumentWalk walk_;
+    RecordId order_ = 0;
+    std::map<RecordId, Known> documents_;
+    std::int32_t last_number_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Subject> documents_subject(DocumentWalk walk) {
+    return std::make_unique<DocumentsSubject>(std::move(walk));
+}
+
+} // namespace simulator
