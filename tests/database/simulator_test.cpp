@@ -3,6 +3,7 @@
 // The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
 #include "tests/database/document_simulation.h"
 #include "tests/database/journal_books.h"
+#include "tests/database/ledger_archives_simulation.h"
 #include "tests/database/ledger_simulation.h"
 #include "tests/database/support/processes.h"
 #include "tests/database/warehouse_simulation.h"
@@ -33,6 +34,8 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
         .compare_every = requests > 1000 ? 1000 : 1};
     simulator::Simulation walk(database, options);
     for (auto& subject : simulator::ledger_subjects())
+        walk.add(std::move(subject));
+    for (auto& subject : simulator::ledger_archive_subjects())
         walk.add(std::move(subject));
     for (auto& subject : simulator::warehouse_subjects())
         walk.add(std::move(subject));
