@@ -1,5 +1,6 @@
 #include "tests/database/document_simulation.h"
 
+#include "database/posting/warehouse/movements.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "records/ledger/dbcf.h"
@@ -57,17 +58,7 @@ db::Request<DBMVRecord> movement_of(RecordId document) {
     return movement;
 }
 
-/// All the stock movements, or only those that documents brought.
-int count_movements(bool of_documents_only) {
-    if (!of_documents_only)
-        return static_cast<int>(must(db::count(DBMVRecord::archive_code)));
-    int count = 0;
-    db::Scan<DBMVRecord> movements(StockMovementKey::by_number);
-    for (const DBMVRecord& movement : movements)
-        count += movement.document.get() != 0 ? 1 : 0;
-    must(movements.status());
-    return count;
-}
+int count_movements() { return static_cast<int>(must(db::count(DBMVRecord::archive_code))); }
 
 bool exists(std::string_view customer) {
     const ErrorOr<bool> found = db::exists(PartyKey::by_code, Text<6>(customer));
@@ -138,15 +129,15 @@ public:
                 to_invoice[std::string(known.document.record.customer.view())] +=
                     DNToInteger(known.document.record.total.second);
         }
-        if (const int stored = count_movements(walk_.shares_movements); stored != movements)
-            differences.push_back("there are " + std::to_string(stored) + " movements of documents, not " +
+        if (!walk_.stock && count_movements() != movements)
+            differences.push_back("there are " + std::to_string(count_movements()) + " movements, not " +
                                   std::to_string(movements));
         if (must(db::count(DBDFRecord::archive_code)) != std::ssize(documents_))
             differences.push_back("there are other documents");
         for (const std::string& code : walk_.customers)
             if (exists(code) && DNToInteger(journal_books::party(code).to_be_invoiced.second) != to_invoice[code])
                 differences.push_back("the amount to invoice of " + code + " is not what its delivery notes give");
-        if (!walk_.shares_movements)
+        if (!walk_.stock)
             compare_stock_blocks({}, differences);
     }
 
@@ -157,7 +148,42 @@ private:
     struct Known {
         db::Request<DBDFRecord> document;
         std::optional<Goods> movement;
+        RecordId movement_id = 0;
+        bool has_lots = false;
     };
+
+    /// The articles of the rows of goods, which are the rows of the movement, in their order.
+    static std::vector<std::string> articles_of(const Goods& goods) {
+        std::vector<std::string> articles;
+        for (const auto& [article, quantity] : goods)
+            articles.push_back(article);
+        return articles;
+    }
+
+    /// One or two lots for some rows of articles that exist. A document whose movement has lots always sends them, as
+    /// the window does, if only to say that none is left.
+    static std::optional<RowLots> random_lots(Random& random, const std::vector<std::string>& articles, bool has_lots) {
+        if (!has_lots && !random.one_in(3))
+            return std::nullopt;
+        RowLots lots;
+        for (std::size_t row = 0; row < articles.size(); ++row) {
+            if (articles[row] == "NESSUNO" || random.one_in(2))
+                continue;
+            auto& entries = lots[static_cast<int>(row) + 1];
+            for (int i = 0, count = 1 + random.below(2); i < count; ++i)
+                entries.emplace_back("DL" + std::to_string(1 + random.below(4)), 1 + random.below(6));
+        }
+        return lots;
+    }
+
+    static db::MovementLots lots_to_send(const RowLots& lots) {
+        db::MovementLots sent;
+        for (const auto& [row, entries] : lots)
+            for (const auto& [identifier, quantity] : entries)
+                sent.rows[row].push_back(
+                    {.identifier = Text<30>(identifier), .quantity = Quantity::from_units(quantity, 0)});
+        return sent;
+    }
 
     template <class Row>
     static Goods goods_of(const std::vector<Row>& rows) {
@@ -216,22 +242,51 @@ private:
         else if (has_stock_movement(sent.record, sent.rows) && sent.record.causal == Text<4>("ZZ"))
             expected = msg::causal_does_not_fit_document;
         std::optional<Goods> movement = old ? old->movement : std::nullopt;
-        if (has_stock_movement(sent.record, sent.rows))
+        const bool moves = has_stock_movement(sent.record, sent.rows);
+        if (moves)
             movement = goods_of(sent.rows);
         else if (!has_moved_before(sent.record))
             movement.reset();
+        // A credit note's causal loads the goods back; the others unload them.
+        const bool is_load = sent.record.type == Text<2>("NC");
+        std::optional<RowLots> lots;
+        const RecordId old_movement = old && old->movement ? old->movement_id : 0;
+        if (walk_.stock && moves && expected == ok) {
+            lots = random_lots(random, articles_of(*movement), old && old->has_lots);
+            if (lots) {
+                sent.options = db::movement_lots(lots_to_send(*lots));
+                expected = lot_refusal(*walk_.stock, is_load ? MovementType::Load : MovementType::Unload,
+                                       articles_of(*movement), *lots, old_movement);
+            }
+        }
         const std::int32_t number = sent.record.number.get();
+        const bool had_lots = old && old->has_lots;
         return {
-            .what = (id == 0 ? "new document " : "document " + std::to_string(id) + " as ") + std::to_string(number),
+            .what = (id == 0 ? "new document " : "document " + std::to_string(id) + " as ") + std::to_string(number) +
+                    (lots ? " with lots" : "") +
+                    (expected != ok ? ", to be refused with " + std::to_string(expected.value()) : ""),
             .send = [sent, id]() mutable { return id == 0 ? sent.insert() : sent.update(id); },
-            .take = [this, sent, id, expected, movement](ErrorCode answer) -> std::optional<std::string> {
+            .take = [this, sent, id, expected, movement, moves, lots, is_load, old_movement,
+                     had_lots](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected
                                ? std::nullopt
                                : std::optional<std::string>("answered " + std::to_string(answer.value()));
                 if (answer.failed())
                     return "refused with " + std::to_string(answer.value());
-                documents_[id == 0 ? static_cast<RecordId>(answer.value()) : id] = {sent, movement};
+                const RecordId stored = id == 0 ? static_cast<RecordId>(answer.value()) : id;
+                Known known{sent, movement};
+                known.movement_id = movement ? movement_of(stored).id() : 0;
+                known.has_lots = lots ? !lots->empty() : had_lots && movement;
+                if (walk_.stock) {
+                    if (old_movement != 0 && old_movement != known.movement_id)
+                        drop_movement(*walk_.stock, old_movement);
+                    if (moves)
+                        take_brought_movement(*walk_.stock, known.movement_id, stored, articles_of(*movement),
+                                              old_movement == known.movement_id ? lots : lots.value_or(RowLots{}),
+                                              is_load);
+                }
+                documents_[stored] = std::move(known);
                 return std::nullopt;
             },
             .outcome_after_kill = [number, expected]() -> std::optional<ErrorCode> {
@@ -250,6 +305,8 @@ private:
             .take = [this, id](ErrorCode answer) -> std::optional<std::string> {
                 if (answer.failed())
                     return "refused with " + std::to_string(answer.value());
+                if (walk_.stock && documents_.at(id).movement)
+                    drop_movement(*walk_.stock, documents_.at(id).movement_id);
                 documents_.erase(id);
                 return std::nullopt;
             },

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/database/simulator.h"
+#include "tests/database/warehouse_simulation.h"
 
 #include <string>
 #include <vector>
@@ -17,9 +18,10 @@ struct DocumentWalk {
     /// Some rows fulfil rows of the first customer order, whose delivered quantities the stock movements' subject
     /// holds against every movement that names them.
     bool fulfils_orders = false;
-    /// Other subjects make stock movements too, and hold every stock block against them: the documents count only
-    /// the movements of documents, and leave the blocks to them.
-    bool shares_movements = false;
+    /// The model of the stock movements' subjects, when they walk too: the documents' movements join it, some with
+    /// lots, and those subjects hold every movement, lot and stock block against it. Without it the documents count
+    /// the movements and hold the blocks themselves, and send no lots.
+    std::shared_ptr<WarehouseModel> stock;
 };
 
 /// Makes the causals VE and RC and the document types DT, FT, NC and PF, unless the books have them.

@@ -37,13 +37,14 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
         walk.add(std::move(subject));
     for (auto& subject : simulator::ledger_archive_subjects())
         walk.add(std::move(subject));
-    for (auto& subject : simulator::warehouse_subjects())
+    // The documents' movements and lots join the model of the stock movements, whose customer order they fulfil.
+    const auto stock = simulator::new_warehouse_model();
+    for (auto& subject : simulator::warehouse_subjects({}, stock))
         walk.add(std::move(subject));
-    // After the stock movements, whose customer order the documents fulfil.
     walk.add(simulator::documents_subject({.articles = {"SIMORD1", "SIMORD2", "NESSUNO"},
                                            .customers = {"C00001", "C00002", "C00003"},
                                            .fulfils_orders = true,
-                                           .shares_movements = true}));
+                                           .stock = stock}));
     const std::optional<std::string> fault = walk.run();
     EXPECT_EQ(fault, std::nullopt) << *fault;
     const simulator::Figures& figures = walk.figures();

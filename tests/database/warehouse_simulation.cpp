@@ -27,15 +27,12 @@
 #include <set>
 
 namespace simulator {
-namespace {
-
-/// The lots of a movement's rows, by row number from 1: each lot's identifier and quantity, in the order sent.
-using RowLots = std::map<int, std::vector<std::pair<std::string, std::int64_t>>>;
 
 struct ModelMovement {
     std::vector<std::string> articles; ///< of its rows
     RowLots lots;
-    bool is_load = false; ///< its lots load; those of any other type unload
+    bool is_load = false;  ///< its lots load; those of any other type unload
+    RecordId document = 0; ///< the document that brought it, which alone changes it
 };
 
 /// A lot by its article and identifier.
@@ -53,6 +50,8 @@ struct WarehouseModel {
     int next_movement = 0;             ///< marks each movement's delivery note
     std::set<RecordId> order_articles; ///< the orders' own articles, which nothing deletes
 };
+
+namespace {
 
 /// Whether a stock movement names the article, which then stays.
 bool is_moved(const WarehouseModel& model, const std::string& code) {
@@ -77,6 +76,62 @@ RecordId stored_id(const std::string& code) { return must(db::find_id(ArticleKey
 
 bool is_part(const WarehouseModel& model, const std::string& code) {
     return std::ranges::any_of(model.kits, [&](const auto& kit) { return kit.second.contains(code); });
+}
+
+/// The stock of a lot, from the lots of the movements that name it.
+std::int64_t lot_stock(const WarehouseModel& model, const LotKey& lot) {
+    std::int64_t stock = 0;
+    for (const auto& [id, movement] : model.movements)
+        for (const auto& [row, entries] : movement.lots)
+            for (const auto& [identifier, quantity] : entries)
+                if (LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier) == lot)
+                    stock += movement.is_load ? quantity : -quantity;
+    return stock;
+}
+
+/// The articles of lots made stay.
+void take_lots(WarehouseModel& model, const std::optional<RowLots>& lots, const std::vector<std::string>& articles) {
+    if (!lots)
+        return;
+    for (const auto& [row, entries] : *lots)
+        for (const auto& [identifier, quantity] : entries)
+            model.lots.emplace(articles.at(static_cast<std::size_t>(row - 1)), identifier);
+}
+
+/// With the checks of the lots of unloads on: an unload names only lots that exist, and no request that sends lots
+/// takes a lot's stock below zero, nor unloads a lot that it would make.
+ErrorCode lot_refusal_in(const WarehouseModel& model, MovementType type, const std::vector<std::string>& articles,
+                         const RowLots& lots, RecordId changing) {
+    const auto lot_of = [](const std::vector<std::string>& of, int row, const std::string& identifier) {
+        return LotKey(of.at(static_cast<std::size_t>(row - 1)), identifier);
+    };
+    if (type == MovementType::Unload)
+        for (const auto& [row, entries] : lots)
+            for (const auto& [identifier, quantity] : entries)
+                if (!model.lots.contains(lot_of(articles, row, identifier)))
+                    return msg::code_not_found;
+    const bool loads = type == MovementType::Load;
+    std::map<LotKey, std::int64_t> change, unloaded_new;
+    if (changing != 0) {
+        const ModelMovement& old = model.movements.at(changing);
+        for (const auto& [row, entries] : old.lots)
+            for (const auto& [identifier, quantity] : entries)
+                change[lot_of(old.articles, row, identifier)] -= old.is_load ? quantity : -quantity;
+    }
+    for (const auto& [row, entries] : lots)
+        for (const auto& [identifier, quantity] : entries) {
+            const LotKey lot = lot_of(articles, row, identifier);
+            if (model.lots.contains(lot))
+                change[lot] += loads ? quantity : -quantity;
+            else if (!loads)
+                unloaded_new[lot] += quantity;
+        }
+    if (std::ranges::any_of(unloaded_new, [](const auto& lot) { return lot.second > 0; }))
+        return msg::lot_stock_short;
+    for (const auto& [lot, delta] : change)
+        if (delta < 0 && lot_stock(model, lot) + delta < 0)
+            return msg::lot_stock_short;
+    return ok;
 }
 
 /// Articles: new ones numbered by the database or typed, kits of them (some with a kit among their parts, which is
@@ -622,7 +677,7 @@ public:
 
     Step next(Random& random) override {
         const int pick = random.below(20);
-        if (pick < 10 || model_->movements.empty())
+        if (pick < 10 || own_movements().empty())
             return insert(random);
         if (pick < 16)
             return change(random);
@@ -632,15 +687,9 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        // The movements that documents bring are theirs to hold.
-        int own = 0;
-        db::Scan<DBMVRecord> heads(StockMovementKey::by_number);
-        for (const DBMVRecord& head : heads)
-            own += head.document.get() == 0 ? 1 : 0;
-        must(heads.status());
-        if (own != std::ssize(model_->movements))
-            differences.push_back("there are " + std::to_string(own) + " stock movements, not " +
-                                  std::to_string(model_->movements.size()));
+        if (must(db::count(DBMVRecord::archive_code)) != std::ssize(model_->movements))
+            differences.push_back("there are " + std::to_string(must(db::count(DBMVRecord::archive_code))) +
+                                  " stock movements, not " + std::to_string(model_->movements.size()));
         int with_lots = 0;
         for (const auto& [id, movement] : model_->movements) {
             std::vector<DBRMRow> rows;
@@ -817,66 +866,9 @@ private:
         lots = expected == ok ? random_lots(random, articles, has_lots) : std::nullopt;
         if (lots) {
             sent->options = db::movement_lots(lots_to_send(*lots));
-            expected = lot_refusal(sent->record.type.get(), articles, *lots, changing);
+            expected = lot_refusal_in(*model_, sent->record.type.get(), articles, *lots, changing);
         }
         return sent;
-    }
-
-    /// The stock of a lot, from the lots of the movements that name it.
-    std::int64_t lot_stock(const LotKey& lot) const {
-        std::int64_t stock = 0;
-        for (const auto& [id, movement] : model_->movements)
-            for (const auto& [row, entries] : movement.lots)
-                for (const auto& [identifier, quantity] : entries)
-                    if (LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier) == lot)
-                        stock += movement.is_load ? quantity : -quantity;
-        return stock;
-    }
-
-    /// With the checks of the lots of unloads on: an unload names only lots that exist, and no request that sends lots
-    /// takes a lot's stock below zero, nor unloads a lot that it would make.
-    ErrorCode lot_refusal(MovementType type, const std::vector<std::string>& articles, const RowLots& lots,
-                          RecordId changing) const {
-        const auto lot_of = [](const std::vector<std::string>& of, int row, const std::string& identifier) {
-            return LotKey(of.at(static_cast<std::size_t>(row - 1)), identifier);
-        };
-        if (type == MovementType::Unload)
-            for (const auto& [row, entries] : lots)
-                for (const auto& [identifier, quantity] : entries)
-                    if (!model_->lots.contains(lot_of(articles, row, identifier)))
-                        return msg::code_not_found;
-        const bool loads = type == MovementType::Load;
-        std::map<LotKey, std::int64_t> change, unloaded_new;
-        if (changing != 0) {
-            const ModelMovement& old = model_->movements.at(changing);
-            for (const auto& [row, entries] : old.lots)
-                for (const auto& [identifier, quantity] : entries)
-                    change[lot_of(old.articles, row, identifier)] -= old.is_load ? quantity : -quantity;
-        }
-        for (const auto& [row, entries] : lots)
-            for (const auto& [identifier, quantity] : entries) {
-                const LotKey lot = lot_of(articles, row, identifier);
-                if (model_->lots.contains(lot))
-                    change[lot] += loads ? quantity : -quantity;
-                else if (!loads)
-                    unloaded_new[lot] += quantity;
-            }
-        if (std::ranges::any_of(unloaded_new, [](const auto& lot) { return lot.second > 0; }))
-            return msg::lot_stock_short;
-        for (const auto& [lot, delta] : change)
-            if (delta < 0 && lot_stock(lot) + delta < 0)
-                return msg::lot_stock_short;
-        return ok;
-    }
-
-    /// The articles of lots made stay.
-    void take_lots(const std::optional<RowLots>& lots, const std::vector<std::string>& articles) {
-        if (!lots)
-            return;
-        for (const auto& [row, entries] : *lots)
-            for (const auto& [identifier, quantity] : entries) {
-                model_->lots.emplace(articles.at(static_cast<std::size_t>(row - 1)), identifier);
-            }
     }
 
     template <class Head>
@@ -916,7 +908,7 @@ private:
                     return answer == expected ? std::nullopt : unexpected("a movement to be refused", answer);
                 if (answer.failed())
                     return unexpected("a new stock movement", answer);
-                take_lots(lots, articles);
+                take_lots(*model_, lots, articles);
                 model_->movements[stored_movement(mark)] = {articles, lots.value_or(RowLots{}), is_load};
                 return std::nullopt;
             },
@@ -926,10 +918,17 @@ private:
         };
     }
 
+    /// The movements that no document brought, which their own window changes.
+    std::vector<RecordId> own_movements() const {
+        std::vector<RecordId> own;
+        for (const auto& [id, movement] : model_->movements)
+            if (movement.document == 0)
+                own.push_back(id);
+        return own;
+    }
+
     Step change(Random& random) {
-        auto chosen = model_->movements.begin();
-        std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
-        const RecordId id = chosen->first;
+        const RecordId id = random.among(own_movements());
         ErrorCode expected = ok;
         std::vector<std::string> articles;
         std::optional<RowLots> lots;
@@ -944,7 +943,7 @@ private:
                     return answer == expected ? std::nullopt : unexpected("a change to be refused", answer);
                 if (answer.failed())
                     return unexpected("a change of a stock movement", answer);
-                take_lots(lots, articles);
+                take_lots(*model_, lots, articles);
                 ModelMovement& movement = model_->movements[id];
                 movement.articles = articles;
                 movement.is_load = is_load;
@@ -1003,9 +1002,7 @@ private:
     }
 
     Step removal(Random& random) {
-        auto chosen = model_->movements.begin();
-        std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
-        const RecordId id = chosen->first;
+        const RecordId id = random.among(own_movements());
         // By request, by the deletion that asks the rules first, or killed raw as a repair does: all take it back.
         const int way = random.below(3);
         return {
@@ -1105,8 +1102,29 @@ void compare_stock_blocks(const StockRebuild& rebuild, std::vector<std::string>&
         }
 }
 
-std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild) {
-    auto model = std::make_shared<WarehouseModel>();
+std::shared_ptr<WarehouseModel> new_warehouse_model() { return std::make_shared<WarehouseModel>(); }
+
+ErrorCode lot_refusal(const WarehouseModel& model, MovementType type, const std::vector<std::string>& articles,
+                      const RowLots& lots, RecordId changing) {
+    return lot_refusal_in(model, type, articles, lots, changing);
+}
+
+void take_brought_movement(WarehouseModel& model, RecordId id, RecordId document, std::vector<std::string> articles,
+                           const std::optional<RowLots>& lots, bool is_load) {
+    take_lots(model, lots, articles);
+    ModelMovement& movement = model.movements[id];
+    movement.articles = std::move(articles);
+    movement.is_load = is_load;
+    movement.document = document;
+    if (lots)
+        movement.lots = *lots;
+}
+
+void drop_movement(WarehouseModel& model, RecordId id) { model.movements.erase(id); }
+
+std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild, std::shared_ptr<WarehouseModel> model) {
+    if (!model)
+        model = new_warehouse_model();
     std::vector<std::unique_ptr<Subject>> subjects;
     subjects.push_back(std::make_unique<ArticlesSubject>(model));
     subjects.push_back(std::make_unique<PriceListsSubject>(model));
