@@ -1,4 +1,5 @@
-// A short seeded walk through the ledger's and the warehouse's archives on each engine. A long one is run by hand:
+// A short seeded walk through every archive with posting rules on one set of books, on each engine: the ledger's, the
+// fees, assets and cost-centre movements, the warehouse's and the documents'. A long one is run by hand:
 //     MOXAL_SIMULATION_REQUESTS=100000 MOXAL_SIMULATION_SEED=7 build/tests_database --gtest_filter='*Simulator*'
 // The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
 #include "tests/database/document_simulation.h"
