@@ -38,6 +38,12 @@ struct ModelMovement {
 /// A lot by its article and identifier.
 using LotKey = std::pair<std::string, std::string>;
 
+/// A lot movement typed in the lots' window, of no stock movement: the lots it loads or unloads, and how much.
+struct TypedLotMovement {
+    bool loads = false;
+    std::vector<std::pair<LotKey, std::int64_t>> rows;
+};
+
 /// What the books must hold, as plain as it can be kept.
 struct WarehouseModel {
     std::map<std::string, RecordId> articles;          ///< by code
@@ -49,6 +55,7 @@ struct WarehouseModel {
     std::set<LotKey> lots;             ///< the lots made; their articles stay
     int next_movement = 0;             ///< marks each movement's delivery note
     std::set<RecordId> order_articles; ///< the orders' own articles, which nothing deletes
+    std::map<RecordId, TypedLotMovement> typed_lot_movements;
 };
 
 namespace {
@@ -86,6 +93,10 @@ std::int64_t lot_stock(const WarehouseModel& model, const LotKey& lot) {
             for (const auto& [identifier, quantity] : entries)
                 if (LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier) == lot)
                     stock += movement.is_load ? quantity : -quantity;
+    for (const auto& [id, typed] : model.typed_lot_movements)
+        for (const auto& [named, quantity] : typed.rows)
+            if (named == lot)
+                stock += typed.loads ? quantity : -quantity;
     return stock;
 }
 
@@ -700,6 +711,7 @@ public:
                 differences.push_back("the stock movement " + std::to_string(id) + " has other lots");
             with_lots += movement.lots.empty() ? 0 : 1;
         }
+        with_lots += static_cast<int>(model_->typed_lot_movements.size());
         if (must(db::count(DBMLRecord::archive_code)) != with_lots)
             differences.push_back("there are " + std::to_string(must(db::count(DBMLRecord::archive_code))) +
                                   " lot movements, not " + std::to_string(with_lots));
@@ -731,6 +743,9 @@ private:
                         moved[LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier)];
                     (movement.is_load ? loaded : unloaded) += quantity;
                 }
+        for (const auto& [id, typed] : model_->typed_lot_movements)
+            for (const auto& [lot, quantity] : typed.rows)
+                (typed.loads ? moved[lot].first : moved[lot].second) += quantity;
         for (const LotKey& lot : model_->lots) {
             DBLORecord stored;
             const std::string name = "the lot " + lot.second + " of " + lot.first;
@@ -991,6 +1006,9 @@ private:
     }
 
     bool lot_is_moved(const LotKey& lot) const {
+        for (const auto& [id, typed] : model_->typed_lot_movements)
+            if (std::ranges::any_of(typed.rows, [&](const auto& row) { return row.first == lot; }))
+                return true;
         return std::ranges::any_of(model_->movements, [&](const auto& movement) {
             return std::ranges::any_of(movement.second.lots, [&](const auto& row) {
                 return std::ranges::any_of(row.second, [&](const auto& entry) {
@@ -1034,6 +1052,108 @@ private:
     int quantity_decimals_ = 0;
     RecordId customer_order_ = 0;
     RecordId supplier_order_ = 0;
+};
+
+/// Lot movements typed in the lots' window, of no stock movement: loads and unloads of the lots that the walk made,
+/// changed and deleted, and some that name a lot that does not exist, which are refused. The lots' quantities follow
+/// them as they follow the stock movements' lots.
+class TypedLotMovementsSubject : public Subject {
+public:
+    explicit TypedLotMovementsSubject(std::shared_ptr<WarehouseModel> model) : model_(std::move(model)) {}
+
+    std::string name() const override { return "lot movements"; }
+
+    Step next(Random& random) override {
+        auto& typed = model_->typed_lot_movements;
+        const int pick = random.below(10);
+        if (pick < 5 || typed.empty())
+            return store(random, 0);
+        const RecordId id = std::next(typed.begin(), random.below(static_cast<int>(typed.size())))->first;
+        return pick < 8 ? store(random, id) : removal(id);
+    }
+
+    // The stock movements' subject holds the lots against every lot movement.
+    void compare(std::vector<std::string>&) const override {}
+
+private:
+    static RecordId marked(const Text<10>& mark) {
+        db::Scan<DBMLRecord> movements(LotMovementKey::by_number);
+        RecordId found = 0;
+        for (const DBMLRecord& movement : movements)
+            if (movement.delivery_note == mark)
+                found = movements.id();
+        must(movements.status());
+        return found;
+    }
+
+    Step store(Random& random, RecordId id) {
+        auto sent = std::make_shared<db::Request<DBMLRecord>>();
+        if (id != 0)
+            must(sent->load(id));
+        TypedLotMovement movement{.loads = random.one_in(2)};
+        const Text<10> mark("TL" + std::to_string(++marks_));
+        sent->record.direction = movement.loads ? LotDirection::In : LotDirection::Out;
+        sent->record.date = *day_from_calendar({2025, 1 + random.below(12), 1 + random.below(28)});
+        sent->record.delivery_note = mark;
+        sent->rows.clear();
+        bool names_missing = model_->lots.empty();
+        for (int i = 0, count = 1 + random.below(3); i < count && !model_->lots.empty(); ++i) {
+            const LotKey lot = *std::next(model_->lots.begin(), random.below(static_cast<int>(model_->lots.size())));
+            DBRTRow row{};
+            row.lot = static_cast<std::int32_t>(
+                must(db::find_id(::LotKey::by_article, Text<16>(lot.first), Text<30>(lot.second))));
+            const std::int64_t quantity = 1 + random.below(10);
+            row.quantity = Quantity::from_units(quantity, 0);
+            sent->rows.push_back(row);
+            movement.rows.emplace_back(lot, quantity);
+        }
+        if (names_missing || random.one_in(10)) {
+            DBRTRow row{};
+            row.lot = 999'999;
+            row.quantity = Quantity::from_units(1, 0);
+            sent->rows.push_back(row);
+            names_missing = true;
+        }
+        return {
+            (id == 0 ? "new lot movement " : "lot movement " + std::to_string(id) + " as ") +
+                std::string(mark.trimmed()) + (movement.loads ? " loading " : " unloading ") +
+                std::to_string(movement.rows.size()) + " lots" + (names_missing ? ", one missing" : ""),
+            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
+            [this, movement, id, names_missing](ErrorCode answer) -> std::optional<std::string> {
+                if (names_missing)
+                    return answer == msg::code_not_found ? std::nullopt
+                                                         : unexpected("a lot movement of a missing lot", answer);
+                if (answer.failed())
+                    return unexpected("a lot movement", answer);
+                model_->typed_lot_movements[id != 0 ? id : answer.value()] = movement;
+                return std::nullopt;
+            },
+            [mark, names_missing]() -> std::optional<ErrorCode> {
+                const RecordId found = names_missing ? 0 : marked(mark);
+                return found != 0 ? std::optional<ErrorCode>(ErrorCode(static_cast<int>(found))) : std::nullopt;
+            },
+        };
+    }
+
+    Step removal(RecordId id) {
+        return {
+            "deletion of lot movement " + std::to_string(id),
+            [id] { return db::remove<DBMLRecord>(id); },
+            [this, id](ErrorCode answer) -> std::optional<std::string> {
+                if (answer.failed())
+                    return unexpected("a deletion of a lot movement", answer);
+                model_->typed_lot_movements.erase(id);
+                return std::nullopt;
+            },
+            [id]() -> std::optional<ErrorCode> {
+                DBMLRecord stored;
+                return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
+            },
+        };
+    }
+
+    std::shared_ptr<WarehouseModel> model_;
+    int marks_ = 0;
 };
 
 } // namespace
@@ -1129,6 +1249,7 @@ std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild, s
     subjects.push_back(std::make_unique<ArticlesSubject>(model));
     subjects.push_back(std::make_unique<PriceListsSubject>(model));
     subjects.push_back(std::make_unique<MovementsSubject>(model, "S", std::move(rebuild)));
+    subjects.push_back(std::make_unique<TypedLotMovementsSubject>(model));
     return subjects;
 }
 
