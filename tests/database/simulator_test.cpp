@@ -16,6 +16,16 @@
 
 namespace {
 
+/// What the walk left in each archive that it writes, for the report of a long walk.
+std::string records_per_archive() {
+    std::string text;
+    for (const char* code : {"DBPN", "DBPA", "DBFD", "DBCF", "DBEF", "DBPM", "DBCE", "DBMC", "DBMG", "DBLI", "DBLP",
+                             "DBMV", "DBRM", "DBLO", "DBML", "DBDF"})
+        text +=
+            std::string(text.empty() ? "" : ", ") + code + " " + std::to_string(must(db::count(code_from_text(code))));
+    return text;
+}
+
 class Simulator : public testing::TestWithParam<EngineKind> {
 protected:
     const FixedClock clock{{2025, 12, 31}, 9};
@@ -53,7 +63,8 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
         std::cout << figures.requests << " requests: " << figures.accepted << " accepted, " << figures.refused
                   << " refused, " << figures.kills << " writers killed, " << figures.killed_before_answer
                   << " before they answered (" << figures.stored_when_killed << " of those requests stored), "
-                  << figures.comparisons << " comparisons\n";
+                  << figures.comparisons << " comparisons\n"
+                  << "records at the end: " << records_per_archive() << "\n";
     EXPECT_GT(figures.accepted, figures.requests / 2);
     EXPECT_GT(figures.refused, 0);
     EXPECT_TRUE(figures.kills > 0 || options.kill_one_in == 0);
