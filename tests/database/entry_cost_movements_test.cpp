@@ -90,6 +90,30 @@ TEST_F(EntryCostMovements, FollowTheEntryThroughItsChangesAndItsDeletion) {
     EXPECT_EQ(db::count(DBRBRow::archive_code), 0);
 }
 
+TEST_F(EntryCostMovements, AMovementKeptByAnEntrySentWithoutOneTakesTheEntrysNewDayAndProtocol) {
+    auto invoice = purchase("F00001", "100.00", "22.00", "A7", day(5, 3));
+    invoice.options = carrying({share("SEDE", "-60.00"), share("FILIALE", "-40.00")});
+    must(invoice.insert());
+    const std::int32_t entry = invoice.record.head.number.get();
+    const auto before = movement_of(entry);
+
+    // As a procedure sends it, without a movement: another day and another protocol.
+    invoice.options = {};
+    invoice.record.date = day(9, 3);
+    for (DBRNRow& row : invoice.rows)
+        row.date = day(9, 3);
+    invoice.record.protocol = 7;
+    ASSERT_OK(invoice.update());
+    db::WholeCostMovement stored;
+    ASSERT_NE(must(db::find_entry_cost_movement(entry, &stored)), 0);
+    EXPECT_EQ(stored.record.date, day(9, 3));
+    EXPECT_EQ(stored.record.protocol.get(), 7);
+    for (const DBRBRow& row : stored.rows)
+        EXPECT_EQ(row.date, day(9, 3)) << "the reports find the rows by the movement's day";
+    EXPECT_EQ(movement_of(entry), before) << "with its number and its rows";
+    EXPECT_EQ(db::count(DBMCRecord::archive_code), 1);
+}
+
 TEST_F(EntryCostMovements, TravelWithTheIntegrationMarkAndKeepEveryRow) {
     // An EU purchase, which brings its sale to the integration customer; its shares reach the movement, past a
     // hundred rows.

@@ -18,6 +18,7 @@
 #include "resources/archives/rules.h"
 #include "resources/sales/document_rules.h"
 #include "resources/warehouse/movements.h"
+#include "tests/database/document_simulation.h"
 #include "tests/database/journal_books.h"
 #include "tests/database/simulator.h"
 #include "tests/database/support/test_database.h"
@@ -492,149 +493,6 @@ TEST_F(FiscalDocuments, ADocumentKeepsItsArticlesAndItsCustomerAndMarksItsType) 
     ASSERT_OK(QRMDeleteArc(DBCFRecord::archive_code, beta));
 }
 
-/// Random documents, valid and not, changed and deleted at random: each keeps exactly the movement that its goods
-/// call for, the stock is what the stored movement rows give, and each customer's amount still to be invoiced is the
-/// sum of its delivery notes that count. Each document is known by its number, which every request changes.
-class DocumentsSubject : public simulator::Subject {
-public:
-    std::string name() const override { return "fiscal documents"; }
-
-    simulator::Step next(simulator::Random& random) override {
-        const int pick = random.below(10);
-        if (pick < 5 || documents_.empty())
-            return store(random, 0);
-        const auto chosen = std::next(documents_.begin(), random.below(static_cast<int>(documents_.size())));
-        return pick < 8 ? store(random, chosen->first) : removal(chosen->first);
-    }
-
-    void compare(std::vector<std::string>& differences) const override {
-        std::map<std::string, std::int64_t> to_invoice;
-        int movements = 0;
-        for (const auto& [id, known] : documents_) {
-            db::Request<DBDFRecord> stored;
-            if (stored.load(id).failed() || stored.record.number != known.document.record.number) {
-                differences.push_back("document " + std::to_string(id) + " is not the one last stored");
-                continue;
-            }
-            const auto movement = movement_of(id);
-            if ((movement.id() != 0) != known.movement.has_value())
-                differences.push_back("document " + std::to_string(id) + (known.movement ? " lacks" : " has") +
-                                      " a movement");
-            else if (known.movement && goods_of(movement.rows) != *known.movement)
-                differences.push_back("the movement of document " + std::to_string(id) + " moves other goods");
-            movements += known.movement ? 1 : 0;
-            if (counts_as_to_be_invoiced(known.document.record))
-                to_invoice[std::string(known.document.record.customer.view())] +=
-                    DNToInteger(known.document.record.total.second);
-        }
-        if (count_movements() != movements)
-            differences.push_back("there are " + std::to_string(count_movements()) + " movements, not " +
-                                  std::to_string(movements));
-        if (must(db::count(DBDFRecord::archive_code)) != std::ssize(documents_))
-            differences.push_back("there are other documents");
-        for (const std::string code : {"C00001", "C00002"})
-            if (DNToInteger(party(code).to_be_invoiced.second) != to_invoice[code])
-                differences.push_back("the amount to invoice of " + code + " is not what its delivery notes give");
-        simulator::compare_stock_blocks({}, differences);
-    }
-
-private:
-    using Goods = std::vector<std::pair<std::string, std::int64_t>>;
-
-    struct Known {
-        db::Request<DBDFRecord> document;
-        std::optional<Goods> movement;
-    };
-
-    template <class Row>
-    static Goods goods_of(const std::vector<Row>& rows) {
-        Goods goods;
-        for (const Row& row : rows)
-            if (!row.article.view().starts_with('#'))
-                goods.emplace_back(row.article.trimmed(), DNToInteger(row.quantity));
-        return goods;
-    }
-
-    db::Request<DBDFRecord> random_document(simulator::Random& random) {
-        const std::string type = random.among(std::vector<std::string>{"DT", "FT", "NC", "PF"});
-        std::vector<DBRIRow> rows;
-        for (int i = 0, count = random.below(5); i < count; ++i)
-            rows.push_back(random.one_in(4) ? text_row("Nota")
-                                            : goods(random.among(std::vector<std::string>{"VITE", "DADO", "NESSUNO"}),
-                                                    random.below(10)));
-        auto sent = document(type, std::move(rows));
-        if (random.one_in(8))
-            sent.record.causal = Text<4>();
-        else if (random.one_in(15))
-            sent.record.causal = "ZZ";
-        sent.record.customer = random.one_in(2) ? "C00001" : "C00002";
-        sent.record.flags = random.one_in(2) ? DocumentFlags::Definitive : DocumentFlags::None;
-        sent.record.to_invoice = random.one_in(2) ? YesNo::Yes : YesNo::No;
-        sent.record.total = in_euro(std::to_string(random.below(500)));
-        if (type == "DT" && random.one_in(6))
-            sent.record.invoice_number = 1 + random.below(50);
-        sent.record.number = ++last_number_;
-        return sent;
-    }
-
-    simulator::Step store(simulator::Random& random, RecordId id) {
-        auto sent = random_document(random);
-        const Known* old = id == 0 ? nullptr : &documents_.at(id);
-        ErrorCode expected = ok;
-        if (old && old->document.record.kind.get() == DocumentKind::DeliveryNote &&
-            old->document.record.invoice_number.get() != 0 && goods_of(old->document.rows) != goods_of(sent.rows))
-            expected = msg::invoiced_note_rows_fixed;
-        else if (has_stock_movement(sent.record, sent.rows) && sent.record.causal == Text<4>("ZZ"))
-            expected = msg::causal_does_not_fit_document;
-        std::optional<Goods> movement = old ? old->movement : std::nullopt;
-        if (has_stock_movement(sent.record, sent.rows))
-            movement = goods_of(sent.rows);
-        else if (!has_moved_before(sent.record))
-            movement.reset();
-        const std::int32_t number = sent.record.number.get();
-        return {
-            .what = (id == 0 ? "new document " : "document " + std::to_string(id) + " as ") + std::to_string(number),
-            .send = [sent, id]() mutable { return id == 0 ? sent.insert() : sent.update(id); },
-            .take = [this, sent, id, expected, movement](ErrorCode answer) -> std::optional<std::string> {
-                if (expected != ok)
-                    return answer == expected
-                               ? std::nullopt
-                               : std::optional<std::string>("answered " + std::to_string(answer.value()));
-                if (answer.failed())
-                    return "refused with " + std::to_string(answer.value());
-                documents_[id == 0 ? static_cast<RecordId>(answer.value()) : id] = {sent, movement};
-                return std::nullopt;
-            },
-            .outcome_after_kill = [number, expected]() -> std::optional<ErrorCode> {
-                const RecordId found = must(db::find_id(FiscalDocumentKey::by_document_number, Int32(number)));
-                if (found == 0)
-                    return std::nullopt;
-                return expected != ok ? expected : ErrorCode(static_cast<int>(found));
-            },
-        };
-    }
-
-    simulator::Step removal(RecordId id) {
-        return {
-            .what = "deletion of document " + std::to_string(id),
-            .send = [id] { return db::remove<DBDFRecord>(id); },
-            .take = [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return "refused with " + std::to_string(answer.value());
-                documents_.erase(id);
-                return std::nullopt;
-            },
-            .outcome_after_kill = [id]() -> std::optional<ErrorCode> {
-                DBDFRecord stored;
-                return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
-            },
-        };
-    }
-
-    std::map<RecordId, Known> documents_;
-    std::int32_t last_number_ = 0;
-};
-
 class FiscalDocumentsWalk : public testing::TestWithParam<EngineKind> {};
 
 INSTANTIATE_TEST_SUITE_P(On, FiscalDocumentsWalk, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
@@ -646,7 +504,8 @@ TEST_P(FiscalDocumentsWalk, TheBooksFollowRandomDocumentsAndKilledWriters) {
         database, {.seed = static_cast<std::uint32_t>(simulator::from_environment("MOXAL_SIMULATION_SEED", 20261230)),
                    .requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 120),
                    .kill_one_in = simulator::from_environment("MOXAL_SIMULATION_KILL_ONE_IN", 15)});
-    walk.add(std::make_unique<DocumentsSubject>());
+    walk.add(
+        simulator::documents_subject({.articles = {"VITE", "DADO", "NESSUNO"}, .customers = {"C00001", "C00002"}}));
     const std::optional<std::string> fault = walk.run();
     EXPECT_EQ(fault, std::nullopt) << *fault;
     EXPECT_GT(walk.figures().accepted, walk.figures().requests / 2);

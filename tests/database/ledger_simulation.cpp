@@ -1,6 +1,7 @@
 #include "tests/database/ledger_simulation.h"
 
 #include "database/posting/ledger/accounts.h"
+#include "database/posting/ledger/entry_cost_movements.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "records/core/syst.h"
@@ -25,10 +26,24 @@ using Moves = std::map<std::string, Amount>;
 
 enum class EntryKind { Sale, DeferredSale, Purchase, EuPurchase, Receipt };
 
+/// A part of an entry's row given to a cost centre, as the journal window carries it with the entry.
+struct ModelShare {
+    int row; ///< the entry's, from 1
+    std::string centre;
+    Amount amount;
+
+    friend bool operator==(const ModelShare&, const ModelShare&) = default;
+};
+
 struct ModelEntry {
     EntryKind kind;
     Entry entry;     ///< as it was last sent, and taken; a change names the entry's number
     int brought = 0; ///< the entries that its insert brought with it
+    /// Its cost-centre movement's rows; none without a movement.
+    std::vector<ModelShare> shares;
+    /// The shares split the taxable of their row, as they did when they were carried: true until a change that
+    /// carries none changes the amounts.
+    bool shares_split_row = true;
 };
 
 struct ModelBill {
@@ -95,6 +110,65 @@ std::string text_of(const Moves& moves) {
 
 bool is_vat_document(EntryKind kind) { return kind != EntryKind::Receipt; }
 
+/// The row of the taxable, from 1: the one that the window lets a user share among cost centres.
+int taxable_row(const Entry& entry) {
+    for (std::size_t i = 0; i < entry.rows.size(); ++i)
+        if (has(entry.rows[i].flags.get(), EntryRowFlags::FirstVatRow))
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+/// The account of an entry's row: the side that is not the party's.
+Text<10> account_of(const DBRNRow& row) {
+    return row.debit.is_blank() || row.debit == "#" || row.debit == Text<10>(row.party.view()) ? row.credit : row.debit;
+}
+
+/// What a request carries of the cost centres: none (the entry keeps its movement), no share (it loses it), or the
+/// taxable of its row split among one to three centres in whole euros.
+std::optional<std::vector<ModelShare>> random_shares(Random& random, const Entry& entry, int one_in) {
+    const int row = taxable_row(entry);
+    if (row == 0 || !random.one_in(one_in))
+        return std::nullopt;
+    std::vector<ModelShare> shares;
+    if (random.one_in(4))
+        return shares;
+    const std::int64_t taxable = DNToInteger(entry.rows[static_cast<std::size_t>(row - 1)].taxable);
+    const int parts = 1 + random.below(3);
+    static constexpr std::array<const char*, 3> centres{"SEDE", "FILIALE", "MAGAZZINO"};
+    for (int part = 0; part < parts; ++part) {
+        const std::int64_t euros = part + 1 < parts ? taxable / parts : taxable - (parts - 1) * (taxable / parts);
+        shares.push_back({row, centres[static_cast<std::size_t>(part)], Amount::from_units(euros, 0)});
+    }
+    return shares;
+}
+
+/// Carries the shares with the request as the journal window does.
+void carry(Entry& entry, const std::vector<ModelShare>& shares) {
+    db::WholeCostMovement movement;
+    movement.record.causal = entry.record.causal;
+    const DBRNRow& row = entry.rows[static_cast<std::size_t>(taxable_row(entry) - 1)];
+    for (const ModelShare& share : shares) {
+        DBRBRow made{};
+        made.cost_centre = Text<16>(share.centre);
+        made.account = account_of(row);
+        made.amount = share.amount;
+        made.journal_row = static_cast<std::int16_t>(share.row);
+        made.journal_side = static_cast<std::int16_t>(row.debit == made.account ? 1 : 2);
+        movement.rows.push_back(made);
+    }
+    db::carry_entry_cost_movement(entry.options, movement);
+}
+
+/// The rows of the cost-centre movement of the entry, as shares.
+std::vector<ModelShare> stored_shares(RecordId entry) {
+    db::WholeCostMovement movement;
+    std::vector<ModelShare> shares;
+    if (must(db::find_entry_cost_movement(static_cast<std::int32_t>(entry), &movement)) != 0)
+        for (const DBRBRow& row : movement.rows)
+            shares.push_back({row.journal_row.get(), std::string(row.cost_centre.trimmed()), row.amount});
+    return shares;
+}
+
 std::optional<std::string> unexpected(const std::string& what, ErrorCode answer) {
     const std::string reason = last_error_text();
     return what + " answered " + std::to_string(answer.value()) + (reason.empty() ? "" : " (" + reason + ")");
@@ -136,6 +210,7 @@ public:
 
     void compare(std::vector<std::string>& differences) const override {
         compare_entries(differences);
+        compare_cost_movements(differences);
         compare_protocols(differences);
         compare_items(differences);
         compare_party_balances(differences);
@@ -221,17 +296,23 @@ private:
             }
             default: break;
         }
+        const std::optional<std::vector<ModelShare>> shares = random_shares(random, entry, 3);
+        if (shares) {
+            carry(entry, *shares);
+            what += shares->empty() ? ", with no cost centre" : ", to " + std::to_string(shares->size()) + " centres";
+        }
         auto sent = std::make_shared<Entry>(entry);
         const int brought = kind == EntryKind::EuPurchase ? 1 : 0;
         return {
             what,
             [sent] { return sent->insert(); },
-            [this, sent, kind, is_valid, brought, party](ErrorCode answer) -> std::optional<std::string> {
+            [this, sent, kind, is_valid, brought, party, shares](ErrorCode answer) -> std::optional<std::string> {
                 if (answer.failed())
                     return is_valid ? unexpected("a valid document", answer) : std::nullopt;
                 if (!is_valid)
                     return "an invalid document was stored as " + std::to_string(answer.value());
                 take_new(answer.value(), *sent, kind, brought, party);
+                model_->entries.at(answer.value()).shares = shares.value_or(std::vector<ModelShare>{});
                 return std::nullopt;
             },
             [this, sent]() -> std::optional<ErrorCode> { return new_entry_after_kill(*sent); },
@@ -320,25 +401,47 @@ private:
                 what += ", its document date";
                 break;
         }
+        // What the last request carried is not sent again.
+        sent->options = known.kind == EntryKind::EuPurchase ? db::integration_entry_marking() : db::RequestOptions{};
+        const std::optional<std::vector<ModelShare>> shares = random_shares(random, *sent, 3);
+        if (shares) {
+            carry(*sent, *shares);
+            what += shares->empty() ? ", with no cost centre" : ", to " + std::to_string(shares->size()) + " centres";
+        }
         return {
             what,
             [sent, id] { return sent->update(id); },
-            [this, sent, id](ErrorCode answer) -> std::optional<std::string> {
+            [this, sent, id, shares](ErrorCode answer) -> std::optional<std::string> {
                 if (answer == msg::linked_record_has_other_rows)
                     return std::nullopt;
                 if (answer.failed())
                     return unexpected("a change", answer);
-                model_->entries.at(id).entry = *sent;
+                ModelEntry& known = model_->entries.at(id);
+                if (shares) {
+                    known.shares = *shares;
+                    known.shares_split_row = true;
+                } else if (known.entry.record.taxable != sent->record.taxable) {
+                    known.shares_split_row = false;
+                }
+                known.entry = *sent;
                 for (const DBRNRow& row : sent->rows)
                     if (!row.party.is_blank())
                         model_->parties[std::string(row.party.trimmed())] = true;
                 return std::nullopt;
             },
-            [this, sent, id]() -> std::optional<ErrorCode> {
+            [this, sent, id, shares]() -> std::optional<ErrorCode> {
                 Entry stored;
-                if (stored.load(id).failed() || moves_of(stored) == moves_of(model_->entries.at(id).entry))
+                if (stored.load(id).failed())
                     return std::nullopt;
+                const ModelEntry& known = model_->entries.at(id);
+                const bool moved = moves_of(stored) != moves_of(known.entry);
+                const bool shared = shares && *shares != known.shares && stored_shares(id) == *shares;
+                if (!moved && !shared)
+                    return std::nullopt;
+                // The model takes what the books hold, and the shares it carried.
+                const db::RequestOptions carried = sent->options;
                 *sent = stored;
+                sent->options = carried;
                 return ErrorCode(id);
             },
         };
@@ -399,6 +502,54 @@ private:
                 differences.push_back("entry " + std::to_string(id) + " moves " + text_of(moves_of(stored)) +
                                       "instead of " + text_of(moves_of(known.entry)));
         }
+    }
+
+    /// Each entry's cost-centre movement: its shares, dated and numbered as the entry, each on a row of the entry's
+    /// account, and splitting its taxable unless a later change moved the amounts without new shares.
+    void compare_cost_movements(std::vector<std::string>& differences) const {
+        int with_shares = 0;
+        for (const auto& [id, known] : model_->entries) {
+            const std::string name = "the cost-centre movement of entry " + std::to_string(id);
+            db::WholeCostMovement movement;
+            const bool found = must(db::find_entry_cost_movement(static_cast<std::int32_t>(id), &movement)) != 0;
+            with_shares += known.shares.empty() ? 0 : 1;
+            if (found != !known.shares.empty()) {
+                differences.push_back(name + (found ? " should not be there" : " is missing"));
+                continue;
+            }
+            if (!found)
+                continue;
+            if (stored_shares(id) != known.shares)
+                differences.push_back(name + " has other shares");
+            Entry entry;
+            must(entry.load(id));
+            if (movement.record.date != entry.record.date || movement.record.protocol != entry.record.protocol)
+                differences.push_back(name + " has another date or protocol than its entry");
+            std::map<int, std::int64_t> shared;
+            for (const DBRBRow& row : movement.rows) {
+                const int number = row.journal_row.get();
+                if (row.journal_entry.get() != static_cast<std::int32_t>(id) || row.date != movement.record.date ||
+                    number < 1 || number > std::ssize(entry.rows) ||
+                    account_of(entry.rows[static_cast<std::size_t>(number - 1)]) != row.account) {
+                    differences.push_back(name + " has a row of another entry, day or account");
+                    continue;
+                }
+                shared[number] += DNToInteger(row.amount);
+            }
+            if (known.shares_split_row)
+                for (const auto& [number, euros] : shared)
+                    if (DNToInteger(entry.rows[static_cast<std::size_t>(number - 1)].taxable) != euros)
+                        differences.push_back(name + " shares " + std::to_string(euros) + " of row " +
+                                              std::to_string(number) + ", not its taxable");
+        }
+        int stored = 0;
+        db::Scan<DBMCRecord> movements(CostMovementKey::by_number);
+        for (const DBMCRecord& movement : movements)
+            stored += movement.journal_entry.get() != 0 ? 1 : 0;
+        must(movements.status());
+        if (stored != with_shares)
+            differences.push_back(std::to_string(stored) + " cost-centre movements of entries, not " +
+                                  std::to_string(with_shares));
     }
 
     void compare_protocols(std::vector<std::string>& differences) const {

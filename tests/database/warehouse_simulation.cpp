@@ -27,19 +27,22 @@
 #include <set>
 
 namespace simulator {
-namespace {
-
-/// The lots of a movement's rows, by row number from 1: each lot's identifier and quantity, in the order sent.
-using RowLots = std::map<int, std::vector<std::pair<std::string, std::int64_t>>>;
 
 struct ModelMovement {
     std::vector<std::string> articles; ///< of its rows
     RowLots lots;
-    bool is_load = false; ///< its lots load; those of any other type unload
+    bool is_load = false;  ///< its lots load; those of any other type unload
+    RecordId document = 0; ///< the document that brought it, which alone changes it
 };
 
 /// A lot by its article and identifier.
 using LotKey = std::pair<std::string, std::string>;
+
+/// A lot movement typed in the lots' window, of no stock movement: the lots it loads or unloads, and how much.
+struct TypedLotMovement {
+    bool loads = false;
+    std::vector<std::pair<LotKey, std::int64_t>> rows;
+};
 
 /// What the books must hold, as plain as it can be kept.
 struct WarehouseModel {
@@ -52,7 +55,10 @@ struct WarehouseModel {
     std::set<LotKey> lots;             ///< the lots made; their articles stay
     int next_movement = 0;             ///< marks each movement's delivery note
     std::set<RecordId> order_articles; ///< the orders' own articles, which nothing deletes
+    std::map<RecordId, TypedLotMovement> typed_lot_movements;
 };
+
+namespace {
 
 /// Whether a stock movement names the article, which then stays.
 bool is_moved(const WarehouseModel& model, const std::string& code) {
@@ -77,6 +83,66 @@ RecordId stored_id(const std::string& code) { return must(db::find_id(ArticleKey
 
 bool is_part(const WarehouseModel& model, const std::string& code) {
     return std::ranges::any_of(model.kits, [&](const auto& kit) { return kit.second.contains(code); });
+}
+
+/// The stock of a lot, from the lots of the movements that name it.
+std::int64_t lot_stock(const WarehouseModel& model, const LotKey& lot) {
+    std::int64_t stock = 0;
+    for (const auto& [id, movement] : model.movements)
+        for (const auto& [row, entries] : movement.lots)
+            for (const auto& [identifier, quantity] : entries)
+                if (LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier) == lot)
+                    stock += movement.is_load ? quantity : -quantity;
+    for (const auto& [id, typed] : model.typed_lot_movements)
+        for (const auto& [named, quantity] : typed.rows)
+            if (named == lot)
+                stock += typed.loads ? quantity : -quantity;
+    return stock;
+}
+
+/// The articles of lots made stay.
+void take_lots(WarehouseModel& model, const std::optional<RowLots>& lots, const std::vector<std::string>& articles) {
+    if (!lots)
+        return;
+    for (const auto& [row, entries] : *lots)
+        for (const auto& [identifier, quantity] : entries)
+            model.lots.emplace(articles.at(static_cast<std::size_t>(row - 1)), identifier);
+}
+
+/// With the checks of the lots of unloads on: an unload names only lots that exist, and no request that sends lots
+/// takes a lot's stock below zero, nor unloads a lot that it would make.
+ErrorCode lot_refusal_in(const WarehouseModel& model, MovementType type, const std::vector<std::string>& articles,
+                         const RowLots& lots, RecordId changing) {
+    const auto lot_of = [](const std::vector<std::string>& of, int row, const std::string& identifier) {
+        return LotKey(of.at(static_cast<std::size_t>(row - 1)), identifier);
+    };
+    if (type == MovementType::Unload)
+        for (const auto& [row, entries] : lots)
+            for (const auto& [identifier, quantity] : entries)
+                if (!model.lots.contains(lot_of(articles, row, identifier)))
+                    return msg::code_not_found;
+    const bool loads = type == MovementType::Load;
+    std::map<LotKey, std::int64_t> change, unloaded_new;
+    if (changing != 0) {
+        const ModelMovement& old = model.movements.at(changing);
+        for (const auto& [row, entries] : old.lots)
+            for (const auto& [identifier, quantity] : entries)
+                change[lot_of(old.articles, row, identifier)] -= old.is_load ? quantity : -quantity;
+    }
+    for (const auto& [row, entries] : lots)
+        for (const auto& [identifier, quantity] : entries) {
+            const LotKey lot = lot_of(articles, row, identifier);
+            if (model.lots.contains(lot))
+                change[lot] += loads ? quantity : -quantity;
+            else if (!loads)
+                unloaded_new[lot] += quantity;
+        }
+    if (std::ranges::any_of(unloaded_new, [](const auto& lot) { return lot.second > 0; }))
+        return msg::lot_stock_short;
+    for (const auto& [lot, delta] : change)
+        if (delta < 0 && lot_stock(model, lot) + delta < 0)
+            return msg::lot_stock_short;
+    return ok;
 }
 
 /// Articles: new ones numbered by the database or typed, kits of them (some with a kit among their parts, which is
@@ -622,7 +688,7 @@ public:
 
     Step next(Random& random) override {
         const int pick = random.below(20);
-        if (pick < 10 || model_->movements.empty())
+        if (pick < 10 || own_movements().empty())
             return insert(random);
         if (pick < 16)
             return change(random);
@@ -645,9 +711,11 @@ public:
                 differences.push_back("the stock movement " + std::to_string(id) + " has other lots");
             with_lots += movement.lots.empty() ? 0 : 1;
         }
+        with_lots += static_cast<int>(model_->typed_lot_movements.size());
         if (must(db::count(DBMLRecord::archive_code)) != with_lots)
             differences.push_back("there are " + std::to_string(must(db::count(DBMLRecord::archive_code))) +
                                   " lot movements, not " + std::to_string(with_lots));
+        compare_lots(differences);
         std::map<std::string_view, std::int64_t> committed, on_order;
         compare_order<DBORRecord, DBRORow>(customer_order_, false, planned_orders[0], committed, differences);
         compare_order<DBAQRecord, DBRARow>(supplier_order_, true, planned_orders[1], on_order, differences);
@@ -664,6 +732,39 @@ public:
     }
 
 private:
+    /// Each lot made: what the model's movements loaded and unloaded of it, the stock between them, and the mark of a
+    /// lot in stock.
+    void compare_lots(std::vector<std::string>& differences) const {
+        std::map<LotKey, std::pair<std::int64_t, std::int64_t>> moved;
+        for (const auto& [id, movement] : model_->movements)
+            for (const auto& [row, entries] : movement.lots)
+                for (const auto& [identifier, quantity] : entries) {
+                    auto& [loaded, unloaded] =
+                        moved[LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier)];
+                    (movement.is_load ? loaded : unloaded) += quantity;
+                }
+        for (const auto& [id, typed] : model_->typed_lot_movements)
+            for (const auto& [lot, quantity] : typed.rows)
+                (typed.loads ? moved[lot].first : moved[lot].second) += quantity;
+        for (const LotKey& lot : model_->lots) {
+            DBLORecord stored;
+            const std::string name = "the lot " + lot.second + " of " + lot.first;
+            if (must(db::find(stored, ::LotKey::by_article, Text<16>(lot.first), Text<30>(lot.second))) == 0) {
+                differences.push_back(name + " is missing");
+                continue;
+            }
+            const auto [loaded, unloaded] = moved[lot];
+            const std::int64_t stock = loaded - unloaded;
+            if (whole(stored.loaded) != loaded || whole(stored.unloaded) != unloaded || whole(stored.stock) != stock)
+                differences.push_back(name + " has loaded " + std::to_string(whole(stored.loaded)) + ", unloaded " +
+                                      std::to_string(whole(stored.unloaded)) + " and a stock of " +
+                                      std::to_string(whole(stored.stock)) + ", not " + std::to_string(loaded) + ", " +
+                                      std::to_string(unloaded) + " and " + std::to_string(stock));
+            if (stored.stock_mark != Text<2>(stock != 0 ? "S " : ""))
+                differences.push_back(name + " is " + (stock != 0 ? "not " : "") + "marked in stock");
+        }
+    }
+
     /// The lots that the lot rows tied to the movement name, by the row they are tied to.
     static RowLots stored_lots(RecordId movement) {
         RowLots lots;
@@ -780,66 +881,9 @@ private:
         lots = expected == ok ? random_lots(random, articles, has_lots) : std::nullopt;
         if (lots) {
             sent->options = db::movement_lots(lots_to_send(*lots));
-            expected = lot_refusal(sent->record.type.get(), articles, *lots, changing);
+            expected = lot_refusal_in(*model_, sent->record.type.get(), articles, *lots, changing);
         }
         return sent;
-    }
-
-    /// The stock of a lot, from the lots of the movements that name it.
-    std::int64_t lot_stock(const LotKey& lot) const {
-        std::int64_t stock = 0;
-        for (const auto& [id, movement] : model_->movements)
-            for (const auto& [row, entries] : movement.lots)
-                for (const auto& [identifier, quantity] : entries)
-                    if (LotKey(movement.articles.at(static_cast<std::size_t>(row - 1)), identifier) == lot)
-                        stock += movement.is_load ? quantity : -quantity;
-        return stock;
-    }
-
-    /// With the checks of the lots of unloads on: an unload names only lots that exist, and no request that sends lots
-    /// takes a lot's stock below zero, nor unloads a lot that it would make.
-    ErrorCode lot_refusal(MovementType type, const std::vector<std::string>& articles, const RowLots& lots,
-                          RecordId changing) const {
-        const auto lot_of = [](const std::vector<std::string>& of, int row, const std::string& identifier) {
-            return LotKey(of.at(static_cast<std::size_t>(row - 1)), identifier);
-        };
-        if (type == MovementType::Unload)
-            for (const auto& [row, entries] : lots)
-                for (const auto& [identifier, quantity] : entries)
-                    if (!model_->lots.contains(lot_of(articles, row, identifier)))
-                        return msg::code_not_found;
-        const bool loads = type == MovementType::Load;
-        std::map<LotKey, std::int64_t> change, unloaded_new;
-        if (changing != 0) {
-            const ModelMovement& old = model_->movements.at(changing);
-            for (const auto& [row, entries] : old.lots)
-                for (const auto& [identifier, quantity] : entries)
-                    change[lot_of(old.articles, row, identifier)] -= old.is_load ? quantity : -quantity;
-        }
-        for (const auto& [row, entries] : lots)
-            for (const auto& [identifier, quantity] : entries) {
-                const LotKey lot = lot_of(articles, row, identifier);
-                if (model_->lots.contains(lot))
-                    change[lot] += loads ? quantity : -quantity;
-                else if (!loads)
-                    unloaded_new[lot] += quantity;
-            }
-        if (std::ranges::any_of(unloaded_new, [](const auto& lot) { return lot.second > 0; }))
-            return msg::lot_stock_short;
-        for (const auto& [lot, delta] : change)
-            if (delta < 0 && lot_stock(lot) + delta < 0)
-                return msg::lot_stock_short;
-        return ok;
-    }
-
-    /// The articles of lots made stay.
-    void take_lots(const std::optional<RowLots>& lots, const std::vector<std::string>& articles) {
-        if (!lots)
-            return;
-        for (const auto& [row, entries] : *lots)
-            for (const auto& [identifier, quantity] : entries) {
-                model_->lots.emplace(articles.at(static_cast<std::size_t>(row - 1)), identifier);
-            }
     }
 
     template <class Head>
@@ -879,7 +923,7 @@ private:
                     return answer == expected ? std::nullopt : unexpected("a movement to be refused", answer);
                 if (answer.failed())
                     return unexpected("a new stock movement", answer);
-                take_lots(lots, articles);
+                take_lots(*model_, lots, articles);
                 model_->movements[stored_movement(mark)] = {articles, lots.value_or(RowLots{}), is_load};
                 return std::nullopt;
             },
@@ -889,10 +933,17 @@ private:
         };
     }
 
+    /// The movements that no document brought, which their own window changes.
+    std::vector<RecordId> own_movements() const {
+        std::vector<RecordId> own;
+        for (const auto& [id, movement] : model_->movements)
+            if (movement.document == 0)
+                own.push_back(id);
+        return own;
+    }
+
     Step change(Random& random) {
-        auto chosen = model_->movements.begin();
-        std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
-        const RecordId id = chosen->first;
+        const RecordId id = random.among(own_movements());
         ErrorCode expected = ok;
         std::vector<std::string> articles;
         std::optional<RowLots> lots;
@@ -907,7 +958,7 @@ private:
                     return answer == expected ? std::nullopt : unexpected("a change to be refused", answer);
                 if (answer.failed())
                     return unexpected("a change of a stock movement", answer);
-                take_lots(lots, articles);
+                take_lots(*model_, lots, articles);
                 ModelMovement& movement = model_->movements[id];
                 movement.articles = articles;
                 movement.is_load = is_load;
@@ -955,6 +1006,9 @@ private:
     }
 
     bool lot_is_moved(const LotKey& lot) const {
+        for (const auto& [id, typed] : model_->typed_lot_movements)
+            if (std::ranges::any_of(typed.rows, [&](const auto& row) { return row.first == lot; }))
+                return true;
         return std::ranges::any_of(model_->movements, [&](const auto& movement) {
             return std::ranges::any_of(movement.second.lots, [&](const auto& row) {
                 return std::ranges::any_of(row.second, [&](const auto& entry) {
@@ -966,9 +1020,7 @@ private:
     }
 
     Step removal(Random& random) {
-        auto chosen = model_->movements.begin();
-        std::advance(chosen, random.below(static_cast<int>(model_->movements.size())));
-        const RecordId id = chosen->first;
+        const RecordId id = random.among(own_movements());
         // By request, by the deletion that asks the rules first, or killed raw as a repair does: all take it back.
         const int way = random.below(3);
         return {
@@ -1000,6 +1052,108 @@ private:
     int quantity_decimals_ = 0;
     RecordId customer_order_ = 0;
     RecordId supplier_order_ = 0;
+};
+
+/// Lot movements typed in the lots' window, of no stock movement: loads and unloads of the lots that the walk made,
+/// changed and deleted, and some that name a lot that does not exist, which are refused. The lots' quantities follow
+/// them as they follow the stock movements' lots.
+class TypedLotMovementsSubject : public Subject {
+public:
+    explicit TypedLotMovementsSubject(std::shared_ptr<WarehouseModel> model) : model_(std::move(model)) {}
+
+    std::string name() const override { return "lot movements"; }
+
+    Step next(Random& random) override {
+        auto& typed = model_->typed_lot_movements;
+        const int pick = random.below(10);
+        if (pick < 5 || typed.empty())
+            return store(random, 0);
+        const RecordId id = std::next(typed.begin(), random.below(static_cast<int>(typed.size())))->first;
+        return pick < 8 ? store(random, id) : removal(id);
+    }
+
+    // The stock movements' subject holds the lots against every lot movement.
+    void compare(std::vector<std::string>&) const override {}
+
+private:
+    static RecordId marked(const Text<10>& mark) {
+        db::Scan<DBMLRecord> movements(LotMovementKey::by_number);
+        RecordId found = 0;
+        for (const DBMLRecord& movement : movements)
+            if (movement.delivery_note == mark)
+                found = movements.id();
+        must(movements.status());
+        return found;
+    }
+
+    Step store(Random& random, RecordId id) {
+        auto sent = std::make_shared<db::Request<DBMLRecord>>();
+        if (id != 0)
+            must(sent->load(id));
+        TypedLotMovement movement{.loads = random.one_in(2)};
+        const Text<10> mark("TL" + std::to_string(++marks_));
+        sent->record.direction = movement.loads ? LotDirection::In : LotDirection::Out;
+        sent->record.date = *day_from_calendar({2025, 1 + random.below(12), 1 + random.below(28)});
+        sent->record.delivery_note = mark;
+        sent->rows.clear();
+        bool names_missing = model_->lots.empty();
+        for (int i = 0, count = 1 + random.below(3); i < count && !model_->lots.empty(); ++i) {
+            const LotKey lot = *std::next(model_->lots.begin(), random.below(static_cast<int>(model_->lots.size())));
+            DBRTRow row{};
+            row.lot = static_cast<std::int32_t>(
+                must(db::find_id(::LotKey::by_article, Text<16>(lot.first), Text<30>(lot.second))));
+            const std::int64_t quantity = 1 + random.below(10);
+            row.quantity = Quantity::from_units(quantity, 0);
+            sent->rows.push_back(row);
+            movement.rows.emplace_back(lot, quantity);
+        }
+        if (names_missing || random.one_in(10)) {
+            DBRTRow row{};
+            row.lot = 999'999;
+            row.quantity = Quantity::from_units(1, 0);
+            sent->rows.push_back(row);
+            names_missing = true;
+        }
+        return {
+            (id == 0 ? "new lot movement " : "lot movement " + std::to_string(id) + " as ") +
+                std::string(mark.trimmed()) + (movement.loads ? " loading " : " unloading ") +
+                std::to_string(movement.rows.size()) + " lots" + (names_missing ? ", one missing" : ""),
+            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
+            [this, movement, id, names_missing](ErrorCode answer) -> std::optional<std::string> {
+                if (names_missing)
+                    return answer == msg::code_not_found ? std::nullopt
+                                                         : unexpected("a lot movement of a missing lot", answer);
+                if (answer.failed())
+                    return unexpected("a lot movement", answer);
+                model_->typed_lot_movements[id != 0 ? id : answer.value()] = movement;
+                return std::nullopt;
+            },
+            [mark, names_missing]() -> std::optional<ErrorCode> {
+                const RecordId found = names_missing ? 0 : marked(mark);
+                return found != 0 ? std::optional<ErrorCode>(ErrorCode(static_cast<int>(found))) : std::nullopt;
+            },
+        };
+    }
+
+    Step removal(RecordId id) {
+        return {
+            "deletion of lot movement " + std::to_string(id),
+            [id] { return db::remove<DBMLRecord>(id); },
+            [this, id](ErrorCode answer) -> std::optional<std::string> {
+                if (answer.failed())
+                    return unexpected("a deletion of a lot movement", answer);
+                model_->typed_lot_movements.erase(id);
+                return std::nullopt;
+            },
+            [id]() -> std::optional<ErrorCode> {
+                DBMLRecord stored;
+                return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
+            },
+        };
+    }
+
+    std::shared_ptr<WarehouseModel> model_;
+    int marks_ = 0;
 };
 
 } // namespace
@@ -1068,12 +1222,34 @@ void compare_stock_blocks(const StockRebuild& rebuild, std::vector<std::string>&
         }
 }
 
-std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild) {
-    auto model = std::make_shared<WarehouseModel>();
+std::shared_ptr<WarehouseModel> new_warehouse_model() { return std::make_shared<WarehouseModel>(); }
+
+ErrorCode lot_refusal(const WarehouseModel& model, MovementType type, const std::vector<std::string>& articles,
+                      const RowLots& lots, RecordId changing) {
+    return lot_refusal_in(model, type, articles, lots, changing);
+}
+
+void take_brought_movement(WarehouseModel& model, RecordId id, RecordId document, std::vector<std::string> articles,
+                           const std::optional<RowLots>& lots, bool is_load) {
+    take_lots(model, lots, articles);
+    ModelMovement& movement = model.movements[id];
+    movement.articles = std::move(articles);
+    movement.is_load = is_load;
+    movement.document = document;
+    if (lots)
+        movement.lots = *lots;
+}
+
+void drop_movement(WarehouseModel& model, RecordId id) { model.movements.erase(id); }
+
+std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild, std::shared_ptr<WarehouseModel> model) {
+    if (!model)
+        model = new_warehouse_model();
     std::vector<std::unique_ptr<Subject>> subjects;
     subjects.push_back(std::make_unique<ArticlesSubject>(model));
     subjects.push_back(std::make_unique<PriceListsSubject>(model));
     subjects.push_back(std::make_unique<MovementsSubject>(model, "S", std::move(rebuild)));
+    subjects.push_back(std::make_unique<TypedLotMovementsSubject>(model));
     return subjects;
 }
 

@@ -5,7 +5,10 @@
 
 #include "records/rules/company_rules.h"
 #include "records/warehouse/dbmg.h"
+#include "records/warehouse/dbmv.h"
 #include "tests/database/simulator.h"
+
+#include <map>
 
 namespace simulator {
 
@@ -14,9 +17,30 @@ namespace simulator {
 using StockRebuild =
     std::function<ProgressiveBlock(const CompanyRules&, const DBMGRecord& article, const Text<2>& warehouse, int year)>;
 
-/// On any books: they make their own articles. The subjects share one model. Every block is held against a replay of
-/// its stored rows, and against the rebuild when one is given.
-std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild = {});
+/// What the stock movements' subjects keep of the movements, their lots and the articles.
+struct WarehouseModel;
+std::shared_ptr<WarehouseModel> new_warehouse_model();
+
+/// On any books: they make their own articles. The subjects share one model, which other subjects whose records bring
+/// stock movements may share too. Every block is held against a replay of its stored rows, and against the rebuild
+/// when one is given; every lot against the lots of the movements.
+std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild = {},
+                                                         std::shared_ptr<WarehouseModel> model = nullptr);
+
+/// The lots of a movement's rows, by row number from 1: each lot's identifier and quantity, in the order sent.
+using RowLots = std::map<int, std::vector<std::pair<std::string, std::int64_t>>>;
+
+/// With the checks of the lots of unloads on, the answer that a movement of that type and lots must have, in place of
+/// the movement `changing` (0 for a new one): an unload names only lots that exist, and no request that sends lots
+/// takes a lot's stock below zero, nor unloads a lot that it would make.
+ErrorCode lot_refusal(const WarehouseModel& model, MovementType type, const std::vector<std::string>& articles,
+                      const RowLots& lots, RecordId changing);
+
+/// A movement that a document brought, or made again: the articles of its rows and the lots it sends; none keeps
+/// those it had. Only its document changes it.
+void take_brought_movement(WarehouseModel& model, RecordId id, RecordId document, std::vector<std::string> articles,
+                           const std::optional<RowLots>& lots, bool is_load);
+void drop_movement(WarehouseModel& model, RecordId id);
 
 /// The stock movements alone, over the articles that the books hold when it is prepared, for one of several walkers
 /// that write side by side: each marks its own movements with `mark`, and changes and deletes only those.

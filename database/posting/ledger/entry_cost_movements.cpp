@@ -1,6 +1,7 @@
 // An entry typed in the journal window carries the cost-centre movement that its rows' lists make. The movement
 // replaces the entry's stored one, keeping its number, as a request that the entry brings; an entry left with no row
-// allocated loses its movement, and so does an entry deleted, in the entry's own transaction.
+// allocated loses its movement, and so does an entry deleted, in the entry's own transaction. An entry sent without
+// one keeps its movement, which takes the entry's new day and protocol.
 #include "database/posting/ledger/entry_cost_movements.h"
 
 #include "database/database.h"
@@ -39,11 +40,28 @@ ErrorCode movements_of_entry(std::int32_t entry_number, std::vector<RecordId>& i
     return movements.status();
 }
 
+/// An entry sent without a movement keeps the one it has, which still follows the entry's day and protocol when a
+/// procedure changes them.
+ErrorCode follow_kept_movement(const WholeEntry& old, const WholeEntry& now, DependentRequests& requests) {
+    WholeCostMovement stored;
+    const RecordId id = TRY_VALUE(find_entry_cost_movement(old.record.head.number.get(), &stored));
+    if (id == 0)
+        return ok;
+    WholeCostMovement followed = stored;
+    follow_entry(followed, now);
+    if (followed.record.date == stored.record.date && followed.record.protocol == stored.record.protocol)
+        return ok;
+    requests.push_back({DBMCRecord::archive_code, 0, id, followed.to_bytes(), {}});
+    return ok;
+}
+
 /// A movement with rows is stored in place of the entry's: the one it had keeps its number.
 ErrorCode bring_entry_cost_movement(const RuleContext& context, const WholeEntry* old, const WholeEntry& now,
                                     DependentRequests& requests) {
     std::optional<WholeCostMovement> movement = carried_entry_cost_movement(context.extra);
-    if (!movement || movement->rows.empty())
+    if (!movement)
+        return old ? follow_kept_movement(*old, now, requests) : ok;
+    if (movement->rows.empty())
         return ok;
     WholeCostMovement stored;
     const RecordId id = old ? TRY_VALUE(find_entry_cost_movement(old->record.head.number.get(), &stored)) : 0;

@@ -273,7 +273,8 @@ def completion_differences(books):
 def lot_differences(books):
     """A lot holds what its lot rows loaded and unloaded, and is marked "S" while its stock is not zero. A stock
     movement's lot movement loads for a load and unloads for anything else, with the movement's day, delivery note and
-    party, and each of its rows names a lot of the article of the row it is tied to."""
+    party, and each of its rows names a lot of the article of the row it is tied to. A lot movement typed in the lots'
+    window is tied to none."""
     differences = []
     moved = collections.defaultdict(lambda: [ZERO, ZERO])
     for row in books.lot_rows:
@@ -282,6 +283,8 @@ def lot_differences(books):
             differences.append("lot movement %d: a row of the missing lot %d" % (row["master"], row["lot"]))
             continue
         moved[row["lot"]][0 if lot_movement["direction"] == 1 else 1] += row["quantity"]
+        if row["movement"] == 0 and row["movement_row"] == 0:
+            continue  # typed in the lots' window, of no stock movement
         movement = books.movements.get(row["movement"])
         if movement is None:
             differences.append("lot movement %d: tied to the missing movement %d" % (row["master"], row["movement"]))
