@@ -191,9 +191,12 @@ std::optional<std::string> chosen_text(LookupState& state, int row, int length) 
     if (state.request.archives[0] == "LIPA"_cc)
         return open_item_code_of_row(row_text);
     // No more than the first column holds: what follows it belongs to the next one.
-    if (!copy.list.columns.empty())
-        length = std::min(length, copy.list.columns.front().width());
-    return first_column_of_row(row_text, length);
+    int column_width = length;
+    if (!copy.list.columns.empty()) {
+        column_width = copy.list.columns.front().width();
+        length = std::min(length, column_width);
+    }
+    return first_column_of_row(row_text, length, column_width);
 }
 
 CallingField calling_field(const LookupState& state) {

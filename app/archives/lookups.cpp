@@ -101,10 +101,19 @@ std::optional<std::string> lookup_result_from_record(FourCharCode archive, ByteV
     return text;
 }
 
-std::string first_column_of_row(std::string_view row, int length) {
+std::string first_column_of_row(std::string_view row, int length, int column_width) {
     if (row.size() <= 1 || length <= 0)
         return {};
-    return std::string(row.substr(1, static_cast<std::size_t>(length)));
+    std::string_view column = row.substr(1, static_cast<std::size_t>(std::max(length, column_width)));
+    // A number stands at the right of its column: the field is given its digits, not the blanks before them.
+    if (!column.empty() && column.front() == ' ') {
+        const std::size_t first = column.find_first_not_of(' ');
+        if (first == std::string_view::npos)
+            return {};
+        column.remove_prefix(first);
+        column = column.substr(0, column.find(' '));
+    }
+    return std::string(column.substr(0, static_cast<std::size_t>(length)));
 }
 
 std::string open_item_code_of_row(std::string_view row) {

@@ -12,8 +12,9 @@ FourCharCode lookup_search_archive(FourCharCode requested);
 /// archive registered nothing and has no `code` field, so that the row's first column is taken.
 std::optional<std::string> lookup_result_from_record(FourCharCode archive, ByteView record);
 
-/// The first column of a drawn row (from its second character), at most `length` characters.
-std::string first_column_of_row(std::string_view row, int length);
+/// The first column of a drawn row (from its second character, `column_width` wide), at most `length` characters; a
+/// value drawn at the right of the column, as a number is, without the blanks before it.
+std::string first_column_of_row(std::string_view row, int length, int column_width = 0);
 
 /// The open-items lookup's text from a row as drawn: the year and the number, `open_item_code_length` characters.
 inline constexpr int open_item_code_length = 12;

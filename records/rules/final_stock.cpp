@@ -1,5 +1,6 @@
 #include "records/rules/final_stock.h"
 
+#include "framework/runtime/dates.h"
 #include "records/rules/amounts.h"
 
 #include <algorithm>
@@ -86,6 +87,14 @@ AmountPair method_value(const ValuationLayer& layer, FinalStockMethod method) {
 
 int inventory_year_index(int year, int first_inventory_year) {
     return std::clamp(year - first_inventory_year, 0, inventory_year_count - 1);
+}
+
+int first_inventory_year(int stored, const CompanyRules& rules) {
+    if (stored != 0)
+        return stored;
+    if (rules.previous_year.last.is_set())
+        return calendar_date(rules.previous_year.last).year;
+    return rules.current_year.first.is_set() ? calendar_date(rules.current_year.first).year - 1 : 0;
 }
 
 int year_to_value(int first_inventory_year, int last_valued_year) {

@@ -18,6 +18,10 @@ enum class FinalStockMethod { Lifo = 1, Fifo = 2, AverageCost = 3, LastCost = 4 
 /// those more than nine years after it as row 9.
 int inventory_year_index(int year, int first_inventory_year);
 
+/// The company's first inventory year, `stored` as its status keeps it; one that never set it (0) starts with the
+/// year that closes now, the previous one, and 0 when no fiscal year is known.
+int first_inventory_year(int stored, const CompanyRules& rules);
+
 /// The year that a final-stock valuation values: the one after the last valued year. A company that has valued none
 /// yet (none stored, or one before its first inventory year) values its first inventory year,
 /// so that row 0 is valued first.

@@ -1,3 +1,4 @@
+#include "framework/runtime/dates.h"
 #include "records/rules/final_stock.h"
 #include "tests/records/euro_company.h"
 #include "tests/support/testing.h"
@@ -124,6 +125,14 @@ TEST(FinalStock, YearsAndTheirRows) {
     EXPECT_EQ(inventory_year_index(2018, 2020), 0);
     EXPECT_EQ(inventory_year_index(2023, 2020), 3);
     EXPECT_EQ(inventory_year_index(2035, 2020), 9);
+    // A company that never set its first inventory year starts with the year that closes now.
+    CompanyRules rules;
+    EXPECT_EQ(first_inventory_year(0, rules), 0);
+    rules.current_year = {DTDayFromYMD(2026, 1, 1), DTDayFromYMD(2026, 12, 31)};
+    EXPECT_EQ(first_inventory_year(0, rules), 2025);
+    rules.previous_year = {DTDayFromYMD(2024, 7, 1), DTDayFromYMD(2025, 6, 30)};
+    EXPECT_EQ(first_inventory_year(0, rules), 2025);
+    EXPECT_EQ(first_inventory_year(2020, rules), 2020);
     // A company that has valued nothing yet starts at its first inventory year, row 0.
     EXPECT_EQ(year_to_value(2024, 0), 2024);
     EXPECT_EQ(year_to_value(2024, 2023), 2024);

@@ -37,14 +37,14 @@ struct SummaryPrintChoice {
     bool running_totals = false;
 };
 
-bool answered_yes(std::string_view question) { return show_message_box(question, 1, ButtonSet::NoYes) != 1; }
+bool answered_yes(FourCharCode question) { return show_message_box(program_text(question), 1, ButtonSet::NoYes) != 1; }
 
 /// Control counts whether it is held as "Stampa" is pressed or as the last question is answered.
 SummaryPrintChoice ask_summary_print() {
     SummaryPrintChoice choice;
     const bool control_at_start = has(WMGetModifiers(), ModifierKeys::Control);
-    choice.totals_only = answered_yes("Volete eseguire la stampa sintetica?");
-    choice.current_year_only = answered_yes("Volete eseguire solo la stampa dell'anno IVA in corso?");
+    choice.totals_only = answered_yes("RPSI"_cc);
+    choice.current_year_only = answered_yes("RPAC"_cc);
     choice.running_totals = control_at_start || has(WMGetModifiers(), ModifierKeys::Control);
     return choice;
 }

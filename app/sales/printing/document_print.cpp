@@ -173,8 +173,11 @@ std::string vat_note(const std::optional<TBCCRecord>& causal) {
     }
 }
 
-/// Whether the document says who carries its goods: a delivery note always does.
+/// Whether the document says who carries its goods: a delivery note always does. A deferred invoice does not: its
+/// goods travelled with its notes, and the transport it copied from the first of them is not the invoice's.
 bool names_transport(const DBDFRecord& head) {
+    if (head.kind.get() == DocumentKind::Invoice && has(head.flags.get(), DocumentFlags::Deferred))
+        return false;
     return head.kind.get() == DocumentKind::DeliveryNote || head.transport_by.get() != TransportBy::None ||
            !head.carrier_1.is_blank() || !head.carrier.is_blank() || !head.transport_reason.is_blank();
 }

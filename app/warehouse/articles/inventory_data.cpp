@@ -11,6 +11,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/form_item.h"
+#include "records/rules/final_stock.h"
 #include "records/tables/tbct.h"
 #include "records/warehouse/dbin.h"
 #include "records/warehouse/dbmg.h"
@@ -41,11 +42,12 @@ InventoryWindowState& inventory_state(ArchiveDesc& archive) {
 }
 
 /// The year of each row follows the company's first inventory year as the server has it now, so that the same slots
-/// show under the new years once it changes. A refresh that fails is told, and the years stay those last read.
+/// show under the new years once it changes. A refresh that fails is told, and the years stay those last read. A
+/// company that never set one shows the years that the final-stock valuation will give its rows.
 void show_years(InventoryYearsForm& rows) {
     if (const ErrorCode refreshed = QRMUpdate_Local_Systatus(session().status); refreshed.failed())
         report_error(refreshed, "SYST"_cc);
-    const int first = session().status.first_inventory_year.get();
+    const int first = first_inventory_year(session().status.first_inventory_year.get(), company_rules());
     for (std::size_t i = 0; i < rows.rows.size(); ++i)
         rows.rows[i].ina1 = static_cast<std::int16_t>(first + static_cast<int>(i));
 }

@@ -37,14 +37,8 @@ const Amount& current_half(const CompanyRules& rules, const AmountPair& pair) {
     return get_selected_year_currency(rules) == AccountCurrency::Lire ? pair.first : pair.second;
 }
 
-/// The company's first inventory year; one that never set it starts with the year that closes now, the previous one.
 int first_inventory_year(const SystemStatus& status) {
-    if (const int first = status.first_inventory_year.get(); first != 0)
-        return first;
-    const CompanyRules rules = company_rules();
-    if (rules.previous_year.last.is_set())
-        return calendar_date(rules.previous_year.last).year;
-    return rules.current_year.first.is_set() ? calendar_date(rules.current_year.first).year - 1 : 0;
+    return ::first_inventory_year(status.first_inventory_year.get(), company_rules());
 }
 
 bool causal_exists(const Text<4>& code) {

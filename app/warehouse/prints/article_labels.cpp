@@ -434,6 +434,9 @@ LabelRunResult print_article_labels(const LabelSelection& selection, ByteView co
         stopped = true;
     }
     end_run(*driver, result, stopped);
+    // An empty print is no print: the user is told why, unless the articles left out have been named already.
+    if (result.completed && result.labels == 0 && result.not_ean13.empty())
+        (void)show_message_box(message_text(msg::labels_none_printed), 1, ButtonSet::Continue);
     return result;
 }
 

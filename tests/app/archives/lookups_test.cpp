@@ -336,6 +336,10 @@ TEST_F(ArchiveWindows, ALookupGivesTheFieldsThatItsArchiveRegistered) {
     EXPECT_EQ(lookup_result_from_record("TBAI"_cc, record), std::nullopt); // the row's first column, then
 
     EXPECT_EQ(first_column_of_row(" 01234567890123456789 Descrizione", 8), "01234567");
+    // A number at the right of a column wider than its field.
+    EXPECT_EQ(first_column_of_row("          7 Dettaglio", 4, 10), "7");
+    EXPECT_EQ(first_column_of_row("       1234 Dettaglio", 4, 10), "1234");
+    EXPECT_EQ(first_column_of_row("            Dettaglio", 4, 10), "");
     std::string row(40, ' ');
     row.replace(21, 2, "26");
     row.replace(25, 10, "0000001234");

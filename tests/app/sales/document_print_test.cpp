@@ -217,6 +217,16 @@ TEST_F(DocumentPrint, AnInvoiceShowsWhatTheCustomerAndTheLawNeed) {
                                   std::string(customer_vat) + "\n");
 }
 
+TEST_F(DocumentPrint, ADeferredInvoiceLeavesTheTransportToItsNotes) {
+    DBDFRecord head = document("FT", DocumentKind::Invoice);
+    head.flags = DocumentFlags::Definitive | DocumentFlags::Deferred;
+    const std::vector<DBRIRow> rows{article_row("VITI8", "Viti da legno 8 mm", 3, 10000, "", "22", 22)};
+    const std::string text = text_of_pages(printed(head, rows, "differita"));
+    EXPECT_NE(text.find("Totale documento EUR"), std::string::npos) << text;
+    for (const char* transport : {"Causale del trasporto", "Inizio trasporto", "Firma del conducente"})
+        EXPECT_EQ(text.find(transport), std::string::npos) << transport << "\n" << text;
+}
+
 TEST_F(DocumentPrint, ALongDocumentHasItsTotalsOnTheLastPageOfEachCopy) {
     DBDFRecord head = document("FT", DocumentKind::Invoice);
     const char* codes[] = {"22", "10", "5", "4", "E10", "N8", "N41", "X15"};

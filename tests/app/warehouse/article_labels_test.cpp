@@ -261,6 +261,18 @@ TEST_F(ArticleLabels, AnArticleWhoseCodeIsNoEan13GetsNoLabelAndIsNamedAtTheEnd) 
     EXPECT_EQ(printed_codes("ean.txt"), (std::vector<std::string>{"4006381333931", "8012345670420"}));
 }
 
+TEST_F(ArticleLabels, ARunThatPrintsNoLabelSaysSo) {
+    set_format(LabelSize::Small, 1, LabelBarcode::Alpha39, ArticleCodeKind::AlternativeCode);
+    LabelRunResult result;
+    const LabelOutput output{.file = sandbox_path("none.txt").string(), .file_kind = DiskKind::TabSeparated};
+    driver.call([&] { result = print_article_labels({}, {}, output); });
+    ASSERT_TRUE(driver.alert()) << "no article has an alternative code";
+    EXPECT_THAT(driver.alert()->text, testing::HasSubstr("Nessuna etichetta stampata"));
+    driver.answer("Continua");
+    EXPECT_EQ(result.labels, 0);
+    EXPECT_TRUE(result.completed);
+}
+
 /// A label printer of either language on COM1, whose paper the test reads.
 class LabelPrinterOnPort : public ArticleLabels {
 protected:

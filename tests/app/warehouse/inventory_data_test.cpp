@@ -3,6 +3,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "database/qrm.h"
+#include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "records/tables/tbct.h"
 #include "records/warehouse/dbin.h"
@@ -96,6 +97,14 @@ TEST_F(InventoryDataWindow, TheRowsShowTheirSlotsUnderTheYearsTheCompanyHasWhenT
     EXPECT_EQ(rows.text("INA1", 1), "2015");
     EXPECT_EQ(rows.text("INA1", 10), "2024");
     EXPECT_EQ(rows.text("INC1", 3), "2,00") << "the slot of the third row is the same";
+
+    // A company that never set its first year sees the years that the final-stock valuation will give the rows.
+    set_first_year(0);
+    driver.call([&] { WMGetFormView(window.dialog(), "FM02"_cc)->redraw_all(); });
+    int closing = 0;
+    driver.call([&] { closing = calendar_date(company_rules().current_year.first).year - 1; });
+    EXPECT_EQ(rows.text("INA1", 1), std::to_string(closing));
+    EXPECT_EQ(rows.text("INA1", 10), std::to_string(closing + 9));
 }
 
 /// An article takes its category into the record only while the table of categories has it.
