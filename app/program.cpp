@@ -52,6 +52,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/international.h"
 #include "framework/runtime/program_registry.h"
+#include "framework/runtime/program_state.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/tasks/timer_tasks.h"
 #include "framework/runtime/windows_1252.h"
@@ -155,10 +156,14 @@ void start_later_parts() {
 /// ends, with 0 when it was written and 1, and the reason on the error output, when not.
 constexpr std::string_view dump_schedule_option = "--dump-scadenzario";
 
+/// Whether the schedule was written already.
+struct ScheduleDumped {
+    bool done = false;
+};
+
 ErrorCode dump_schedule_and_quit() {
     // The print lets events through, and with them the idle time that called it.
-    static bool done = false;
-    if (std::exchange(done, true))
+    if (std::exchange(program_state().part<ScheduleDumped>().done, true))
         return ok;
     const ErrorCode dumped = dump_due_schedule();
     if (dumped.failed())
@@ -248,10 +253,11 @@ ErrorCode initialise(ShellGlobals& shell) {
 }
 
 /// The database named on the command line, opened at start, with its path from the folder that it was named in.
-std::optional<std::filesystem::path>& start_file() {
-    static std::optional<std::filesystem::path> path;
-    return path;
-}
+struct StartFile {
+    std::optional<std::filesystem::path> path;
+};
+
+std::optional<std::filesystem::path>& start_file() { return program_state().part<StartFile>().path; }
 
 void connect_at_start(ShellGlobals& shell) {
     show_splash_window(SplashMode::StartUp);
@@ -309,10 +315,11 @@ void open_documents() {
 
 /// Menu commands chosen while a transaction was open, in the order chosen. They run once it has ended, so that
 /// nobody's work joins a procedure and is rolled back with it.
-std::vector<int>& held_commands() {
-    static std::vector<int> commands;
-    return commands;
-}
+struct HeldCommands {
+    std::vector<int> commands;
+};
+
+std::vector<int>& held_commands() { return program_state().part<HeldCommands>().commands; }
 
 void run_held_commands(ShellGlobals& shell) {
     // A command may itself open a transaction and pump events; what is chosen meanwhile waits again.

@@ -5,6 +5,7 @@
 #include "app/print/selection_categories.h"
 #include "app/shell/dictionary.h"
 #include "framework/runtime/fields/field_value.h"
+#include "framework/runtime/program_state.h"
 #include "framework/runtime/text_tools.h"
 #include "framework/ui/forms/form_def.h"
 #include "records/schema.h"
@@ -20,10 +21,11 @@ namespace {
 using Operator = ConditionOperator;
 
 /// The queries of the open report windows; a window's code finds its own.
-std::vector<SelectionQuery>& queries() {
-    static std::vector<SelectionQuery> list;
-    return list;
-}
+struct OpenQueries {
+    std::vector<SelectionQuery> list;
+};
+
+std::vector<SelectionQuery>& queries() { return program_state().part<OpenQueries>().list; }
 
 /// Without the blanks on either side.
 std::string_view trim_blanks(std::string_view text) {

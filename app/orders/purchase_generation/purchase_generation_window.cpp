@@ -6,12 +6,14 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "framework/ui/dialogs/item.h"
+#include "framework/ui/members/members.h"
 #include "framework/ui/members/procedure_table.h"
 #include "framework/ui/menus/menu_bar.h"
 #include "resources/ledger/journal.h"
 #include "resources/tables/fixed_codes.h"
 
 #include <algorithm>
+#include <any>
 #include <array>
 #include <optional>
 
@@ -22,16 +24,25 @@ constexpr FourCharCode form_item = "FM01"_cc;
 constexpr int automatic_list = 11811;
 constexpr int analysis_list = 11812;
 
-/// What the periods window stored, for as long as the generation window stays open.
+/// What the periods window stored: the generation window keeps it for as long as it stays open.
 struct GenaPeriodsStore {
     GenaPeriodsForm form{};
     std::array<bool, 3> enabled{true, false, false};
     bool set = false;
 };
 
-GenaPeriodsStore& periods_store() {
-    static GenaPeriodsStore store;
-    return store;
+/// The periods that the generation window keeps.
+GenaPeriodsStore& periods_store(DialogObject& generation) {
+    std::any& kept = print_window_extra(generation);
+    if (auto* store = std::any_cast<GenaPeriodsStore>(&kept))
+        return *store;
+    return kept.emplace<GenaPeriodsStore>();
+}
+
+/// Those of the generation window open, or none when it was closed under the periods window.
+GenaPeriodsStore* open_periods_store() {
+    DialogObject* generation = SHMemberDialog(members::gena);
+    return generation ? &periods_store(*generation) : nullptr;
 }
 
 void set_defaults(DialogObject& dialog) {
@@ -41,7 +52,7 @@ void set_defaults(DialogObject& dialog) {
     data.automatic = 0;
     data.row_order = 1;
     data.only_supplier = 0;
-    periods_store() = {};
+    periods_store(dialog) = {};
 }
 
 /// A supplier code that is not a supplier's, and a missing order date, are refused before the print dialog opens.
@@ -95,7 +106,7 @@ void run(DialogObject& dialog, ByteView conditions) {
     if (!selection)
         return;
     const PurchaseGenerationData& data = dialog.data<PurchaseGenerationData>();
-    const GenaPeriodsStore& store = periods_store();
+    const GenaPeriodsStore& store = periods_store(dialog);
     GenaRequest request{.analysis = static_cast<GenaAnalysis>(std::clamp<int>(data.analysis, 1, 4)),
                         .only_selected_deposit = data.deposit_choice == 2,
                         .automatic = data.automatic.get() != 0,
@@ -115,9 +126,11 @@ void run(DialogObject& dialog, ByteView conditions) {
 constexpr int cancel_button = 1;
 constexpr int accept_button = 2;
 
-/// The menus stay dimmed while the periods are being entered.
+/// The menus stay dimmed while the periods are being entered. The window works on a copy of the generation
+/// window's periods, which it gives back on "Accetta".
 struct GenaPeriodsWindow {
     std::optional<MenusDisabled> menus;
+    GenaPeriodsStore store;
 };
 
 void enable_period_fields(DialogObject& dialog, int period, bool enabled) {
@@ -131,9 +144,10 @@ ErrorCode check_gena_periods(FieldCall& call) {
     const auto* form = call.form<const GenaPeriodsForm>();
     if (!form || (call.n != field_event::selection && call.n != field_event::leaving))
         return ok;
-    GenaPeriodsStore candidate = periods_store();
+    DialogObject* dialog = call.view.dialog();
+    GenaPeriodsStore candidate = dialog ? dialog->state<GenaPeriodsWindow>().store : GenaPeriodsStore{};
     candidate.form = *form;
-    if (DialogObject* dialog = call.view.dialog()) {
+    if (dialog) {
         const GenaPeriodsData& data = dialog->data<GenaPeriodsData>();
         candidate.enabled = {data.first.get() != 0, data.second.get() != 0, data.third.get() != 0};
     }
@@ -143,20 +157,24 @@ ErrorCode check_gena_periods(FieldCall& call) {
 void accept_periods(DialogObject& dialog) {
     if (WMGetSelection(dialog) > 0)
         return;
-    GenaPeriodsStore& store = periods_store();
+    GenaPeriodsStore& store = dialog.state<GenaPeriodsWindow>().store;
     if (const auto* form = WMGetFormRecord<GenaPeriodsForm>(dialog, form_item))
         store.form = *form;
     const GenaPeriodsData& data = dialog.data<GenaPeriodsData>();
     store.enabled = {data.first.get() != 0, data.second.get() != 0, data.third.get() != 0};
     store.set = store.enabled[0] || store.enabled[1] || store.enabled[2];
+    if (GenaPeriodsStore* kept = open_periods_store())
+        *kept = store;
     dialog.request_close();
 }
 
 ErrorCode gena_periods_window_proc(const DialogEvent& event) {
     DialogObject& dialog = event.dialog;
-    GenaPeriodsStore& store = periods_store();
+    GenaPeriodsStore& store = dialog.state<GenaPeriodsWindow>().store;
     switch (event.operation) {
         case WLayout: {
+            if (const GenaPeriodsStore* kept = open_periods_store())
+                store = *kept;
             // Without stored periods the window starts again from the first one alone.
             if (!store.set)
                 store.enabled = {true, false, false};
@@ -222,7 +240,7 @@ void register_purchase_generation() {
                       {"PERI"_cc,
                        [](DialogObject&) { (void)open_layout_window(members::gepe, windows::gena_periods); }}},
         .shown = shown,
-        .idle = [](DialogObject& dialog) { Item(dialog, "ACT2"_cc).show(periods_store().set); },
+        .idle = [](DialogObject& dialog) { Item(dialog, "ACT2"_cc).show(periods_store(dialog).set); },
         .report = run,
     });
 }
