@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -243,6 +244,8 @@ private:
     /// The amount that the amounts of the record filled last take most often, so that its sides can balance.
     std::int64_t cents_ = 0;
     std::map<std::string, FieldMemory> memory_;
+    /// How many times the walk took each menu command.
+    std::map<FourCharCode, int> commands_taken_;
     /// The text that the walk typed last into each field, by its key, and whether it was a plausible one.
     std::map<std::string, std::pair<std::string, bool>> typed_;
     /// The field that the filling typed into last: its check runs when the caret leaves it.
@@ -542,7 +545,16 @@ std::optional<Walker::Step> Walker::menu_command() {
         commands = offered_commands();
     if (commands.empty())
         return std::nullopt;
-    return Step{{"try", "menu", code_word(pick(commands))}, 2};
+    // Often the command taken least so far, so that a long walk reaches every window that the menus offer.
+    if (chance(35)) {
+        int fewest = std::numeric_limits<int>::max();
+        for (const FourCharCode code : commands)
+            fewest = std::min(fewest, commands_taken_[code]);
+        std::erase_if(commands, [&](FourCharCode code) { return commands_taken_[code] > fewest; });
+    }
+    const FourCharCode command = pick(commands);
+    ++commands_taken_[command];
+    return Step{{"try", "menu", code_word(command)}, 2};
 }
 
 std::optional<Walker::Step> Walker::fill_field(DialogObject& dialog) {
@@ -760,6 +772,8 @@ std::optional<Walker::Step> Walker::save_step(DialogObject& dialog) {
     const std::optional<SaveButton> button = save_button(dialog);
     if (button && button->enabled && chance(60))
         return Step{{"press", button->item, button->caption}};
+    // Ctrl+Return takes the caret to the buttons; the Return after it stores.
+    pending_ = Step{{"try", "key", "Return"}, 2};
     return Step{{"try", "key", "Ctrl+Return"}, 2};
 }
 

@@ -5,10 +5,12 @@
 #include "app/archives/lookups.h"
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/procedures/balances.h"
+#include "app/orders/order_check/order_check.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/utilities/stock_check.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
@@ -17,6 +19,7 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/members/members.h"
 #include "records/core/syst.h"
+#include "records/rules/stock.h"
 #include "records/schema.h"
 #include "tests/driver/form_driver.h"
 #include "tests/driver/random_walk.h"
@@ -92,8 +95,9 @@ BookChecks& book_checks() {
     return checks;
 }
 
-/// The balances against the journal, the automatic open items and the exposure, as the books' own checks find them
-/// in the archive that the program has open; then `moxal-db check` on the books.
+/// The balances against the journal, the automatic open items, the exposure, each article's stock against its
+/// movements and the orders' delivered and committed quantities, as the books' own checks find them in the archive
+/// that the program has open; then `moxal-db check` on the books.
 const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
     std::string faults;
@@ -122,6 +126,31 @@ const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& s
             faults += "\nthe exposure check failed with " + std::to_string(rewritten.value());
         if (!exposure.empty())
             faults += "\nthe exposure differs:\n" + to_utf8(exposure);
+        const ErrorCode stock =
+            find_stock_differences([&](const DBMGRecord& stored, const DBMGRecord& rebuilt, const Text<2>& warehouse) {
+                faults += "\nthe stock of " + to_utf8(stored.code.trimmed()) + " in the warehouse \"" +
+                          to_utf8(warehouse.view()) + "\" differs from its movements: " +
+                          DNToText(compute_stock_quantity(company_rules(), stored.stock[0].latest)) + " stored, " +
+                          DNToText(compute_stock_quantity(company_rules(), rebuilt.stock[0].latest)) +
+                          " from the movements";
+                return true;
+            });
+        if (stock.failed())
+            faults += "\nthe stock check failed with " + std::to_string(stock.value());
+        OrderCheckFigures figures;
+        const ErrorCode orders =
+            check_orders(false,
+                         {.line =
+                              [&](const OrderCheckLine& line) {
+                                  faults += "\nthe order check finds " + to_utf8(line.code.view()) + " of the order " +
+                                            std::to_string(line.order) + " row " + std::to_string(line.order_row) +
+                                            " article " + to_utf8(line.article.trimmed()) + ": " +
+                                            DNToText(line.recorded) + " stored, " + DNToText(line.found) + " found";
+                                  return true;
+                              }},
+                         figures);
+        if (orders.failed())
+            faults += "\nthe order check failed with " + std::to_string(orders.value());
     });
     const std::string books =
         words.empty() ? preset_books(station) : server_books_at(station, words[0]).value_or(words[0]);
