@@ -320,7 +320,7 @@ void Walker::run() {
     for (int number = 1; number <= settings_.steps; ++number) {
         const bool checks = settings_.check_every > 0 && number % settings_.check_every == 0;
         if (checks && settings_.has_books && !settings_.has_books() && !driver_.alert() && !driver_.file_dialog() &&
-            driver_.popup_entries().empty())
+            !driver_.menu_open())
             perform({{"open", "books"}, 2}, number);
         std::optional<Step> step;
         try {
@@ -346,7 +346,7 @@ void Walker::run() {
             perform({{"try", "key", "Escape"}, 2}, ++number);
         else if (driver_.file_dialog())
             perform({{"cancel", "file"}, 2}, ++number);
-        else if (!driver_.popup_entries().empty())
+        else if (driver_.menu_open())
             perform({{"try", "key", "Escape"}, 2}, ++number);
         else
             break;
@@ -393,8 +393,9 @@ Walker::Step Walker::next_step() {
     }
     if (driver_.file_dialog())
         return answer_file_dialog();
-    if (const std::vector<MenuItemState> entries = driver_.popup_entries(); !entries.empty())
-        return answer_pop_up(entries);
+    // A pop-up whose entries are all separators offers nothing to choose, and Escape closes it.
+    if (driver_.menu_open())
+        return answer_pop_up(driver_.popup_entries());
     return step_in_window();
 }
 

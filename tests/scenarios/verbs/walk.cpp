@@ -35,7 +35,7 @@ namespace {
 
 /// Nothing is in front of the windows that would take the next key or click, and the program still runs.
 bool windows_in_front(Driver& driver) {
-    return !driver.exit_code() && !driver.alert() && !driver.file_dialog() && driver.popup_entries().empty();
+    return !driver.exit_code() && !driver.alert() && !driver.file_dialog() && !driver.menu_open();
 }
 
 /// A customer, an invoice of 1,000.00 at 22% to it and a collection of 500.00 on its item, typed into their windows:
