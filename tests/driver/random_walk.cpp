@@ -256,6 +256,9 @@ private:
     /// entries goes on with the next one.
     WindowId saved_in_ = WindowId::None;
     WindowId fill_again_ = WindowId::None;
+    /// The window that was active at the last step in a window, and how many steps in a row it was.
+    WindowId staying_in_ = WindowId::None;
+    int steps_staying_ = 0;
 };
 
 bool shows(DialogObject& dialog, const DialogItem& item) {
@@ -472,6 +475,19 @@ Walker::Step Walker::step_in_window() {
         return {{"expect", "a", "way", "out"}, 4};
     if (filling_ && (!dialog || filling_->window != dialog->window))
         filling_.reset();
+    // A user who has spent a while in a window goes on to another, the longer the likelier, even from a record half
+    // filled: a long walk reaches every window that the menus offer, not only those that keep it busiest.
+    const WindowId active = WMGetActiveWindow();
+    steps_staying_ = active == staying_in_ ? steps_staying_ + 1 : 0;
+    staying_in_ = active;
+    constexpr int steps_per_percent = 3, most_percent = 40;
+    if (dialog && chance(std::min(most_percent, steps_staying_ / steps_per_percent))) {
+        filling_.reset();
+        correcting_ = false;
+        if (std::optional<Step> step = chance(60) ? menu_command() : std::nullopt)
+            return *step;
+        return Step{{"close"}};
+    }
     if (dialog && std::exchange(correcting_, false))
         if (std::optional<Step> step = correct_field(*dialog))
             return *step;

@@ -38,9 +38,17 @@ bool windows_in_front(Driver& driver) {
     return !driver.exit_code() && !driver.alert() && !driver.file_dialog() && !driver.menu_open();
 }
 
-/// A customer, an invoice of 1,000.00 at 22% to it and a collection of 500.00 on its item, typed into their windows:
-/// books whose cards, open items, exposure and VAT a walk can change and the checks can find wrong.
+/// Lots kept on loads and unloads, a customer, an invoice of 1,000.00 at 22% to it and a collection of 500.00 on its
+/// item, typed into their windows: books whose cards, open items, exposure, VAT, stock and lots a walk can change and
+/// the checks can find wrong.
 const Words first_entries[] = {
+    {"menu", "Manut.", "Configura Azienda"},
+    {"choose", "TIPO", "Lotti"},
+    {"press", "Carico"},
+    {"press", "Scarico"},
+    {"press", "Configura"},
+    {"answer", "Continua"},
+    {"key", "Escape"},
     {"record", "window", "of", "DBCF"},
     {"fill", "Codice", "C00001"},
     {"fill", "Ragione Sociale", "Ferramenta Alfa Srl"},
