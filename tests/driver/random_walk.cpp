@@ -629,7 +629,7 @@ std::optional<Walker::Step> Walker::start_filling(DialogObject& dialog) {
     if (!save) {
         // A list window adds a record in a record window of its own.
         if (const std::optional<SaveButton> add = button_captioned(dialog, "Aggiungi"); add && add->enabled)
-            return Step{{"press", add->item, add->caption}};
+            return Step{{"try", "press", add->item, add->caption}, 2};
         return std::nullopt;
     }
     // A stored record shows until "Nuovo" brings an empty one or "Modifica" opens it to changes; the filling begins
@@ -643,7 +643,7 @@ std::optional<Walker::Step> Walker::start_filling(DialogObject& dialog) {
             fill_next_ = dialog.window;
             choose_page_ = chance(30);
             const SaveButton& way = pick(ways);
-            return Step{{"press", way.item, way.caption}};
+            return Step{{"try", "press", way.item, way.caption}, 2};
         }
     }
     // Ctrl and a digit choose the type of a journal entry, or a page of a card.
@@ -788,7 +788,7 @@ std::optional<Walker::Step> Walker::save_step(DialogObject& dialog) {
     saved_in_ = dialog.window;
     const std::optional<SaveButton> button = save_button(dialog);
     if (button && button->enabled && chance(60))
-        return Step{{"press", button->item, button->caption}};
+        return Step{{"try", "press", button->item, button->caption}, 2};
     // Ctrl+Return takes the caret to the buttons; the Return after it stores.
     pending_ = Step{{"try", "key", "Return"}, 2};
     return Step{{"try", "key", "Ctrl+Return"}, 2};
@@ -980,9 +980,9 @@ std::optional<Walker::Step> Walker::press_button(DialogObject& dialog) {
             if (!part.enabled || !is_in_view(dialog, item, part.rect))
                 continue;
             if (part.caption.empty())
-                presses.push_back({{"press", code_word(item.code)}});
+                presses.push_back({{"try", "press", code_word(item.code)}, 2});
             else
-                presses.push_back({{"press", code_word(item.code), to_utf8(part.caption)}});
+                presses.push_back({{"try", "press", code_word(item.code), to_utf8(part.caption)}, 2});
         }
     }
     if (presses.empty())

@@ -21,6 +21,7 @@
 #include "records/core/syst.h"
 #include "records/rules/stock.h"
 #include "records/schema.h"
+#include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/driver/random_walk.h"
 #include "tests/driver/toolkit.h"
@@ -419,14 +420,38 @@ const Verb try_fill("try fill", "[row] [N] FIELD TEXT", [](Workstation& station,
     if (!form)
         return;
     // A field that the window, made small, does not show cannot be clicked.
+    // Bringing the field into view lets the program run, and a message may come up then.
     const Point where = form->reach(field, row);
-    if (!WMGetClientRect(driver.active_window()).contains(where))
+    if (!windows_in_front(driver) || !WMGetClientRect(driver.active_window()).contains(where))
         return;
     driver.click(driver.active_window(), where);
     for (const std::string_view key : {"End", "Shift+Home", "Delete"})
         if (windows_in_front(driver))
             driver.key(key);
     type_while_in_front(driver, words.back());
+});
+
+/// A button of an item of the active window, by its caption or as the item's one without a caption, clicked as
+/// `press` clicks it when nothing is in front of the window, before the click too: bringing the button into view lets
+/// the program run, and a message may come up then. A trimmed replay whose button is gone or dimmed goes on.
+const Verb try_press("try press", "ITEM [CAPTION]", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    if (!windows_in_front(driver) || driver.active_window() == WindowId::None)
+        return;
+    DialogObject* dialog =
+        WMGetWindowData(driver.active_window()).value_or(WindowData{}).user_value.get_if<DialogObject>();
+    DialogItem* item = dialog ? dialog->find(code_from_text(from_utf8_lossy(words[0]))) : nullptr;
+    if (!item || item->is_hidden() || item->is_disabled())
+        return;
+    for (const ItemPart& part : item->kind->read().parts) {
+        if (to_utf8(part.caption) != (words.size() > 1 ? words[1] : std::string()) || !part.enabled)
+            continue;
+        const Point where = DialogDriver(driver, dialog->window).reach(*item, part.rect);
+        if (windows_in_front(driver) && WMIsWindowVisible(dialog->window) &&
+            WMGetClientRect(dialog->window).contains(where))
+            driver.click(dialog->window, where);
+        return;
+    }
 });
 
 /// A click, and a second one unless the first brought something up.
