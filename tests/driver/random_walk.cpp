@@ -25,8 +25,9 @@ constexpr FourCharCode quit_command = "QUIT"_cc;
 /// purpose, after a warning, and the check of the books would then find the entries that it unlinked. "Configura
 /// Azienda" changes the currency and the decimals in which the year's books are kept, which the entries already made
 /// do not follow: the check of the balances would then round them to the new decimals. "Azzeramenti" of the warehouse
-/// empties the articles' stock totals on purpose, and the stock check would then find them apart from their movements.
-constexpr FourCharCode left_alone[] = {quit_command, "UPAP"_cc, "XAZI"_cc, "AZZM"_cc};
+/// and "Azzeramenti Contabili" empty the articles' stock totals and the accounts' progressives on purpose, after a
+/// warning, and the checks would then find them apart from the movements and the journal.
+constexpr FourCharCode left_alone[] = {quit_command, "UPAP"_cc, "XAZI"_cc, "AZZM"_cc, "AZZC"_cc};
 
 // What the walk types. Every text is UTF-8 and has a counterpart in Windows-1252, so that a scenario can hold it; the
 // characters that have none are typed alone, by `try type code point`.
