@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Trims the scenario that a failed random walk wrote to the steps that still bring the same failure.
 
-usage: scripts/walk_trim.py SCENARIO [OUTPUT] [--runner build/tests_scenarios] [--jobs 4]
+usage: scripts/walk_trim.py SCENARIO [OUTPUT] [--runner build/tests_scenarios] [--engine postgresql] [--jobs 4]
 
 The lines that the walk wrote before its first step stay, up to "allow refusals".
 A failure is the same when its message, without the scenario's line number and the screenshot, is the same, and so
@@ -21,11 +21,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def failure_of(runner, lines, folder):
+    """`runner` is the command that runs a scenario, without the scenario's path."""
     path = os.path.join(folder, f"trial-{threading.get_ident()}.scenario")
     with open(path, "w", encoding="utf-8") as file:
         file.write("\n".join(lines) + "\n")
     try:
-        result = subprocess.run([runner, path], capture_output=True, text=True, errors="replace", timeout=600)
+        result = subprocess.run(runner + [path], capture_output=True, text=True, errors="replace", timeout=600)
     except subprocess.TimeoutExpired:
         return "timeout"
     if result.returncode == 0:
@@ -83,6 +84,7 @@ def main():
     parser.add_argument("scenario")
     parser.add_argument("output", nargs="?")
     parser.add_argument("--runner", default=os.path.join(ROOT, "build", "tests_scenarios"))
+    parser.add_argument("--engine", help="the engine that the walk ran on, as the runner's --engine takes it")
     parser.add_argument("--jobs", type=int, default=4, help="runs at once (4 at most, as the machine is shared)")
     arguments = parser.parse_args()
 
@@ -91,12 +93,13 @@ def main():
     # The walk writes what came before it, ending with "allow refusals"; a scenario of another kind keeps its start.
     kept = lines.index("allow refusals") + 1 if "allow refusals" in lines else 1
     opening, steps = lines[:kept], lines[kept:]
+    runner = [arguments.runner] + (["--engine", arguments.engine] if arguments.engine else [])
     with tempfile.TemporaryDirectory() as folder:
-        wanted = failure_of(arguments.runner, opening + steps, folder)
+        wanted = failure_of(runner, opening + steps, folder)
         if wanted is None:
             sys.exit("the scenario passes: there is nothing to trim")
         print(f"the failure: {wanted}", file=sys.stderr)
-        steps = trim(arguments.runner, opening, steps, wanted, folder, min(arguments.jobs, 4))
+        steps = trim(runner, opening, steps, wanted, folder, min(arguments.jobs, 4))
     text = "\n".join(opening + steps) + "\n"
     if arguments.output:
         with open(arguments.output, "w", encoding="utf-8") as file:

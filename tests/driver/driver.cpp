@@ -364,6 +364,8 @@ void Driver::open_menu(std::string_view title) {
     settle();
 }
 
+bool Driver::menu_open() const { return platform::menu_is_open(); }
+
 std::vector<MenuItemState> Driver::popup_entries() const {
     std::vector<MenuItemState> entries;
     for (const MenuAction& action : toolkit::pop_up_actions())

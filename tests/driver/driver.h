@@ -99,6 +99,8 @@ public:
     void open_menu(std::string_view title);
     /// The entries of the open pop-up menu; none when none is open.
     std::vector<MenuItemState> popup_entries() const;
+    /// Whether a menu or a pop-up is open, even one whose only entries are separators.
+    bool menu_open() const;
     void choose_popup(std::string_view text);
 
     /// While an alert is open every action fails but answer(), call(), advance() and, once it has been read, key().

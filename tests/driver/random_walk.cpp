@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -21,8 +22,12 @@ namespace {
 constexpr FourCharCode quit_command = "QUIT"_cc;
 
 /// Commands that the walk leaves alone. "Scollega Partite" takes the open items of a period off the journal on
-/// purpose, after a warning, and the check of the books would then find the entries that it unlinked.
-constexpr FourCharCode left_alone[] = {quit_command, "UPAP"_cc};
+/// purpose, after a warning, and the check of the books would then find the entries that it unlinked. "Configura
+/// Azienda" changes the currency and the decimals in which the year's books are kept, which the entries already made
+/// do not follow: the check of the balances would then round them to the new decimals. "Azzeramenti" of the warehouse
+/// and "Azzeramenti Contabili" empty the articles' stock totals and the accounts' progressives on purpose, after a
+/// warning, and the checks would then find them apart from the movements and the journal.
+constexpr FourCharCode left_alone[] = {quit_command, "UPAP"_cc, "XAZI"_cc, "AZZM"_cc, "AZZC"_cc};
 
 // What the walk types. Every text is UTF-8 and has a counterpart in Windows-1252, so that a scenario can hold it; the
 // characters that have none are typed alone, by `try type code point`.
@@ -243,6 +248,8 @@ private:
     /// The amount that the amounts of the record filled last take most often, so that its sides can balance.
     std::int64_t cents_ = 0;
     std::map<std::string, FieldMemory> memory_;
+    /// How many times the walk took each menu command.
+    std::map<FourCharCode, int> commands_taken_;
     /// The text that the walk typed last into each field, by its key, and whether it was a plausible one.
     std::map<std::string, std::pair<std::string, bool>> typed_;
     /// The field that the filling typed into last: its check runs when the caret leaves it.
@@ -253,6 +260,9 @@ private:
     /// entries goes on with the next one.
     WindowId saved_in_ = WindowId::None;
     WindowId fill_again_ = WindowId::None;
+    /// The window that was active at the last step in a window, and how many steps in a row it was.
+    WindowId staying_in_ = WindowId::None;
+    int steps_staying_ = 0;
 };
 
 bool shows(DialogObject& dialog, const DialogItem& item) {
@@ -317,7 +327,7 @@ void Walker::run() {
     for (int number = 1; number <= settings_.steps; ++number) {
         const bool checks = settings_.check_every > 0 && number % settings_.check_every == 0;
         if (checks && settings_.has_books && !settings_.has_books() && !driver_.alert() && !driver_.file_dialog() &&
-            driver_.popup_entries().empty())
+            !driver_.menu_open())
             perform({{"open", "books"}, 2}, number);
         std::optional<Step> step;
         try {
@@ -343,7 +353,7 @@ void Walker::run() {
             perform({{"try", "key", "Escape"}, 2}, ++number);
         else if (driver_.file_dialog())
             perform({{"cancel", "file"}, 2}, ++number);
-        else if (!driver_.popup_entries().empty())
+        else if (driver_.menu_open())
             perform({{"try", "key", "Escape"}, 2}, ++number);
         else
             break;
@@ -390,8 +400,9 @@ Walker::Step Walker::next_step() {
     }
     if (driver_.file_dialog())
         return answer_file_dialog();
-    if (const std::vector<MenuItemState> entries = driver_.popup_entries(); !entries.empty())
-        return answer_pop_up(entries);
+    // A pop-up whose entries are all separators offers nothing to choose, and Escape closes it.
+    if (driver_.menu_open())
+        return answer_pop_up(driver_.popup_entries());
     return step_in_window();
 }
 
@@ -468,6 +479,19 @@ Walker::Step Walker::step_in_window() {
         return {{"expect", "a", "way", "out"}, 4};
     if (filling_ && (!dialog || filling_->window != dialog->window))
         filling_.reset();
+    // A user who has spent a while in a window goes on to another, the longer the likelier, even from a record half
+    // filled: a long walk reaches every window that the menus offer, not only those that keep it busiest.
+    const WindowId active = WMGetActiveWindow();
+    steps_staying_ = active == staying_in_ ? steps_staying_ + 1 : 0;
+    staying_in_ = active;
+    constexpr int steps_per_percent = 3, most_percent = 40;
+    if (dialog && chance(std::min(most_percent, steps_staying_ / steps_per_percent))) {
+        filling_.reset();
+        correcting_ = false;
+        if (std::optional<Step> step = chance(60) ? menu_command() : std::nullopt)
+            return *step;
+        return Step{{"close"}};
+    }
     if (dialog && std::exchange(correcting_, false))
         if (std::optional<Step> step = correct_field(*dialog))
             return *step;
@@ -542,7 +566,16 @@ std::optional<Walker::Step> Walker::menu_command() {
         commands = offered_commands();
     if (commands.empty())
         return std::nullopt;
-    return Step{{"try", "menu", code_word(pick(commands))}, 2};
+    // Often the command taken least so far, so that a long walk reaches every window that the menus offer.
+    if (chance(35)) {
+        int fewest = std::numeric_limits<int>::max();
+        for (const FourCharCode code : commands)
+            fewest = std::min(fewest, commands_taken_[code]);
+        std::erase_if(commands, [&](FourCharCode code) { return commands_taken_[code] > fewest; });
+    }
+    const FourCharCode command = pick(commands);
+    ++commands_taken_[command];
+    return Step{{"try", "menu", code_word(command)}, 2};
 }
 
 std::optional<Walker::Step> Walker::fill_field(DialogObject& dialog) {
@@ -600,7 +633,7 @@ std::optional<Walker::Step> Walker::start_filling(DialogObject& dialog) {
     if (!save) {
         // A list window adds a record in a record window of its own.
         if (const std::optional<SaveButton> add = button_captioned(dialog, "Aggiungi"); add && add->enabled)
-            return Step{{"press", add->item, add->caption}};
+            return Step{{"try", "press", add->item, add->caption}, 2};
         return std::nullopt;
     }
     // A stored record shows until "Nuovo" brings an empty one or "Modifica" opens it to changes; the filling begins
@@ -614,7 +647,7 @@ std::optional<Walker::Step> Walker::start_filling(DialogObject& dialog) {
             fill_next_ = dialog.window;
             choose_page_ = chance(30);
             const SaveButton& way = pick(ways);
-            return Step{{"press", way.item, way.caption}};
+            return Step{{"try", "press", way.item, way.caption}, 2};
         }
     }
     // Ctrl and a digit choose the type of a journal entry, or a page of a card.
@@ -759,7 +792,9 @@ std::optional<Walker::Step> Walker::save_step(DialogObject& dialog) {
     saved_in_ = dialog.window;
     const std::optional<SaveButton> button = save_button(dialog);
     if (button && button->enabled && chance(60))
-        return Step{{"press", button->item, button->caption}};
+        return Step{{"try", "press", button->item, button->caption}, 2};
+    // Ctrl+Return takes the caret to the buttons; the Return after it stores.
+    pending_ = Step{{"try", "key", "Return"}, 2};
     return Step{{"try", "key", "Ctrl+Return"}, 2};
 }
 
@@ -949,9 +984,9 @@ std::optional<Walker::Step> Walker::press_button(DialogObject& dialog) {
             if (!part.enabled || !is_in_view(dialog, item, part.rect))
                 continue;
             if (part.caption.empty())
-                presses.push_back({{"press", code_word(item.code)}});
+                presses.push_back({{"try", "press", code_word(item.code)}, 2});
             else
-                presses.push_back({{"press", code_word(item.code), to_utf8(part.caption)}});
+                presses.push_back({{"try", "press", code_word(item.code), to_utf8(part.caption)}, 2});
         }
     }
     if (presses.empty())

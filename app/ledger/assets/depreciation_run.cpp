@@ -297,7 +297,7 @@ bool DepreciationPrint::prepare() {
     }
     session().fixed_data = fixed_;
     const ErrorCode collected = collect_depreciation(rules_, fixed_, year_, {}, [](const Text<2>& code) {
-        report_error(ER_NOT_FOUND, report_code, "TBCB " + std::string(code.trimmed()));
+        report_error(msg::depreciation_category_missing, report_code, std::string(code.trimmed()));
     });
     if (collected.failed()) {
         report_error(collected, report_code);

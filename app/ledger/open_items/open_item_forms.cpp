@@ -16,6 +16,7 @@
 #include "records/rules/instalments.h"
 #include "records/tables/tbpg.h"
 #include "resources/ledger/journal.h"
+#include "resources/ledger/open_items.h"
 
 #include <algorithm>
 
@@ -121,10 +122,13 @@ void party_chosen(FormView& view, const Text<6>& code) {
 
 // ---- The rows ----
 
-/// The rows page refuses an undated row that still holds something; otherwise the item is saved as it stands.
+/// The rows page refuses an undated row that still holds something, and an item that belongs to no customer or
+/// supplier, which no card, statement or reconciliation could reach; otherwise the item is saved as it stands.
 ErrorCode validate_rows() {
     if (first_undated_row_with_data(item_window().movements()))
         return msg::undated_row_with_data;
+    if (const OpenItemHeadFields* head = item_window().head(); head && head->pacc.is_blank())
+        return msg::open_item_without_party;
     return item_window().save();
 }
 

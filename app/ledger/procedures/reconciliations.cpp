@@ -223,7 +223,9 @@ void reconcile_customer_balances(bool definitive, DayNumber day) {
         for (const UnreadParty& party : unread) {
             const std::string text = TXFormat("riconciliazione - %.6s - %d", party.code.view(), party.item);
             QRMAdd_Internal_Err(report_code, party.error, party.item, text);
-            report_error(party.error, report_code, text);
+            // A party that is not in the archive is said in words; any other failure of the read by its code.
+            report_error(party.error == ER_NO_KEY ? ErrorCode(msg::reconciliation_party_missing) : party.error,
+                         report_code, text);
         }
         bool printed = collected.succeeded();
         if (collected.failed() && collected != ER_PRINT_CANCELLED)

@@ -237,6 +237,34 @@ StockDifference compare_article_stock(const CompanyRules& rules, const DBMGRecor
     return difference;
 }
 
+ErrorCode find_stock_differences(
+    const std::function<bool(const DBMGRecord& stored, const DBMGRecord& rebuilt, const Text<2>& warehouse)>& differs) {
+    std::vector<Text<2>> warehouses;
+    TRY(card_warehouses({}, warehouses));
+    const CompanyRules rules = company_rules();
+    PostingLookups lookups;
+    for (const Text<2>& warehouse : warehouses) {
+        db::Scan<DBMGRecord> articles(warehouse_from_code(warehouse.view()), ArticleKey::by_code);
+        while (const DBMGRecord* article = articles.next()) {
+            if (!keeps_stock(*article))
+                continue;
+            const DBMGRecord stored = *article;
+            DBMGRecord rebuilt;
+            if (const ErrorCode done = rebuild_article_stock(rules, stored, warehouse, rebuilt, &lookups);
+                done.failed()) {
+                (void)articles.status();
+                return done;
+            }
+            if (compare_article_stock(rules, stored, rebuilt).any() && !differs(stored, rebuilt, warehouse)) {
+                (void)articles.status();
+                return ok;
+            }
+        }
+        TRY(articles.status());
+    }
+    return ok;
+}
+
 StockCheckResult run_stock_check(bool definitive, const std::string& tab_separated_file) {
     return StockCheck(definitive, tab_separated_file).run(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "app/print/print_state.h"
 #include "records/warehouse/dbmg.h"
 
+#include <functional>
 #include <string>
 
 /// The article's totals of one warehouse as its rows give them: in each year the take-over's totals with the rows of
@@ -28,6 +29,11 @@ StockDifference compare_article_stock(const CompanyRules& rules, const DBMGRecor
 
 /// Whether an article keeps stock: kits and associated articles do not.
 bool keeps_stock(const DBMGRecord& article);
+
+/// Rebuilds every stock-keeping article of every warehouse and tells `differs` each one whose stored totals differ
+/// from the rebuilt ones, writing nothing; false from `differs` stops the check. What the window runs without a print.
+ErrorCode find_stock_differences(
+    const std::function<bool(const DBMGRecord& stored, const DBMGRecord& rebuilt, const Text<2>& warehouse)>& differs);
 
 struct StockCheckResult {
     PrintOutcome outcome = PrintOutcome::Completed;

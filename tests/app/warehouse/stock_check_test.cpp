@@ -1,7 +1,7 @@
 // The stock check on the preset company: after a seeded mix of movements stored, changed and deleted through the
 // postings in two warehouses, it finds nothing; an article spoiled by a raw write is listed, left alone by the
-// provisional check and mended by the definitive one with what the inventory counted; and the comparison goes by
-// value and leaves the last costs and days out.
+// provisional check and by the check without a print, and mended by the definitive one with what the inventory
+// counted; and the comparison goes by value and leaves the last costs and days out.
 #include "app/program.h"
 #include "app/shell/database_opening.h"
 #include "app/warehouse/utilities/stock_check.h"
@@ -145,6 +145,18 @@ protected:
         return lines;
     }
 
+    /// "ARTICLE WAREHOUSE" of each article that the check without a print finds different.
+    std::vector<std::string> differences() {
+        std::vector<std::string> found;
+        driver.call([&] {
+            must(find_stock_differences([&](const DBMGRecord& stored, const DBMGRecord&, const Text<2>& warehouse) {
+                found.push_back(std::string(stored.code.trimmed()) + " " + std::string(warehouse.view()));
+                return true;
+            }));
+        });
+        return found;
+    }
+
     DBMGRecord article(std::string_view code, std::string_view warehouse, RecordId* id = nullptr) {
         DBMGRecord record;
         driver.call([&] {
@@ -162,6 +174,7 @@ protected:
 
 TEST_F(StockCheckTest, FindsNothingAfterThePostingsAndMendsASpoiledArticle) {
     EXPECT_TRUE(check(false).empty());
+    EXPECT_TRUE(differences().empty());
 
     // A raw write spoils the purchases of one warehouse; the inventory's counts are the article's own.
     RecordId id = 0;
@@ -182,6 +195,9 @@ TEST_F(StockCheckTest, FindsNothingAfterThePostingsAndMendsASpoiledArticle) {
         const DBMGRecord after = article("DADO", "02");
         if (!definitive) {
             EXPECT_EQ(after.stock[0].latest.purchases.quantity, block.purchases.quantity);
+            // The check without a print finds the same article, and writes nothing either.
+            EXPECT_EQ(differences(), std::vector<std::string>{"DADO 02"});
+            EXPECT_EQ(article("DADO", "02").stock[0].latest.purchases.quantity, block.purchases.quantity);
             continue;
         }
         EXPECT_EQ(after.stock[0].latest.purchases.quantity, posted.stock[0].latest.purchases.quantity);
@@ -189,6 +205,7 @@ TEST_F(StockCheckTest, FindsNothingAfterThePostingsAndMendsASpoiledArticle) {
         EXPECT_EQ(after.stock[0].latest.counted_in_deposit[1], Quantity::from_units(7, 0));
     }
     EXPECT_TRUE(check(false).empty());
+    EXPECT_TRUE(differences().empty());
 
     // The article card's check writes at once, in the reference warehouse.
     DBMGRecord vite = article("VITE", "01", &id);

@@ -5,10 +5,12 @@
 #include "app/archives/lookups.h"
 #include "app/ledger/open_items/open_item_checks.h"
 #include "app/ledger/procedures/balances.h"
+#include "app/orders/order_check/order_check.h"
 #include "app/shell/database_opening.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/utilities/stock_check.h"
 #include "database/database.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
@@ -17,7 +19,9 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/members/members.h"
 #include "records/core/syst.h"
+#include "records/rules/stock.h"
 #include "records/schema.h"
+#include "tests/driver/dialog_driver.h"
 #include "tests/driver/form_driver.h"
 #include "tests/driver/random_walk.h"
 #include "tests/driver/toolkit.h"
@@ -32,12 +36,20 @@ namespace {
 
 /// Nothing is in front of the windows that would take the next key or click, and the program still runs.
 bool windows_in_front(Driver& driver) {
-    return !driver.exit_code() && !driver.alert() && !driver.file_dialog() && driver.popup_entries().empty();
+    return !driver.exit_code() && !driver.alert() && !driver.file_dialog() && !driver.menu_open();
 }
 
-/// A customer, an invoice of 1,000.00 at 22% to it and a collection of 500.00 on its item, typed into their windows:
-/// books whose cards, open items, exposure and VAT a walk can change and the checks can find wrong.
+/// Lots kept on loads and unloads, a customer, an invoice of 1,000.00 at 22% to it and a collection of 500.00 on its
+/// item, typed into their windows: books whose cards, open items, exposure, VAT, stock and lots a walk can change and
+/// the checks can find wrong.
 const Words first_entries[] = {
+    {"menu", "Manut.", "Configura Azienda"},
+    {"choose", "TIPO", "Lotti"},
+    {"press", "Carico"},
+    {"press", "Scarico"},
+    {"press", "Configura"},
+    {"answer", "Continua"},
+    {"key", "Escape"},
     {"record", "window", "of", "DBCF"},
     {"fill", "Codice", "C00001"},
     {"fill", "Ragione Sociale", "Ferramenta Alfa Srl"},
@@ -92,8 +104,9 @@ BookChecks& book_checks() {
     return checks;
 }
 
-/// The balances against the journal, the automatic open items and the exposure, as the books' own checks find them
-/// in the archive that the program has open; then `moxal-db check` on the books.
+/// The balances against the journal, the automatic open items, the exposure, each article's stock against its
+/// movements and the orders' delivered and committed quantities, as the books' own checks find them in the archive
+/// that the program has open; then `moxal-db check` on the books.
 const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
     std::string faults;
@@ -122,6 +135,31 @@ const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& s
             faults += "\nthe exposure check failed with " + std::to_string(rewritten.value());
         if (!exposure.empty())
             faults += "\nthe exposure differs:\n" + to_utf8(exposure);
+        const ErrorCode stock =
+            find_stock_differences([&](const DBMGRecord& stored, const DBMGRecord& rebuilt, const Text<2>& warehouse) {
+                faults += "\nthe stock of " + to_utf8(stored.code.trimmed()) + " in the warehouse \"" +
+                          to_utf8(warehouse.view()) + "\" differs from its movements: " +
+                          DNToText(compute_stock_quantity(company_rules(), stored.stock[0].latest)) + " stored, " +
+                          DNToText(compute_stock_quantity(company_rules(), rebuilt.stock[0].latest)) +
+                          " from the movements";
+                return true;
+            });
+        if (stock.failed())
+            faults += "\nthe stock check failed with " + std::to_string(stock.value());
+        OrderCheckFigures figures;
+        const ErrorCode orders =
+            check_orders(false,
+                         {.line =
+                              [&](const OrderCheckLine& line) {
+                                  faults += "\nthe order check finds " + to_utf8(line.code.view()) + " of the order " +
+                                            std::to_string(line.order) + " row " + std::to_string(line.order_row) +
+                                            " article " + to_utf8(line.article.trimmed()) + ": " +
+                                            DNToText(line.recorded) + " stored, " + DNToText(line.found) + " found";
+                                  return true;
+                              }},
+                         figures);
+        if (orders.failed())
+            faults += "\nthe order check failed with " + std::to_string(orders.value());
     });
     const std::string books =
         words.empty() ? preset_books(station) : server_books_at(station, words[0]).value_or(words[0]);
@@ -382,14 +420,38 @@ const Verb try_fill("try fill", "[row] [N] FIELD TEXT", [](Workstation& station,
     if (!form)
         return;
     // A field that the window, made small, does not show cannot be clicked.
+    // Bringing the field into view lets the program run, and a message may come up then.
     const Point where = form->reach(field, row);
-    if (!WMGetClientRect(driver.active_window()).contains(where))
+    if (!windows_in_front(driver) || !WMGetClientRect(driver.active_window()).contains(where))
         return;
     driver.click(driver.active_window(), where);
     for (const std::string_view key : {"End", "Shift+Home", "Delete"})
         if (windows_in_front(driver))
             driver.key(key);
     type_while_in_front(driver, words.back());
+});
+
+/// A button of an item of the active window, by its caption or as the item's one without a caption, clicked as
+/// `press` clicks it when nothing is in front of the window, before the click too: bringing the button into view lets
+/// the program run, and a message may come up then. A trimmed replay whose button is gone or dimmed goes on.
+const Verb try_press("try press", "ITEM [CAPTION]", [](Workstation& station, const Words& words) {
+    Driver& driver = station.driver();
+    if (!windows_in_front(driver) || driver.active_window() == WindowId::None)
+        return;
+    DialogObject* dialog =
+        WMGetWindowData(driver.active_window()).value_or(WindowData{}).user_value.get_if<DialogObject>();
+    DialogItem* item = dialog ? dialog->find(code_from_text(from_utf8_lossy(words[0]))) : nullptr;
+    if (!item || item->is_hidden() || item->is_disabled())
+        return;
+    for (const ItemPart& part : item->kind->read().parts) {
+        if (to_utf8(part.caption) != (words.size() > 1 ? words[1] : std::string()) || !part.enabled)
+            continue;
+        const Point where = DialogDriver(driver, dialog->window).reach(*item, part.rect);
+        if (windows_in_front(driver) && WMIsWindowVisible(dialog->window) &&
+            WMGetClientRect(dialog->window).contains(where))
+            driver.click(dialog->window, where);
+        return;
+    }
 });
 
 /// A click, and a second one unless the first brought something up.
