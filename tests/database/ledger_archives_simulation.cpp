@@ -14,6 +14,7 @@
 #include "resources/ledger/assets.h"
 #include "resources/ledger/withholding_payments.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -235,6 +236,7 @@ private:
                     return unexpected("a payment", answer);
                 const std::int32_t id = number != 0 ? number : answer.value();
                 records_[id] = payment;
+                release(id, payment.rows);
                 if (payment.printed)
                     for (const std::int32_t fee : payment.rows) {
                         ModelFee& paid = records_.at(fee);
@@ -290,6 +292,7 @@ private:
                 if (answer.failed())
                     return unexpected("a deletion of a fees record", answer);
                 records_.erase(number);
+                release(number, {});
                 return std::nullopt;
             },
             [number]() -> std::optional<ErrorCode> {
@@ -297,6 +300,16 @@ private:
                 return db::read(stored, number) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
             },
         };
+    }
+
+    /// A fee that the payment marked paid and that its rows, as it was saved or deleted, no longer name is unpaid.
+    void release(std::int32_t payment, const std::vector<std::int32_t>& rows) {
+        for (auto& [number, fee] : records_)
+            if (!fee.is_payment && fee.paid_by == payment && std::ranges::find(rows, number) == rows.end()) {
+                fee.paid_by = 0;
+                fee.voucher.clear();
+                fee.paid_on = DayNumber();
+            }
     }
 
     std::map<std::int32_t, ModelFee> records_;
