@@ -457,15 +457,15 @@ private:
         const int year = acquired.value_or(current_year_);
         if (acquired)
             sent->record.acquired_on = *day_from_calendar({*acquired, 1 + random.below(12), 1 + random.below(28)});
-        // A number that an import keeps: one of another year is replaced by one of the asset's year, but like one of
-        // its year it must be free, as the record's number is checked before the number of its year is given.
+        // A number that an import keeps: one of another year is replaced by one of the asset's year, even when another
+        // asset holds it; one of its year is kept, and refused when another asset holds it.
         std::int32_t proposed = 0;
         bool is_kept = false, is_taken = false;
         if (random.one_in(4)) {
             proposed = first_asset_number_of_year(random.one_in(3) ? year + 1 : year) + 500 + random.below(400);
             if (!assets_.empty() && random.one_in(10))
                 proposed = random_key(random, assets_);
-            is_taken = assets_.contains(proposed);
+            is_taken = assets_.contains(proposed) && asset_number_year(proposed) == year;
             is_kept = !is_taken && asset_number_year(proposed) == year;
         }
         sent->record.head.number = proposed;
