@@ -85,9 +85,10 @@ public:
         context_.sent = &sent_;
         now = sent_;
         if (is_insert()) {
+            // A coding rule may decline a number that the sender wants kept, before that number is checked.
+            TRY(give_code(is_storing));
             const bool keeps_number = request_.options.number == NumberChoice::Keep && archive().has_record_head();
             id_ = keeps_number ? head_of(now.record).number.get() : 0;
-            TRY(give_code(is_storing));
         } else {
             const ErrorCode result = read_stored(store_, id_, Rows::Include, stored_);
             TRY(result == ER_NO_KEY ? ER_RECORD_VANISHED : result);

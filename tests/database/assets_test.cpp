@@ -126,6 +126,39 @@ TEST_F(AssetRules, ANewAssetTakesTheNextFreeNumberOfItsAcquisitionYearAndRaisesT
     EXPECT_EQ(status().last_asset_2.get(), 8);
 }
 
+TEST_F(AssetRules, AnImportedNumberOfAnotherYearThatAnAssetHoldsIsReplacedAndOneOfItsOwnYearIsRefused) {
+    const int year = current_year();
+    set_counters(41, 7);
+    const ErrorCode earlier = insert_asset(year - 3);
+    ASSERT_OK(earlier);
+    DBCERecord held{};
+    must(db::read(held, earlier.value()));
+
+    const auto import = [&](std::int32_t number) {
+        Asset sent;
+        sent.record.category = Text<2>("05");
+        sent.record.acquired_on = *day_from_calendar({year, 6, 15});
+        sent.record.head.number = number;
+        sent.options.number = NumberChoice::Keep;
+        EXPECT_OK(sent.check_insert());
+        const ErrorCode id = sent.insert();
+        return std::pair(id, sent.record.head.number.get());
+    };
+    // The number of three years ago is not of this asset's year: it takes the next of its own.
+    const auto [renumbered, number] = import(held.head.number.get());
+    ASSERT_OK(renumbered);
+    EXPECT_EQ(number, first_asset_number_of_year(year) + 41);
+    EXPECT_EQ(status().last_asset_1.get(), 42);
+
+    // A number of its own year is kept, so another asset that holds it refuses it.
+    Asset again;
+    again.record.category = Text<2>("05");
+    again.record.acquired_on = *day_from_calendar({year, 6, 15});
+    again.record.head.number = number;
+    again.options.number = NumberChoice::Keep;
+    EXPECT_EQ(again.insert(), ER_KEY_TAKEN);
+}
+
 TEST_F(AssetRules, TheTenThousandthAssetOfAYearIsRefused) {
     const int year = current_year();
     set_counters(9998, 0);

@@ -128,6 +128,30 @@ TEST_F(FeePayments, ThePrintedPaymentMarksItsFeesPaidInItsOwnSave) {
     EXPECT_EQ(payment(3, 2025, {march}).check_insert(), msg::fee_withholding_already_paid);
 }
 
+TEST_F(FeePayments, AFeeLeftOutOfItsPaymentOrWhosePaymentIsDeletedIsUnpaidAgain) {
+    const RecordId id = must(payment(3, 2025, {march, march_again}).insert());
+    db::Request<DBPMRecord> printed;
+    printed.options = db::fee_payment_marking();
+    must(printed.load(id));
+    ASSERT_OK(printed.update());
+
+    // Printed again without the second fee: that fee is no longer paid by it, the first still is.
+    printed.rows.pop_back();
+    ASSERT_OK(printed.update());
+    EXPECT_EQ(stored_fee(march).payment_number.get(), printed.record.head.number.get());
+    const DBPMRecord left_out = stored_fee(march_again);
+    EXPECT_EQ(left_out.payment_number.get(), 0);
+    EXPECT_FALSE(left_out.tax_paid_on.is_set());
+    EXPECT_TRUE(left_out.voucher_number.is_blank());
+    EXPECT_OK(payment(3, 2025, {march_again}).check_insert());
+
+    // Deleted, it leaves its fee to another payment; the fees of other payments stay as they were.
+    ASSERT_OK(db::remove<DBPMRecord>(id));
+    EXPECT_EQ(stored_fee(march).payment_number.get(), 0);
+    EXPECT_OK(payment(3, 2025, {march, march_again}).check_insert());
+    EXPECT_EQ(stored_fee(paid_elsewhere).payment_number.get(), paid_elsewhere_by);
+}
+
 /// The fees stored marked paid before the failure below, in the transaction that it undoes.
 int fees_marked_before_failure = 0;
 

@@ -14,6 +14,7 @@
 #include "resources/ledger/assets.h"
 #include "resources/ledger/withholding_payments.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -235,6 +236,7 @@ private:
                     return unexpected("a payment", answer);
                 const std::int32_t id = number != 0 ? number : answer.value();
                 records_[id] = payment;
+                release(id, payment.rows);
                 if (payment.printed)
                     for (const std::int32_t fee : payment.rows) {
                         ModelFee& paid = records_.at(fee);
@@ -290,6 +292,7 @@ private:
                 if (answer.failed())
                     return unexpected("a deletion of a fees record", answer);
                 records_.erase(number);
+                release(number, {});
                 return std::nullopt;
             },
             [number]() -> std::optional<ErrorCode> {
@@ -297,6 +300,16 @@ private:
                 return db::read(stored, number) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
             },
         };
+    }
+
+    /// A fee that the payment marked paid and that its rows, as it was saved or deleted, no longer name is unpaid.
+    void release(std::int32_t payment, const std::vector<std::int32_t>& rows) {
+        for (auto& [number, fee] : records_)
+            if (!fee.is_payment && fee.paid_by == payment && std::ranges::find(rows, number) == rows.end()) {
+                fee.paid_by = 0;
+                fee.voucher.clear();
+                fee.paid_on = DayNumber();
+            }
     }
 
     std::map<std::int32_t, ModelFee> records_;
@@ -444,15 +457,15 @@ private:
         const int year = acquired.value_or(current_year_);
         if (acquired)
             sent->record.acquired_on = *day_from_calendar({*acquired, 1 + random.below(12), 1 + random.below(28)});
-        // A number that an import keeps: one of another year is replaced by one of the asset's year, but like one of
-        // its year it must be free, as the record's number is checked before the number of its year is given.
+        // A number that an import keeps: one of another year is replaced by one of the asset's year, even when another
+        // asset holds it; one of its year is kept, and refused when another asset holds it.
         std::int32_t proposed = 0;
         bool is_kept = false, is_taken = false;
         if (random.one_in(4)) {
             proposed = first_asset_number_of_year(random.one_in(3) ? year + 1 : year) + 500 + random.below(400);
             if (!assets_.empty() && random.one_in(10))
                 proposed = random_key(random, assets_);
-            is_taken = assets_.contains(proposed);
+            is_taken = assets_.contains(proposed) && asset_number_year(proposed) == year;
             is_kept = !is_taken && asset_number_year(proposed) == year;
         }
         sent->record.head.number = proposed;

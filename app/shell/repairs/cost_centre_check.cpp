@@ -87,7 +87,7 @@ ErrorCode find_missing_cost_centre_rows(const std::function<bool(std::string_vie
 
 void verify_cost_centre_movements() {
     const std::int32_t total = std::max(0, db::count(DBRNRow::archive_code).value());
-    ReportPrint print({.report = "JOUR"_cc, .layout = "LILG"_cc, .total = total});
+    ReportPrint print({.report = "JOUR"_cc, .layout = "VECC"_cc, .total = total});
     if (!print.started())
         return;
     bands::lilg::Hdlg header{};

@@ -65,6 +65,20 @@ ErrorCode number_new_asset(const RuleContext& context, const WholeAsset* old, Wh
     return put(status, context.company);
 }
 
+/// A number that an import keeps but that belongs to the series of another year than the asset's is not kept: the asset
+/// comes without one and takes the next of its own year, so that another asset holding that number refuses nothing.
+ErrorCode forget_number_of_another_year(const RuleContext&, WholeAsset& now) {
+    const std::int32_t number = now.record.head.number.get();
+    if (number == 0)
+        return ok;
+    int current_year = 0;
+    TRY(current_fiscal_year(current_year));
+    const int year = now.record.acquired_on.is_set() ? calendar_date(now.record.acquired_on).year : current_year;
+    if (asset_number_year(number) != year)
+        now.record.head.number = 0;
+    return ok;
+}
+
 /// While it lives, reads see another company's part of the records.
 class InCompany {
 public:
@@ -101,6 +115,7 @@ ErrorCode keep_category_in_use(const RuleContext& context, const WithRows<TBCBRe
 
 void add_asset_rules(Rules& rules) {
     const Rules::Phase phase(rules, RulePhase::Assets);
+    rules.give_code(forget_number_of_another_year);
     rules.prepare(number_new_asset);
     rules.may_delete(keep_category_in_use);
 }

@@ -3,11 +3,13 @@
 
 #include "database/database.h"
 #include "database/posting/rules.h"
+#include "database/scan.h"
 #include "framework/runtime/dates.h"
 #include "resources/archives/lookups.h"
 #include "resources/ledger/withholding_payments.h"
 
 #include <set>
+#include <vector>
 
 namespace db {
 
@@ -69,6 +71,36 @@ ErrorCode bring_paid_fees(const RuleContext& context, const WholeFee*, const Who
     return ok;
 }
 
+/// A payment that is deleted, or saved without a row that named a fee it had marked paid, gives that fee back its
+/// unpaid state: no payment number, voucher or date of payment, so that the fee may be proposed and paid again. A fee
+/// is marked paid only by a payment whose rows name it.
+ErrorCode release_unnamed_fees(const RuleContext&, const WholeFee* old, const WholeFee* now) {
+    if (!old || !is_payment(old->record))
+        return ok;
+    const std::int32_t number = payment_number(*old);
+    if (number == 0)
+        return ok;
+    std::set<std::int32_t> named;
+    if (now)
+        for (const DBRERow& row : now->rows)
+            named.insert(row.fee_number.get());
+    std::vector<RecordId> released;
+    {
+        Scan<DBPMRecord> fees(FeeKey::by_payment, Int32(number));
+        for (const DBPMRecord& fee : fees)
+            if (fee.payment_number.get() == number && !is_payment(fee) && !named.contains(fee.head.number.get()))
+                released.push_back(fees.id());
+        TRY(fees.status());
+    }
+    for (const RecordId id : released)
+        TRY(modify<DBPMRecord>(id, [](DBPMRecord& fee) {
+            fee.payment_number = 0;
+            fee.voucher_number = Text<10>();
+            fee.tax_paid_on = DayNumber();
+        }));
+    return ok;
+}
+
 } // namespace
 
 ErrorCode payment_row_refusal(const DBPMRecord* fee, int month, std::int32_t payment) {
@@ -93,6 +125,7 @@ void add_fee_payment_rules(Rules& rules) {
     rules.check(check_payment_rows);
     rules.prepare(flag_marked_payment);
     rules.bring(bring_paid_fees);
+    rules.post(release_unnamed_fees);
 }
 
 } // namespace db

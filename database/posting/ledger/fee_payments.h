@@ -1,4 +1,5 @@
-// What a payment of withheld tax may name in its rows, and the mark with which its save also marks those fees paid.
+// What a payment of withheld tax may name in its rows, and the mark with which its save also marks those fees paid;
+// a payment deleted, or saved without a fee that it had marked, leaves that fee unpaid again.
 #pragma once
 
 #include "database/request.h"

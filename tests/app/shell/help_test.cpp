@@ -192,6 +192,9 @@ TEST_F(MaintenanceMenu, TheCheckOfTheCostCentreMovementsPrintsItsOutcomeOnTheLog
     const std::vector<PdfPage> pages = pdf_pages(sandbox_path("verifica.pdf"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(page_has(pages[0], "Nessun movimento Centro di costo mancante - tutto OK")) << text_of_pages(pages);
+    // Under its own title, not under that of the activity journal whose lines it shares.
+    EXPECT_TRUE(page_has(pages[0], "Verifica Movimenti Centri di Costo")) << text_of_pages(pages);
+    EXPECT_FALSE(page_has(pages[0], "Giornale delle attività")) << text_of_pages(pages);
     std::filesystem::create_directories(build_path("screenshots"));
     std::filesystem::copy_file(sandbox_path("verifica.pdf"), build_path("screenshots/cost-centre-check.pdf"),
                                std::filesystem::copy_options::overwrite_existing);
