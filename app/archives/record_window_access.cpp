@@ -7,6 +7,7 @@
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/dialog_object.h"
 #include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
 
@@ -18,6 +19,11 @@ OpenRecordWindow open_record_window(const ArchiveDesc& archive) {
     if (!member || member->window == WindowId::None || !member->dialog || member->dialog->closed)
         return {};
     return {member->window, member->dialog.get()};
+}
+
+void set_record_window_mark(const ArchiveDesc* archive, FourCharCode item, bool on) {
+    if (DialogObject* dialog = archive ? open_record_window(*archive).dialog : nullptr)
+        Item(*dialog, item).set(on ? 1u : 0u);
 }
 
 FormView* record_form(const ArchiveDesc& archive) {

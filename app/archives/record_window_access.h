@@ -41,6 +41,9 @@ struct RecordWindowPages {
     ErrorCode save() const;
 };
 
+/// Checks or clears a box of the record window (its confirmed or delivered mark); nothing while the window is closed.
+void set_record_window_mark(const ArchiveDesc* archive, FourCharCode item, bool on);
+
 /// The form of the window's first page; null while the window is closed.
 FormView* record_form(const ArchiveDesc& archive);
 /// Installs the field procedure on that page, when the window is open.
