@@ -402,10 +402,8 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        const DBORRecord* head = archive.record_as<DBORRecord>();
-        if (!head)
-            return ok;
-        fill_notes_title(title, std::to_string(head->head.number.get()), DTDateToText(head->date, DateText::Digits));
+        if (const DBORRecord* head = archive.record_as<DBORRecord>())
+            fill_dated_notes_title(title, head->head.number.get(), head->date);
         return ok;
     }
 

@@ -389,11 +389,8 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        const DBMVRecord* head = archive.record_as<DBMVRecord>();
-        if (!head)
-            return ok;
-        const std::string number = std::to_string(head->head.number.get());
-        fill_notes_title(title, number, DTDateToText(head->date, DateText::Digits));
+        if (const DBMVRecord* head = archive.record_as<DBMVRecord>())
+            fill_dated_notes_title(title, head->head.number.get(), head->date);
         return ok;
     }
 
