@@ -389,8 +389,8 @@ DocumentProblems find_document_problems(DocumentWindowState& state) {
         note(problems, msg::definitive_summary_changed);
 
     DBDFRecord head = shown_head(state);
-    const bool agent_required = (program_prefs().feature_flags.get() & document_option::agent_required) != 0 ||
-                                (program_prefs().client_flags.get() & customer_edition_flag) != 0;
+    const bool agent_required =
+        (program_prefs().feature_flags.get() & document_option::agent_required) != 0 || is_customer_edition();
     if (agent_required && head.agent.is_blank())
         note(problems, msg::document_agent_required);
 
