@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/runtime/stored.h"
+#include "framework/runtime/text.h"
 
 #include <string_view>
 
@@ -16,6 +17,11 @@ enum class Warehouse : std::uint16_t {
 constexpr Warehouse warehouse_from_code(std::string_view code) {
     const auto character = [&](std::size_t i) { return static_cast<std::uint8_t>(i < code.size() ? code[i] : ' '); };
     return static_cast<Warehouse>(character(0) << 8 | character(1));
+}
+
+/// The warehouse that a stored code names; a blank code names the reference one.
+constexpr Warehouse warehouse_of(const Text<2>& code) {
+    return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
 }
 
 struct RecordSpec {

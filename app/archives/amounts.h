@@ -77,6 +77,11 @@ inline void mul_quantity(const Quantity& operand, Quantity& target) { mul_quanti
 
 inline void div_quantity(const Quantity& divisor, Quantity& target) { div_quantity(company_rules(), divisor, target); }
 
+/// Whether a price is nought in the half that the company's prices are typed in.
+inline bool price_is_zero(const AmountPair& price) {
+    return half_of(price, session().status.reference_currency.get()).is_zero();
+}
+
 inline AccountCurrency get_selected_year_currency() { return get_selected_year_currency(company_rules()); }
 
 inline bool is_currency_changeover() { return is_currency_changeover(company_rules()); }

@@ -206,8 +206,7 @@ void layout_find_window(DialogObject& dialog) {
     data.mode = static_cast<std::int32_t>(KeySearchMode::BeginsWith);
     data.key = 1;
     // The customer edition looks articles up by their alternative code first.
-    if (state.archive == "DBMG"_cc && (program_prefs().client_flags.get() & customer_edition_flag) != 0 &&
-        state.keys.size() >= 5)
+    if (state.archive == "DBMG"_cc && is_customer_edition() && state.keys.size() >= 5)
         data.key = 5;
     data.key_count = static_cast<std::int32_t>(state.keys.size());
     data.keyl.row_count = static_cast<std::int32_t>(state.keys.size());

@@ -39,6 +39,25 @@ RecordDescriptor page_image(DialogObject& dialog, FourCharCode page) {
     return image;
 }
 
+void take_shown_fields(DialogObject& dialog, const FieldTable& fields, ByteSpan record) {
+    const RecordDescriptor image = page_image(dialog, "FM01"_cc);
+    if (!image.record.empty())
+        FVCopyMatchingFields(image, RecordDescriptor(fields, record));
+}
+
+void keep_unshown_fields(DialogObject& dialog, const FieldTable& fields, std::size_t head_size, ByteView loaded,
+                         ByteSpan record) {
+    const RecordDescriptor page = page_image(dialog, "FM01"_cc);
+    for (const FormField& field : fields) {
+        const std::size_t offset = field.offset.get();
+        const std::size_t end = offset + std::size_t{field.size.get()} * field.count.get();
+        if (offset < head_size || end > record.size() || end > loaded.size() ||
+            FVFindField(page.fields, field.id.get()).succeeded())
+            continue;
+        std::memcpy(record.data() + offset, loaded.data() + offset, end - offset);
+    }
+}
+
 void copy_form_to_record(ArchiveDesc& archive, DialogObject& dialog) {
     const RecordDescriptor image = page_image(dialog, "FM01"_cc);
     const RecordDescriptor record(archive_record_layout(archive.code).fields, master_record(archive));

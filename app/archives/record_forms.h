@@ -4,6 +4,7 @@
 
 #include "app/shell/archive_desc.h"
 #include "framework/platform/window_id.h"
+#include "framework/runtime/bytes.h"
 #include "framework/runtime/fields/record_descriptor.h"
 
 class DialogObject;
@@ -23,6 +24,24 @@ RecordLayout archive_record_layout(FourCharCode archive);
 
 /// The fields and data of that page of the window.
 RecordDescriptor page_image(DialogObject& dialog, FourCharCode page);
+
+/// The record as page 1 shows it: the fields that the page shows as typed, the others as `record` holds them.
+void take_shown_fields(DialogObject& dialog, const FieldTable& fields, ByteSpan record);
+template <DescribedRecord Record>
+void take_shown_fields(DialogObject& dialog, Record& record) {
+    take_shown_fields(dialog, Record::layout().fields, writable_bytes_of(record));
+}
+
+/// An edit gives back every field that page 1 does not show: the record is built from that page over a cleared one,
+/// and the builders, an import or another package may have stored what the page leaves out. Those fields of `record`
+/// take their bytes from `loaded`; its first `head_size` bytes, the program's own, stay.
+void keep_unshown_fields(DialogObject& dialog, const FieldTable& fields, std::size_t head_size, ByteView loaded,
+                         ByteSpan record);
+template <DescribedRecord Record>
+void keep_unshown_fields(DialogObject& dialog, const Record& loaded, Record& record) {
+    keep_unshown_fields(dialog, Record::layout().fields, sizeof loaded.head, bytes_of(loaded),
+                        writable_bytes_of(record));
+}
 
 /// Page 1 into the master record: the record is cleared, takes the fields that both have, and keeps its head.
 void copy_form_to_record(ArchiveDesc& archive, DialogObject& dialog);

@@ -4,20 +4,28 @@
 #include "app/archives/tables/table_forms.h"
 #include "database/errors.h"
 #include "database/qrm.h"
+#include "framework/runtime/dates.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/dialog_object.h"
 #include "framework/ui/dialogs/form_item.h"
+#include "framework/ui/dialogs/item.h"
 #include "framework/ui/members/member_defs.h"
 #include "framework/ui/members/members.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 OpenRecordWindow open_record_window(const ArchiveDesc& archive) {
     const Member* member = SHMemberEntry(archive.record_window);
     if (!member || member->window == WindowId::None || !member->dialog || member->dialog->closed)
         return {};
     return {member->window, member->dialog.get()};
+}
+
+void set_record_window_mark(const ArchiveDesc* archive, FourCharCode item, bool on) {
+    if (DialogObject* dialog = archive ? open_record_window(*archive).dialog : nullptr)
+        Item(*dialog, item).set(on ? 1u : 0u);
 }
 
 FormView* record_form(const ArchiveDesc& archive) {
@@ -63,6 +71,10 @@ void fill_notes_title(ByteSpan title, std::string_view code, std::string_view de
     std::copy_n(code.begin(), std::min(code.size(), notes_title_code_length), title.begin());
     std::copy_n(description.begin(), std::min(description.size(), notes_title_description_length),
                 title.begin() + notes_title_code_length);
+}
+
+void fill_dated_notes_title(ByteSpan title, std::int32_t number, DayNumber day) {
+    fill_notes_title(title, std::to_string(number), DTDateToText(day, DateText::Digits));
 }
 
 ErrorCode CodedArchiveSelectors::describe(ArchiveDesc& archive) {

@@ -6,9 +6,11 @@
 #include "app/archives/archive_decl.h"
 #include "app/shell/archive_desc.h"
 #include "framework/platform/window_id.h"
+#include "framework/runtime/day_number.h"
 #include "framework/ui/forms/form_view.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -41,6 +43,9 @@ struct RecordWindowPages {
     ErrorCode save() const;
 };
 
+/// Checks or clears a box of the record window (its confirmed or delivered mark); nothing while the window is closed.
+void set_record_window_mark(const ArchiveDesc* archive, FourCharCode item, bool on);
+
 /// The form of the window's first page; null while the window is closed.
 FormView* record_form(const ArchiveDesc& archive);
 /// Installs the field procedure on that page, when the window is open.
@@ -58,6 +63,8 @@ inline constexpr std::size_t notes_title_code_length = 20;
 inline constexpr std::size_t notes_title_description_length = 40;
 /// Lays the code and the description into that title; a buffer too short for the whole description stays as it is.
 void fill_notes_title(ByteSpan title, std::string_view code, std::string_view description);
+/// The title of the notes of a record that goes by its number and its day: the number, then the day in digits.
+void fill_dated_notes_title(ByteSpan title, std::int32_t number, DayNumber day);
 
 /// How the record window of an archive that goes by a code behaves.
 struct CodedRecordWindow {

@@ -1,9 +1,11 @@
 // What the windows of both kinds of order keep beside each row: whether its entry is in use and has a VAT code, the
-// low bits of the row's flags that the windows carry, and the code of a row that holds only text.
+// low bits of the row's flags that the windows carry, the code of a row that holds only text, and an entry as the
+// order's totals take it.
 #pragma once
 
 #include "framework/runtime/flags.h"
 #include "framework/runtime/text.h"
+#include "records/rules/order_totals.h"
 
 #include <cstdint>
 
@@ -16,3 +18,22 @@ inline constexpr std::int32_t window_row_flags = 0xF;
 
 /// The code of a row that holds only text.
 inline const Text<16> order_text_row_code("################");
+
+/// An entry of either kind of order as the order's totals take it: none for a row not in use or without a VAT code,
+/// and the reference cost of a unit where the entry keeps one.
+template <class Entry>
+OrderTotalsRow order_totals_row(const Entry& entry) {
+    if (!entry.in_use() || !entry.has_vat_code())
+        return {};
+    OrderTotalsRow row{.code = entry.vat_code,
+                       .rate = entry.vat_rate,
+                       .gross = entry.gross,
+                       .net = entry.net,
+                       .net_unit_price = entry.net_unit_price,
+                       .ordered = entry.ordered,
+                       .delivered = entry.delivered,
+                       .not_deliverable = entry.not_deliverable};
+    if constexpr (requires { entry.reference_cost; })
+        row.unit_cost = entry.reference_cost;
+    return row;
+}

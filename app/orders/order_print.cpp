@@ -12,15 +12,7 @@
 #include "records/rules/account_codes.h"
 #include "records/rules/document_totals.h"
 
-bool OrderPrintJob::start_copy() {
-    if (!print_.started() || print_.cancelled())
-        return false;
-    if (page_used_ && !print_.new_page())
-        return false;
-    page_used_ = true;
-    (void)PMSetPageNumber(print_.job(), 1);
-    return true;
-}
+bool OrderPrintJob::start_copy() { return copies_.start_copy(print_); }
 
 PrintOutcome OrderPrintJob::finish() { return print_.finish_without_footer(); }
 

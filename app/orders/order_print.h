@@ -4,6 +4,7 @@
 // knows an article.
 #pragma once
 
+#include "app/print/copy_pages.h"
 #include "app/print/print_front.h"
 #include "database/types.h"
 #include "records/core/tbva.h"
@@ -47,7 +48,7 @@ public:
 
 private:
     ReportPrint print_;
-    bool page_used_ = false;
+    CopyPages copies_;
 };
 
 /// The request of the print `report` of a type's orders on `layout`, on the type's printer class.

@@ -1,5 +1,6 @@
 #include "app/orders/order_window.h"
 
+#include "app/archives/amounts.h"
 #include "app/archives/record_steps.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
@@ -10,6 +11,7 @@
 #include "framework/runtime/system_error.h"
 #include "framework/ui/dialogs/item.h"
 #include "resources/sales/definitive_print.h"
+#include "resources/sales/document_rows.h"
 
 #include <string>
 #include <string_view>
@@ -57,4 +59,22 @@ bool confirms_printed_number(FourCharCode confirm_command) {
     if (get_command_right(confirm_command, Right::Run) == 0)
         return false;
     return show_message_box(program_text("ORSD"_cc), 1, ButtonSet::NoYes) == 0;
+}
+
+void OrderRowsCheck::count(bool text_row, const Quantity& quantity, const AmountPair& price) {
+    any_row_ = true;
+    if (text_row)
+        return;
+    without_quantity_ = without_quantity_ || quantity.is_zero();
+    without_price_ = without_price_ || price_is_zero(price);
+}
+
+ErrorCode OrderRowsCheck::result(std::vector<ErrorCode>& warnings) const {
+    if (!any_row_)
+        return msg::document_without_rows;
+    if (without_quantity_)
+        warnings.push_back(msg::row_without_quantity);
+    if (without_price_)
+        warnings.push_back(msg::row_without_price);
+    return ok;
 }

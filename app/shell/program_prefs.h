@@ -165,6 +165,9 @@ ProgramPrefs program_prefs_from(ByteView stored);
 /// This workstation's, from start to quit.
 ProgramPrefs& program_prefs();
 
+/// Whether the program runs adapted to that one customer's way of working.
+inline bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
+
 /// Reads "Moxal_Cli.tprf" of the data folder, making it with the defaults when it is missing. A damaged file is
 /// reported, and the defaults are used. The tuning reaches the client library only through hand_client_conf.
 ErrorCode load_program_prefs();

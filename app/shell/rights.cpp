@@ -42,11 +42,6 @@ int require_window_right(FourCharCode member, Right wanted) {
 
 int client_count() { return QRMClientNum(); }
 
-ErrorCode require_exchange_single_client() {
-    (void)show_message_by_code(msg::exchange_single_client_required);
-    return msg::exchange_single_client_required;
-}
-
 ErrorCode require_sole_client() {
     if (client_count() < 2)
         return ok;

@@ -29,10 +29,6 @@ int require_window_right(FourCharCode member, Right wanted);
 /// How many workstations are connected to the database, this one included.
 int client_count();
 
-/// Operations that need the exchange between sites with a single workstation connected are refused: this program does
-/// not exchange between sites. The user is told, and the refusal is given.
-ErrorCode require_exchange_single_client();
-
 /// 0 while no other workstation is connected; otherwise the user is told, and the refusal is given.
 ErrorCode require_sole_client();
 /// How many records the catalogue counts for the archive; -1 when it is not there.

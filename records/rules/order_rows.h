@@ -21,6 +21,11 @@ inline constexpr int order_text_width = 40;
 
 /// The text rows that a text of that length fills: none for none, 1 for 1 to 40, 2 for 41.
 int count_order_text_rows(std::size_t length);
+/// The part of a longer text that its text row `piece` (from 0) holds; empty past the text's end.
+inline std::string_view order_text_piece(std::string_view text, int piece) {
+    const std::size_t from = static_cast<std::size_t>(piece) * order_text_width;
+    return from < text.size() ? text.substr(from, order_text_width) : std::string_view{};
+}
 
 /// The rows from `first` up to `end` (not included) move down by `by`; nothing moves while `by` is 0.
 struct RowShift {

@@ -38,10 +38,6 @@ struct InstalledLabelPrinter {
 
 const FulfilmentLabelPrinter& label_printer() { return program_registry().part<InstalledLabelPrinter>().printer; }
 
-Warehouse warehouse_of(const Text<2>& code) {
-    return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
-}
-
 bool is_text_row(const DBRORow& row) { return row.article[0] == '#'; }
 
 /// What the run keeps of each order and row it collected.

@@ -19,8 +19,6 @@
 
 namespace {
 
-bool customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
-
 /// The totals and the instalments after the row's amounts changed.
 void row_amounts_changed(CustomerOrderWindowState& state, int row) {
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
@@ -171,7 +169,7 @@ ErrorCode handle_order_row_detail_field(CustomerOrderWindowState& state, FieldCa
         return ok;
     switch (call.n) {
         case field_event::entered:
-            if (customer_edition()) {
+            if (is_customer_edition()) {
                 (void)FMSetReadOnly(call.view, 0);
                 if (const ErrorCode refusal = check_order_row_detail_editable(state, call.code); refusal.failed())
                     (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(refusal.value()));

@@ -49,8 +49,6 @@ constexpr std::array<FourCharCode, 6> delivery_fields = {delivery.name, delivery
 /// The customer edition's references of the place of delivery.
 constexpr std::array<FourCharCode, 4> delivery_references = {"ORA1"_cc, "ORTK"_cc, "ORNO"_cc, "ORA2"_cc};
 
-bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
-
 bool status_checks(SalesCheckFlags flag) { return has(session().status.sales_checks.get(), flag); }
 
 AmountPair pair_sum(const CompanyRules& rules, const AmountPair& a, const AmountPair& b) {

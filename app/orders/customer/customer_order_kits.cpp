@@ -51,11 +51,6 @@ void shift_rows(CustomerOrderWindowState& state, const RowShift& shift) {
         clear_customer_order_row_entry(order_row_entry(state, row));
 }
 
-std::string_view piece_of(std::string_view text, int piece) {
-    const std::size_t from = static_cast<std::size_t>(piece) * order_text_width;
-    return from < text.size() ? text.substr(from, order_text_width) : std::string_view{};
-}
-
 /// The page and the detail of the current row shown again after the rows changed.
 void show_changed_rows(CustomerOrderWindowState& state) {
     redraw_order_rows_page(state);
@@ -152,9 +147,6 @@ ErrorCode append_description_row(CustomerOrderWindowState& state, int row, std::
 
 // The kits
 
-const Text<16> kit_header_code("#Articolo in Kit");
-const Text<16> kit_parts_code("#Composto da:   ");
-const Text<16> kit_article_missing_code("#Articolo N/D   ");
 const std::string kit_parts_rule(order_text_width, '#');
 
 /// What decides the rows of a kit, from the company and the workstation.
@@ -172,8 +164,6 @@ KitSettings kit_settings() {
             .part_texts = has(status.article_texts.get(), ArticleTextFlags::ExtraDescription),
             .fixed_prices = status.fixes_kit_prices.get() == 1};
 }
-
-std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
 
 /// One row for each component, the text rows of their extended descriptions where the company adds them, and the
 /// two header rows of either kind.
@@ -391,7 +381,7 @@ ErrorCode insert_order_description_rows(CustomerOrderWindowState& state, std::st
         return msg::rows_not_changed;
     shift_rows(state, *room);
     for (int line = 0; line < lines; ++line)
-        make_order_text_row(state, current + 1 + line, piece_of(text, line));
+        make_order_text_row(state, current + 1 + line, order_text_piece(text, line));
     show_changed_rows(state);
     compute_order_packages_and_weight(state);
     return ok;

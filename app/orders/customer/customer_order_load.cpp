@@ -17,7 +17,6 @@
 #include "database/database.h"
 #include "database/posting/orders/order_rows_at_load.h"
 #include "framework/runtime/fields/record_descriptor.h"
-#include "framework/ui/dialogs/item.h"
 #include "records/rules/amounts.h"
 #include "records/rules/document_totals.h"
 #include "records/rules/order_rows.h"
@@ -27,24 +26,12 @@
 #include "resources/archives/rules.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 /// The agreement marks: the first bytes of the second carrier's text.
 constexpr std::size_t agreement_marks = 4;
-
-Warehouse warehouse_of(const Text<2>& code) {
-    return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
-}
-
-bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
-
-void mark(const CustomerOrderWindowState& state, FourCharCode item, bool on) {
-    if (DialogObject* dialog = open_record_window(*state.archive).dialog)
-        Item(*dialog, item).set(on ? 1u : 0u);
-}
 
 /// A copy is a new order: unconfirmed, nothing delivered, counted nowhere.
 void start_copied_row(CustomerOrderRowEntry& entry) {
@@ -117,25 +104,12 @@ void keep_unshown_row_fields(const std::vector<DBRORow>& loaded, const CustomerO
     row.document_quantity = found->document_quantity;
 }
 
-/// An edit gives back every head field that the head page does not show: the record is built from that page over a
-/// cleared one, and the builders, the imports or other packages may have stored what the page leaves out (the
-/// exchange rate, the stamp duty, the withholding, the carrier and the mark of the imports).
+/// An edit gives back every head field that the head page does not show (the exchange rate, the stamp duty, the
+/// withholding, the carrier and the mark of the imports among them).
 void keep_unshown_head_fields(CustomerOrderWindowState& state, DBORRecord& head) {
-    const DBORRecord& loaded = state.loaded_head;
     DialogObject* dialog = open_record_window(*state.archive).dialog;
-    if (!dialog || loaded.head.number.get() != head.head.number.get())
-        return;
-    const RecordDescriptor page = page_image(*dialog, "FM01"_cc);
-    const ByteSpan record = writable_bytes_of(head);
-    const ByteView before = bytes_of(loaded);
-    for (const FormField& field : DBORRecord::layout().fields) {
-        const std::size_t offset = field.offset.get();
-        const std::size_t end = offset + std::size_t{field.size.get()} * field.count.get();
-        // The record's head is the program's own, and what the page shows is as typed.
-        if (offset < sizeof loaded.head || end > record.size() || FVFindField(page.fields, field.id.get()).succeeded())
-            continue;
-        std::memcpy(record.data() + offset, before.data() + offset, end - offset);
-    }
+    if (dialog && state.loaded_head.head.number.get() == head.head.number.get())
+        keep_unshown_fields(*dialog, state.loaded_head, head);
 }
 
 /// The customer edition's marks of the rows' framework agreements, in the first bytes of the second carrier's text:
@@ -355,8 +329,8 @@ void load_customer_order(CustomerOrderWindowState& state, bool duplicate) {
     state.instalments.table = table_of(head.instalments);
     show_order_instalments(state);
     state.payment_term = db::find_coded<TBPGRecord>(PaymentTermKey::by_code, head.payment_term);
-    mark(state, "CONF"_cc, state.confirmed);
-    mark(state, "EVTO"_cc, state.delivered);
+    set_record_window_mark(state.archive, "CONF"_cc, state.confirmed);
+    set_record_window_mark(state.archive, "EVTO"_cc, state.delivered);
     state.current_row = 0;
     refresh_order_row_detail(state, 0);
     (void)refresh_order_totals(state);

@@ -25,8 +25,6 @@ namespace {
 /// The customer edition puts the customer's own account into the counter-accounts of this group.
 constexpr std::string_view customer_account_group = "40.02";
 
-bool customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
-
 /// The warehouse whose stock the rows' articles show: the head's exit warehouse, the reference one when blank.
 Warehouse order_warehouse(const CustomerOrderWindowState& state) {
     const Text<2> code = shown_order_head(state).exit_warehouse;
@@ -69,7 +67,7 @@ OrderRowPriceSources price_sources(const CustomerOrderWindowState& state, const 
 /// customer's own account.
 Text<10> counter_account_of(const CustomerOrderWindowState& state, const DBMGRecord& article) {
     Text<10> account = article.sales_account;
-    if (customer_edition() && !state.customer_reference.is_blank() &&
+    if (is_customer_edition() && !state.customer_reference.is_blank() &&
         account.view().starts_with(customer_account_group)) {
         for (std::size_t i = 0; i < customer_account_group.size(); ++i)
             account[i] = state.customer_reference[i];

@@ -119,10 +119,6 @@ AccountCurrency margin_currency() {
                                                                               : AccountCurrency::Euro;
 }
 
-bool customer_edition() {
-    return (static_cast<std::uint16_t>(program_prefs().client_flags.get()) & customer_edition_flag) != 0;
-}
-
 /// The name of the customer whose framework agreement the row names, blank when there is none to read.
 std::string agreement_customer(const DBRORow& row) {
     const std::optional<DBACRecord> agreement = db::find_coded<DBACRecord>(AgreementKey::by_code, row.agreement);
@@ -136,7 +132,7 @@ void fill_row_band(RecordDescriptor band, const DBRORow& row, const CustomerOrde
                    const std::optional<DBMGRecord>& article, const OrderSources& sources, bool grouped) {
     if (!fill_order_row_fields(band, row, "ROCA"_cc, article, sources))
         return;
-    if (customer_edition() && !grouped && !row.agreement.is_blank())
+    if (is_customer_edition() && !grouped && !row.agreement.is_blank())
         put_band_text(band, "ACCL"_cc, agreement_customer(row));
     put_order_row_amounts(band, amounts.gross, amounts.discount, amounts.net, row.unit_price, row.net_unit_price);
     set_value_by_code(band, "IMCO"_cc, amounts.cost);

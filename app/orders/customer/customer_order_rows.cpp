@@ -7,6 +7,7 @@
 // company confirms orders as they are accepted.
 #include "app/orders/customer/customer_order_rows.h"
 
+#include "app/archives/amounts.h"
 #include "app/archives/archive_windows.h"
 #include "app/archives/articles.h"
 #include "app/archives/discounts.h"
@@ -18,6 +19,7 @@
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/order_article_rows.h"
 #include "app/orders/order_class_prices.h"
+#include "app/orders/order_window.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
@@ -45,14 +47,7 @@ constexpr std::uint16_t no_edit_refusals = 0x200;
 /// Of the workstation's feature_flags: a quantity typed proposes the row's delivery day from the availability.
 constexpr std::uint32_t delivery_from_availability = 0x20000;
 
-bool customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
-
 bool has_feature(std::uint32_t feature) { return (program_prefs().feature_flags.get() & feature) != 0; }
-
-/// The half of a price that the company's prices are typed in.
-bool price_is_zero(const AmountPair& price) {
-    return half_of(price, session().status.reference_currency.get()).is_zero();
-}
 
 /// The warehouse whose articles the rows read: the head's exit warehouse, the reference one when blank.
 Warehouse order_warehouse(const CustomerOrderWindowState& state) {
@@ -354,25 +349,11 @@ ErrorCode handle_order_row_field(CustomerOrderWindowState& state, FieldCall& cal
 /// Every row with a code: a text row needs nothing, an article row a quantity and a price. The first error stops
 /// the save; the warnings are asked together.
 ErrorCode check_rows(const CustomerOrderWindowState& state, std::vector<ErrorCode>& warnings) {
-    bool any_row = false;
-    bool without_quantity = false;
-    bool without_price = false;
-    for (const CustomerOrderRowEntry& entry : state.entries) {
-        if (entry.is_blank())
-            continue;
-        any_row = true;
-        if (entry.is_text())
-            continue;
-        without_quantity = without_quantity || entry.shown.roqt.is_zero();
-        without_price = without_price || price_is_zero(entry.shown.ropu);
-    }
-    if (!any_row)
-        return msg::document_without_rows;
-    if (without_quantity)
-        warnings.push_back(msg::row_without_quantity);
-    if (without_price)
-        warnings.push_back(msg::row_without_price);
-    return ok;
+    OrderRowsCheck check;
+    for (const CustomerOrderRowEntry& entry : state.entries)
+        if (!entry.is_blank())
+            check.count(entry.is_text(), entry.shown.roqt, entry.shown.ropu);
+    return check.result(warnings);
 }
 
 /// Where the company confirms orders as they are accepted, an order not yet confirmed takes its type's number now, and
@@ -447,7 +428,7 @@ ErrorCode check_order_rows_reference_cost(const CustomerOrderWindowState& state)
 ErrorCode check_customer_order_before_save(CustomerOrderWindowState& state) {
     if (!state.archive)
         return ok;
-    if (customer_edition())
+    if (is_customer_edition())
         TRY(check_order_rows_reference_cost(state));
     // The database checks the order as it would store it; nothing is stored here.
     if (const OpenRecordWindow open = open_record_window(*state.archive); open.dialog) {

@@ -23,20 +23,6 @@ namespace {
 
 AccountCurrency shown_currency() { return session().status.reference_currency.get(); }
 
-OrderTotalsRow totals_row(const CustomerOrderRowEntry& entry) {
-    if (!entry.in_use() || !entry.has_vat_code())
-        return {};
-    return {.code = entry.vat_code,
-            .rate = entry.vat_rate,
-            .gross = entry.gross,
-            .net = entry.net,
-            .net_unit_price = entry.net_unit_price,
-            .ordered = entry.ordered,
-            .delivered = entry.delivered,
-            .not_deliverable = entry.not_deliverable,
-            .unit_cost = entry.reference_cost};
-}
-
 /// The charges that the summary puts on a line: ORTS as the head page shows it (at a load it holds the stamp duty
 /// too), else the four charges of the record.
 AmountPair charges_of(const CustomerOrderWindowState& state, const CompanyRules& rules, const DBORRecord& head) {
@@ -55,7 +41,7 @@ ErrorOr<OrderFigures> order_figures(const CustomerOrderWindowState& state) {
     std::vector<OrderTotalsRow> rows;
     rows.reserve(state.entries.size());
     for (const CustomerOrderRowEntry& entry : state.entries)
-        rows.push_back(totals_row(entry));
+        rows.push_back(order_totals_row(entry));
     return compute_order_vat_summary(rules, order_vat_summary_settings(), rows, head.global_discount,
                                      charges_of(state, rules, head), DeliveredValue::AtNetPrices);
 }

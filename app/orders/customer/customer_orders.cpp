@@ -62,8 +62,6 @@ constexpr std::array<FourCharCode, 3> number_fields = {"ORTX"_cc, "ORNP"_cc, "OR
 constexpr std::array<FourCharCode, 6> margin_fields = {"MARG"_cc, "ROPA"_cc, "ROPM"_cc,
                                                        "RORT"_cc, "MART"_cc, "CRTO"_cc};
 
-bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
-
 DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(archive).dialog; }
 
 /// The bar of the order's buttons, as `wanted` asks and the parts installed allow: "OL" only in the customer edition
@@ -108,11 +106,6 @@ void mask_margin_fields(const CustomerOrderWindowState& state) {
     const bool shows = get_command_right("VIMA"_cc, Right::Run) != 0;
     for (const FourCharCode field : margin_fields)
         set_field_options(*dialog, "FM03"_cc, field, SlotFlags::Hidden, !shows);
-}
-
-void mark(const CustomerOrderWindowState& state, FourCharCode item, bool on) {
-    if (DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr)
-        Item(*dialog, item).set(on ? 1u : 0u);
 }
 
 void install_page_procs(CustomerOrderWindowState& state) {
@@ -378,8 +371,8 @@ public:
         sub_dialogs(archive).rows.fill(Text<description_width>());
         for (CustomerOrderRowEntry& entry : state.entries)
             clear_customer_order_row_entry(entry);
-        mark(state, "CONF"_cc, false);
-        mark(state, "EVTO"_cc, false);
+        set_record_window_mark(state.archive, "CONF"_cc, false);
+        set_record_window_mark(state.archive, "EVTO"_cc, false);
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
             set_record_fields_access(open.window, *open.dialog, archive, 0);
         protect_number_fields(state, false);
@@ -409,10 +402,8 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        const DBORRecord* head = archive.record_as<DBORRecord>();
-        if (!head)
-            return ok;
-        fill_notes_title(title, std::to_string(head->head.number.get()), DTDateToText(head->date, DateText::Digits));
+        if (const DBORRecord* head = archive.record_as<DBORRecord>())
+            fill_dated_notes_title(title, head->head.number.get(), head->date);
         return ok;
     }
 

@@ -21,7 +21,7 @@ ErrorOr<std::vector<FulfilmentEntry>> build_fulfilment_list(const Text<6>& custo
     load_deposit_titles(titles);
     const DepositClasses classes = classes_of(titles);
     const int year = session().fiscal_year == FiscalYear::Previous ? 1 : 0;
-    const bool customer_edition = (program_prefs().client_flags.get() & customer_edition_flag) != 0;
+    const bool customer_edition = is_customer_edition();
     const FulfilmentArticleLookup article = [&](const DBORRecord& order,
                                                 const DBRORow& row) -> std::optional<FulfilmentArticle> {
         DBMGRecord found;

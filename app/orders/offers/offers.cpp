@@ -40,11 +40,6 @@ constexpr std::uint32_t revision_button = mask_of(1);
 
 DialogObject* dialog_of(const ArchiveDesc& archive) { return open_record_window(archive).dialog; }
 
-void mark(const OfferWindowState& state, FourCharCode item, bool on) {
-    if (DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr)
-        Item(*dialog, item).set(on ? 1u : 0u);
-}
-
 void light_buttons(const ArchiveDesc& archive) {
     if (DialogObject* dialog = dialog_of(archive))
         Item(*dialog, "xbut"_cc).enable_only(revision_button);
@@ -191,8 +186,8 @@ void load_offer(OfferWindowState& state, bool copy) {
             take_offer_article_figures(state, entry, article, id);
     }
     redraw_offer_rows_page(state);
-    mark(state, "CONF"_cc, state.confirmed);
-    mark(state, "ACTA"_cc, head.state.get() == OfferState::Accepted);
+    set_record_window_mark(state.archive, "CONF"_cc, state.confirmed);
+    set_record_window_mark(state.archive, "ACTA"_cc, head.state.get() == OfferState::Accepted);
     state.current_row = 0;
     set_offer_actions_field_option(state);
     refresh_offer_detail(state);
@@ -344,8 +339,8 @@ public:
         state.global_discount = DiscountText();
         for (OfferRowEntry& entry : state.entries)
             clear_entry(entry);
-        mark(state, "CONF"_cc, false);
-        mark(state, "ACTA"_cc, false);
+        set_record_window_mark(state.archive, "CONF"_cc, false);
+        set_record_window_mark(state.archive, "ACTA"_cc, false);
         return ok;
     }
 
@@ -365,10 +360,8 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        const DBOFRecord* head = archive.record_as<DBOFRecord>();
-        if (!head)
-            return ok;
-        fill_notes_title(title, std::to_string(head->head.number.get()), DTDateToText(head->date, DateText::Digits));
+        if (const DBOFRecord* head = archive.record_as<DBOFRecord>())
+            fill_dated_notes_title(title, head->head.number.get(), head->date);
         return ok;
     }
 

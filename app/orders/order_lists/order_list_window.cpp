@@ -27,7 +27,7 @@ void set_defaults(DialogObject& dialog, bool by_progressive) {
 
 /// The purge asks for the right to delete the orders, and the customer edition keeps its orders.
 void enable_purge(DialogObject& dialog, FourCharCode archive) {
-    const bool customer_edition = (program_prefs().client_flags.get() & customer_edition_flag) != 0;
+    const bool customer_edition = is_customer_edition();
     Item(dialog, "ELOE"_cc).enable(get_command_right(archive, Right::Delete) != 0 && !customer_edition);
 }
 

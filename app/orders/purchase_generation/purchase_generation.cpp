@@ -57,8 +57,6 @@ struct GenaOrderRef {
     Quantity open;
 };
 
-bool customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
-
 std::string key_of(const Text<16>& code) { return std::string(code.view()); }
 
 bool within(const Text<16>& code, const Text<16>& from, const Text<16>& to) {
@@ -109,7 +107,7 @@ private:
     std::vector<GenaEntry> entries_;
     std::unordered_map<std::string, std::size_t> by_article_;
     std::unordered_map<std::string, bool> sale_causals_;
-    bool edition_ = customer_edition();
+    bool edition_ = is_customer_edition();
     std::unordered_map<RecordId, std::vector<GenaOrderRef>> order_refs_;
     bool type_missing_ = false; ///< the chosen position of the supplier orders' types holds none
 };

@@ -31,8 +31,6 @@ namespace {
 /// With Ctrl the description dialog also takes the text rows below the current one, up to this many lines in all.
 constexpr int most_taken_lines = 12;
 
-const Text<16> kit_header_code("#Articolo in Kit");
-const Text<16> kit_parts_code("#Composto da:   ");
 const std::string kit_parts_rule(order_text_width, '#');
 
 /// Pages are added to the store, the page shown staying where it is.
@@ -48,18 +46,11 @@ bool make_room(SupplierOrderWindowState& state, const RowRoom& room) {
     return true;
 }
 
-std::string_view piece_of(std::string_view text, int piece) {
-    const std::size_t from = static_cast<std::size_t>(piece) * order_text_width;
-    return from < text.size() ? text.substr(from, order_text_width) : std::string_view{};
-}
-
 using KitPart = KitComponent;
 
 bool kit_header_rows() { return session().status.uses_kit_description.get() != 0; }
 bool part_texts() { return has(session().status.article_texts.get(), ArticleTextFlags::ExtraDescription); }
 bool fixed_kit_prices() { return session().status.fixes_kit_prices.get() == 1; }
-
-std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
 
 /// One row for each component, the text rows of their extended descriptions where the company adds them, and the
 /// two header rows.
@@ -170,7 +161,7 @@ bool insert_supplier_order_description_rows(SupplierOrderWindowState& state, std
     if (!make_room(state, room_for_text_rows(supplier_order_rows_in_use(state), current, lines)))
         return false;
     for (int line = 0; line < lines; ++line)
-        make_supplier_order_text_row(state, current + 1 + line, piece_of(text, line));
+        make_supplier_order_text_row(state, current + 1 + line, order_text_piece(text, line));
     return true;
 }
 

@@ -14,7 +14,6 @@
 #include "database/database.h"
 #include "database/posting/orders/supplier_orders.h"
 #include "framework/runtime/fields/record_descriptor.h"
-#include "framework/ui/dialogs/item.h"
 #include "records/rules/amounts.h"
 #include "records/rules/codes.h"
 #include "records/rules/order_copies.h"
@@ -24,19 +23,9 @@
 #include "records/warehouse/dbmg.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-Warehouse warehouse_of(const Text<2>& code) {
-    return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
-}
-
-void mark(const SupplierOrderWindowState& state, FourCharCode item, bool on) {
-    if (DialogObject* dialog = open_record_window(*state.archive).dialog)
-        Item(*dialog, item).set(on ? 1u : 0u);
-}
 
 /// The stored row into its entry, before its article is read.
 void load_entry(const CompanyRules& rules, SupplierOrderRowEntry& entry, const DBRARow& row) {
@@ -121,24 +110,11 @@ ErrorOr<DBRARow> stored_row_of(const CompanyRules& rules, const SupplierOrderRow
     return row;
 }
 
-/// An edit gives back every head field that the head page does not show: the record is built from that page over a
-/// cleared one, and the order builder, an import or another package may have stored what the page leaves out.
+/// An edit gives back every head field that the head page does not show.
 void keep_unshown_head_fields(SupplierOrderWindowState& state, DBAQRecord& head) {
-    const DBAQRecord& loaded = state.loaded_head;
     DialogObject* dialog = open_record_window(*state.archive).dialog;
-    if (!dialog || loaded.head.number.get() != head.head.number.get())
-        return;
-    const RecordDescriptor page = page_image(*dialog, "FM01"_cc);
-    const ByteSpan record = writable_bytes_of(head);
-    const ByteView before = bytes_of(loaded);
-    for (const FormField& field : DBAQRecord::layout().fields) {
-        const std::size_t offset = field.offset.get();
-        const std::size_t end = offset + std::size_t{field.size.get()} * field.count.get();
-        // The record's head is the program's own, and what the page shows is as typed.
-        if (offset < sizeof loaded.head || end > record.size() || FVFindField(page.fields, field.id.get()).succeeded())
-            continue;
-        std::memcpy(record.data() + offset, before.data() + offset, end - offset);
-    }
+    if (dialog && state.loaded_head.head.number.get() == head.head.number.get())
+        keep_unshown_fields(*dialog, state.loaded_head, head);
 }
 
 } // namespace
@@ -233,8 +209,8 @@ void load_supplier_order(SupplierOrderWindowState& state, bool duplicate, bool r
             }
         }
     }
-    mark(state, "CONF"_cc, state.confirmed);
-    mark(state, "EVTO"_cc, state.delivered);
+    set_record_window_mark(state.archive, "CONF"_cc, state.confirmed);
+    set_record_window_mark(state.archive, "EVTO"_cc, state.delivered);
     state.current_row = 0;
     refresh_supplier_order_row_detail(state, 0);
     (void)refresh_supplier_order_totals(state);

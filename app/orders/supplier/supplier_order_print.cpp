@@ -128,7 +128,7 @@ ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::
     for (const DBRARow& row : rows) {
         const SupplierOrderRowEntry entry = entry_of_stored_row(rules, row, head.global_discount);
         totals.rows.push_back({.gross = entry.gross, .discount = entry.discount, .net = entry.net});
-        figures_rows.push_back(totals_row(entry));
+        figures_rows.push_back(order_totals_row(entry));
     }
     AmountPair charges = head.packing_charges;
     for (const AmountPair* charge : {&head.transport_charges, &head.collection_charges, &head.sundry_charges})

@@ -13,6 +13,7 @@
 #include "app/orders/order_article_rows.h"
 #include "app/orders/order_class_prices.h"
 #include "app/orders/order_price_lists.h"
+#include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -317,35 +318,17 @@ ErrorCode handle_supplier_order_row_field(SupplierOrderWindowState& state, Field
     return answer;
 }
 
-/// The half of a price that the company's prices are typed in.
-bool price_is_zero(const AmountPair& price) {
-    return half_of(price, session().status.reference_currency.get()).is_zero();
-}
-
 /// Every row in use with a code: a text row needs nothing, an article row a quantity and a price. The first error
 /// stops the save; the warnings are asked together.
 ErrorCode check_rows(SupplierOrderWindowState& state, std::vector<ErrorCode>& warnings) {
-    bool any_row = false;
-    bool without_quantity = false;
-    bool without_price = false;
+    OrderRowsCheck check;
     const int count = order_row_count(*state.archive);
     for (int n = 0; n < count; ++n) {
         const SupplierOrderRowEntry& entry = order_row_entry(*state.archive, n);
-        if (!entry.in_use() || entry.is_blank())
-            continue;
-        any_row = true;
-        if (entry.is_text())
-            continue;
-        without_quantity = without_quantity || entry.shown.raqt.is_zero();
-        without_price = without_price || price_is_zero(entry.shown.rapu);
+        if (entry.in_use() && !entry.is_blank())
+            check.count(entry.is_text(), entry.shown.raqt, entry.shown.rapu);
     }
-    if (!any_row)
-        return msg::document_without_rows;
-    if (without_quantity)
-        warnings.push_back(msg::row_without_quantity);
-    if (without_price)
-        warnings.push_back(msg::row_without_price);
-    return ok;
+    return check.result(warnings);
 }
 
 /// Where the company confirms orders as they are accepted, an order not yet confirmed takes its type's number now, and

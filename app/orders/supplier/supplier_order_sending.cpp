@@ -48,7 +48,6 @@ ErrorCode run(OrderSend operation, const OrderSendCall& call, OrderSendResult& r
     return send(call, result);
 }
 
-bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
 bool has_feature(std::uint32_t feature) { return (program_prefs().feature_flags.get() & feature) != 0; }
 
 /// Whether the order shown is the one stored: a new order, or one with changes not saved, says so and is not sent.

@@ -67,10 +67,7 @@ DBAQRecord shown_order_head(const SupplierOrderWindowState& state) {
     DialogObject* dialog = state.archive ? RecordWindowPages{state.archive}.dialog() : nullptr;
     if (!dialog)
         return head;
-    // The fields that the head page shows are as typed; the others as the record holds them.
-    const RecordDescriptor image = page_image(*dialog, "FM01"_cc);
-    if (!image.record.empty())
-        FVCopyMatchingFields(image, RecordDescriptor(DBAQRecord::layout().fields, writable_bytes_of(head)));
+    take_shown_fields(*dialog, head);
     return head;
 }
 

@@ -173,8 +173,6 @@ void remember_supplier_vat_code(SupplierOrderWindowState& state, const DBCFRecor
 /// rate, its increase and its amounts under the head's global discount.
 SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRARow& row,
                                           const DiscountText& global_discount);
-/// The entry as the order totals take it.
-OrderTotalsRow totals_row(const SupplierOrderRowEntry& entry);
 
 // Loading and collecting (supplier_order_load.cpp)
 

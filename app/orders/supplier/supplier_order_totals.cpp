@@ -65,19 +65,6 @@ void recompute_supplier_order_row_entries(SupplierOrderWindowState& state) {
     }
 }
 
-OrderTotalsRow totals_row(const SupplierOrderRowEntry& entry) {
-    if (!entry.in_use() || !entry.has_vat_code())
-        return {};
-    return {.code = entry.vat_code,
-            .rate = entry.vat_rate,
-            .gross = entry.gross,
-            .net = entry.net,
-            .net_unit_price = entry.net_unit_price,
-            .ordered = entry.ordered,
-            .delivered = entry.delivered,
-            .not_deliverable = entry.not_deliverable};
-}
-
 ErrorOr<OrderFigures> compute_supplier_order_figures(const SupplierOrderWindowState& state) {
     const CompanyRules rules = company_rules();
     const DBAQRecord head = shown_order_head(state);
@@ -86,7 +73,7 @@ ErrorOr<OrderFigures> compute_supplier_order_figures(const SupplierOrderWindowSt
         const int count = order_row_count(*state.archive);
         rows.reserve(static_cast<std::size_t>(count));
         for (int row = 0; row < count; ++row)
-            rows.push_back(totals_row(order_row_entry(*state.archive, row)));
+            rows.push_back(order_totals_row(order_row_entry(*state.archive, row)));
     }
     return compute_order_vat_summary(rules, order_vat_summary_settings(), rows, head.global_discount,
                                      charges_of(rules, head));

@@ -82,11 +82,6 @@ void protect_number_fields(const SupplierOrderWindowState& state, bool locked) {
         set_field_options(*dialog, "FM01"_cc, field, SlotFlags::Protected, locked);
 }
 
-void mark(const SupplierOrderWindowState& state, FourCharCode item, bool on) {
-    if (DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr)
-        Item(*dialog, item).set(on ? 1u : 0u);
-}
-
 void install_page_procs(SupplierOrderWindowState& state) {
     DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr;
     if (!dialog)
@@ -162,7 +157,7 @@ void confirm_order(SupplierOrderWindowState& state) {
         return;
     show(*head, "AQNP"_cc, Int32(state.drawn_number));
     state.confirmed = true;
-    mark(state, "CONF"_cc, true);
+    set_record_window_mark(state.archive, "CONF"_cc, true);
     (void)record_steps::save_record(open.window, *open.dialog, archive);
 }
 
@@ -309,8 +304,8 @@ public:
         state.applied_discount_class = -1;
         state.alternatives.put = false;
         sub_dialogs(archive).rows.fill(Text<description_width>());
-        mark(state, "CONF"_cc, false);
-        mark(state, "EVTO"_cc, false);
+        set_record_window_mark(state.archive, "CONF"_cc, false);
+        set_record_window_mark(state.archive, "EVTO"_cc, false);
         if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
             set_record_fields_access(open.window, *open.dialog, archive, 0);
         protect_number_fields(state, false);
@@ -333,10 +328,8 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        const DBAQRecord* head = archive.record_as<DBAQRecord>();
-        if (!head)
-            return ok;
-        fill_notes_title(title, std::to_string(head->head.number.get()), DTDateToText(head->date, DateText::Digits));
+        if (const DBAQRecord* head = archive.record_as<DBAQRecord>())
+            fill_dated_notes_title(title, head->head.number.get(), head->date);
         return ok;
     }
 

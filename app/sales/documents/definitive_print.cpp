@@ -171,7 +171,7 @@ ErrorCode number_and_print(ArchiveDesc& archive, DocumentClientState& client, Re
         return ok;
 
     DefinitiveDocument document{.id = id, .head = stored.record, .rows = stored.rows};
-    document.links_order = (program_prefs().client_flags.get() & customer_edition_flag) != 0;
+    document.links_order = is_customer_edition();
     if (ask_definitive_warnings(document, number).failed())
         return ok;
     const DefinitiveOutcome outcome = store_definitive_document(document, numbering);

@@ -44,10 +44,6 @@ SystemStatus& refreshed_status() {
 
 bool status_checks(SalesCheckFlags flag) { return has(session().status.sales_checks.get(), flag); }
 
-bool customer_edition() {
-    return (static_cast<std::uint16_t>(program_prefs().client_flags.get()) & customer_edition_flag) != 0;
-}
-
 std::optional<DBCFRecord> find_party(const Text<6>& code) {
     return db::find_coded<DBCFRecord>(PartyKey::by_code, code);
 }
@@ -615,7 +611,7 @@ void take_customer(DocumentWindowState& state, const DBCFRecord& customer) {
     state.customer_zone = customer.zone;
     state.customer_group = customer.group;
     take_customer_codes(state, customer);
-    if (customer_edition())
+    if (is_customer_edition())
         state.customer_edition_code = customer.counterpart_account;
     state.previous_discount_class = state.discount_class;
     DBCSRecord discount_class;

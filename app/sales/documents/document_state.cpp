@@ -77,10 +77,7 @@ DBDFRecord shown_head(const DocumentWindowState& state) {
     DialogObject* dialog = state.archive ? RecordWindowPages{state.archive}.dialog() : nullptr;
     if (!dialog)
         return head;
-    // The fields that the head form shows are as typed; the others as the record holds them.
-    const RecordDescriptor image = page_image(*dialog, "FM01"_cc);
-    if (!image.record.empty())
-        FVCopyMatchingFields(image, RecordDescriptor(DBDFRecord::layout().fields, writable_bytes_of(head)));
+    take_shown_fields(*dialog, head);
     take_detail_head_fields(state, head);
     return head;
 }

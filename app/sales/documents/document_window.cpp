@@ -362,10 +362,8 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        const DBDFRecord* head = archive.record_as<DBDFRecord>();
-        if (!head)
-            return ok;
-        fill_notes_title(title, std::to_string(head->head.number.get()), DTDateToText(head->date, DateText::Digits));
+        if (const DBDFRecord* head = archive.record_as<DBDFRecord>())
+            fill_dated_notes_title(title, head->head.number.get(), head->date);
         return ok;
     }
 

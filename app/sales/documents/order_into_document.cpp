@@ -137,7 +137,7 @@ void copy_order_head(DocumentWindowState& state, FormView& head, const DBORRecor
     show(head, "DFC2"_cc, order.second_advance_vat_code);
     show(head, "DFX2"_cc, order.second_advance_vat);
     show(head, "DFCU"_cc, order.office_code);
-    if ((static_cast<std::uint16_t>(program_prefs().client_flags.get()) & customer_edition_flag) != 0)
+    if (is_customer_edition())
         show(head, "DFDC"_cc, order.expected_delivery);
     (void)take_stock_causal(state, order.causal);
     (void)take_accounting_causal(state, order.accounting_causal);

@@ -18,10 +18,6 @@
 
 namespace {
 
-bool is_customer_edition() {
-    return (static_cast<std::uint16_t>(program_prefs().client_flags.get()) & customer_edition_flag) != 0;
-}
-
 /// The rows in use of the window's store, as the file reads them.
 std::vector<InvoiceFileRow> shown_rows(ArchiveDesc& documents) {
     std::vector<InvoiceFileRow> rows;

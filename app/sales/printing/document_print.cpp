@@ -419,16 +419,7 @@ ReportRequest document_request(const TBTDRecord& type, const DocumentPrintJob::O
 DocumentPrintJob::DocumentPrintJob(const TBTDRecord& type, Options options)
     : layout_(get_dbdf_layout_code(type)), print_(document_request(type, options)) {}
 
-bool DocumentPrintJob::start_copy() {
-    if (!print_.started() || print_.cancelled())
-        return false;
-    if (page_used_ && !print_.new_page())
-        return false;
-    page_used_ = true;
-    // Each copy is numbered from its first page.
-    (void)PMSetPageNumber(print_.job(), 1);
-    return true;
-}
+bool DocumentPrintJob::start_copy() { return copies_.start_copy(print_); }
 
 PrintOutcome DocumentPrintJob::finish() { return print_.finish_without_footer(); }
 

@@ -15,6 +15,7 @@
 //     const PrintOutcome outcome = job.finish();   // only Completed lets the document be numbered
 #pragma once
 
+#include "app/print/copy_pages.h"
 #include "app/print/print_front.h"
 #include "app/sales/documents/document_state.h"
 #include "app/warehouse/lots/lot_lists.h"
@@ -73,7 +74,7 @@ public:
 private:
     FourCharCode layout_ = FourCharCode::None;
     ReportPrint print_;
-    bool page_used_ = false;
+    CopyPages copies_;
 };
 
 /// One fiscal document to print, with its stored rows in order.

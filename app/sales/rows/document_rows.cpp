@@ -45,11 +45,6 @@ int store_row_of(const DocumentWindowState& state, int page_row) {
     return state.archive->window.current_page * document_page_rows + page_row;
 }
 
-/// The price in the currency that the company shows.
-bool price_is_zero(const AmountPair& price) {
-    return half_of(price, session().status.reference_currency.get()).is_zero();
-}
-
 /// The first row before `row`, on any page, with the same article; -1 when none.
 int find_same_article_row(DocumentWindowState& state, int row, const Text<16>& code) {
     for (int n = 0; n < row; ++n)
@@ -394,8 +389,8 @@ DocumentProblems find_document_problems(DocumentWindowState& state) {
         note(problems, msg::definitive_summary_changed);
 
     DBDFRecord head = shown_head(state);
-    const bool agent_required = (program_prefs().feature_flags.get() & document_option::agent_required) != 0 ||
-                                (program_prefs().client_flags.get() & customer_edition_flag) != 0;
+    const bool agent_required =
+        (program_prefs().feature_flags.get() & document_option::agent_required) != 0 || is_customer_edition();
     if (agent_required && head.agent.is_blank())
         note(problems, msg::document_agent_required);
 

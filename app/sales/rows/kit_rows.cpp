@@ -26,9 +26,6 @@
 
 namespace {
 
-const Text<16> kit_header_code("#Articolo in Kit");
-const Text<16> kit_parts_code("#Composto da:   ");
-const Text<16> kit_article_missing_code("#Articolo N/D   ");
 const std::string kit_parts_rule(description_width, '#');
 
 /// What decides the rows of a kit, from the company and the workstation.
@@ -51,8 +48,6 @@ KitSettings kit_settings() {
 bool writes_header_rows(const KitSettings& settings) { return settings.header_rows || settings.as_one_article; }
 
 using KitPart = KitComponent;
-
-std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
 
 int text_rows_of(const DBMGRecord& article) { return count_40_row_pages(extended_text(article).size()); }
 

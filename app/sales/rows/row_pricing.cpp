@@ -60,7 +60,7 @@ void take_agreement_price(DocumentRowEntry& entry, const Text<16>& agreement) {
 /// characters of the customer's own code.
 Text<10> counter_account_of(const DocumentWindowState& state, const DBMGRecord& article) {
     Text<10> account = article.sales_account;
-    const bool edition = (program_prefs().client_flags.get() & customer_edition_flag) != 0;
+    const bool edition = is_customer_edition();
     if (edition && !state.customer_edition_code.is_blank() && account.view().starts_with("40.02")) {
         for (std::size_t i = 0; i < 5; ++i)
             account[i] = state.customer_edition_code[i];

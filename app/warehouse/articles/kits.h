@@ -1,5 +1,5 @@
 // The forms of kits and associated articles: the kit's head and its component rows, and the article that stands for
-// a primary one.
+// a primary one; and the text rows that a kit typed on a row of an order or a document brings with it.
 #pragma once
 
 #include "app/archives/articles.h"
@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 /// The head of a kit: its codes, its total, and the repricing of its rows to a wanted total or by a variation.
@@ -27,6 +28,15 @@ struct TypedKit {
 /// the kit has no components: the user is told, and the row keeps the kit's code to be corrected. A failure to read
 /// the components is reported, unless the database showed it itself, and passed up: the row keeps the kit to try again.
 ErrorOr<std::optional<TypedKit>> read_typed_kit(const Text<16>& code, Warehouse warehouse);
+
+/// The codes of the text rows that a kit brings: the row that heads its components with its description, the row
+/// over the components, and the row that stands for a kit whose alternative code names no article.
+inline const Text<16> kit_header_code("#Articolo in Kit");
+inline const Text<16> kit_parts_code("#Composto da:   ");
+inline const Text<16> kit_article_missing_code("#Articolo N/D   ");
+
+/// The article's extended description, which the text rows under its component carry.
+inline std::string_view extended_text(const DBMGRecord& article) { return article.long_description.trimmed(); }
 
 /// A component's kit row as its price is worked out: its quantity, price and discount, and the component's own sale
 /// price for a row priced -1.

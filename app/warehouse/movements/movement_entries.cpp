@@ -35,10 +35,6 @@ Text<2> head_text(const MovementWindowState& state, FourCharCode field, const Te
     return head ? shown<Text<2>>(*head, field) : stored;
 }
 
-Warehouse warehouse_of(const Text<2>& code) {
-    return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
-}
-
 FiscalYear year_in_use() { return session().fiscal_year; }
 
 MovementFlags previous_year_bit() {

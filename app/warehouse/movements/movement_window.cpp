@@ -204,23 +204,10 @@ void take_article_values(MovementWindowState& state, bool last_cost) {
     show_movement_totals(state, true);
 }
 
-/// An edit gives back every head field that the type's head page does not show: the record is built from that page
-/// over a cleared one, and an import or another package may have stored what the page leaves out.
+/// An edit gives back every head field that the type's head page does not show.
 void keep_unshown_head_fields(ArchiveDesc& archive, const DBMVRecord& loaded) {
-    DialogObject* dialog = dialog_of(archive);
-    if (!dialog)
-        return;
-    const RecordDescriptor page = page_image(*dialog, "FM01"_cc);
-    const ByteSpan record = writable_bytes_of(archive.record_of<DBMVRecord>());
-    const ByteView before = bytes_of(loaded);
-    for (const FormField& field : DBMVRecord::layout().fields) {
-        const std::size_t offset = field.offset.get();
-        const std::size_t end = offset + std::size_t{field.size.get()} * field.count.get();
-        // The record's head is the program's own, and what the page shows is as typed.
-        if (offset < sizeof loaded.head || end > record.size() || FVFindField(page.fields, field.id.get()).succeeded())
-            continue;
-        std::memcpy(record.data() + offset, before.data() + offset, end - offset);
-    }
+    if (DialogObject* dialog = dialog_of(archive))
+        keep_unshown_fields(*dialog, loaded, archive.record_of<DBMVRecord>());
 }
 
 void install_page_procs(MovementWindowState& state) {
@@ -402,11 +389,8 @@ public:
     }
 
     ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        const DBMVRecord* head = archive.record_as<DBMVRecord>();
-        if (!head)
-            return ok;
-        const std::string number = std::to_string(head->head.number.get());
-        fill_notes_title(title, number, DTDateToText(head->date, DateText::Digits));
+        if (const DBMVRecord* head = archive.record_as<DBMVRecord>())
+            fill_dated_notes_title(title, head->head.number.get(), head->date);
         return ok;
     }
 

@@ -101,10 +101,6 @@ struct PriceConversion {
     }
 };
 
-Warehouse warehouse_of(const Text<2>& code) {
-    return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
-}
-
 /// The first entry with a blank code; when every one is taken, the first of a page added to the store.
 std::optional<int> free_entry(MovementWindowState& state) {
     ArchiveDesc& archive = *state.archive;
