@@ -49,17 +49,6 @@ DocumentKind kind_of(std::string_view type) {
     return type == "PF" ? DocumentKind::ProForma : DocumentKind::Invoice;
 }
 
-/// The document's movement, with number 0 when it has none.
-db::Request<DBMVRecord> movement_of(RecordId document) {
-    db::Request<DBMVRecord> movement;
-    const RecordId id = must(db::find(movement.record, StockMovementKey::by_document, Int32(document)));
-    if (id != 0)
-        must(movement.load(id));
-    return movement;
-}
-
-int count_movements() { return static_cast<int>(must(db::count(DBMVRecord::archive_code))); }
-
 bool exists(std::string_view customer) {
     const ErrorOr<bool> found = db::exists(PartyKey::by_code, Text<6>(customer));
     must(found.failed() ? found.error() : ok);
@@ -174,15 +163,6 @@ private:
                 entries.emplace_back("DL" + std::to_string(1 + random.below(4)), 1 + random.below(6));
         }
         return lots;
-    }
-
-    static db::MovementLots lots_to_send(const RowLots& lots) {
-        db::MovementLots sent;
-        for (const auto& [row, entries] : lots)
-            for (const auto& [identifier, quantity] : entries)
-                sent.rows[row].push_back(
-                    {.identifier = Text<30>(identifier), .quantity = Quantity::from_units(quantity, 0)});
-        return sent;
     }
 
     template <class Row>

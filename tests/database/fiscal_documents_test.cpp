@@ -30,6 +30,9 @@
 
 namespace {
 
+using simulator::count_movements;
+using simulator::movement_of;
+
 using journal_books::party;
 
 /// A type of each kind with its causal: the sales unload, the credit note loads the goods back.
@@ -99,17 +102,6 @@ void set_status(const std::function<void(SystemStatus&)>& change) {
     change(status);
     must(QRMWrite_Systatus(status));
 }
-
-/// The document's movement, with number 0 when it has none.
-db::Request<DBMVRecord> movement_of(RecordId document) {
-    db::Request<DBMVRecord> movement;
-    const RecordId id = must(db::find(movement.record, StockMovementKey::by_document, Int32(document)));
-    if (id != 0)
-        must(movement.load(id));
-    return movement;
-}
-
-int count_movements() { return static_cast<int>(must(db::count(DBMVRecord::archive_code))); }
 
 DBMGRecord article(std::string_view code) {
     DBMGRecord record;

@@ -795,15 +795,6 @@ private:
         return lots;
     }
 
-    static db::MovementLots lots_to_send(const RowLots& lots) {
-        db::MovementLots sent;
-        for (const auto& [row, entries] : lots)
-            for (const auto& [identifier, quantity] : entries)
-                sent.rows[row].push_back(
-                    {.identifier = Text<30>(identifier), .quantity = Quantity::from_units(quantity, 0)});
-        return sent;
-    }
-
     std::string random_article(Random& random) const {
         if (random.one_in(25))
             return "NESSUNO";
@@ -1256,5 +1247,24 @@ std::vector<std::unique_ptr<Subject>> warehouse_subjects(StockRebuild rebuild, s
 std::unique_ptr<Subject> stock_movements_subject(const std::string& mark) {
     return std::make_unique<MovementsSubject>(std::make_shared<WarehouseModel>(), mark, StockRebuild{});
 }
+
+db::MovementLots lots_to_send(const RowLots& lots) {
+    db::MovementLots sent;
+    for (const auto& [row, entries] : lots)
+        for (const auto& [identifier, quantity] : entries)
+            sent.rows[row].push_back(
+                {.identifier = Text<30>(identifier), .quantity = Quantity::from_units(quantity, 0)});
+    return sent;
+}
+
+db::Request<DBMVRecord> movement_of(RecordId document) {
+    db::Request<DBMVRecord> movement;
+    const RecordId id = must(db::find(movement.record, StockMovementKey::by_document, Int32(document)));
+    if (id != 0)
+        must(movement.load(id));
+    return movement;
+}
+
+int count_movements() { return static_cast<int>(must(db::count(DBMVRecord::archive_code))); }
 
 } // namespace simulator

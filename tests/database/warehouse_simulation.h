@@ -3,6 +3,8 @@
 // model.
 #pragma once
 
+#include "database/posting/warehouse/movements.h"
+#include "database/request.h"
 #include "records/rules/company_rules.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
@@ -41,6 +43,13 @@ ErrorCode lot_refusal(const WarehouseModel& model, MovementType type, const std:
 void take_brought_movement(WarehouseModel& model, RecordId id, RecordId document, std::vector<std::string> articles,
                            const std::optional<RowLots>& lots, bool is_load);
 void drop_movement(WarehouseModel& model, RecordId id);
+
+/// The lots as a movement's write carries them.
+db::MovementLots lots_to_send(const RowLots& lots);
+
+/// The document's stock movement, with number 0 when it has none; and how many movements the books hold.
+db::Request<DBMVRecord> movement_of(RecordId document);
+int count_movements();
 
 /// The stock movements alone, over the articles that the books hold when it is prepared, for one of several walkers
 /// that write side by side: each marks its own movements with `mark`, and changes and deletes only those.
