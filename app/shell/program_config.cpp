@@ -116,19 +116,18 @@ ProgramConfigState& state_of(DialogObject& dialog) { return dialog.state<Program
 
 void show_form(DialogObject& dialog, FourCharCode form) { Item(dialog, form).send(WMFORM_MSG_SET_FIELD | WSync, 0); }
 
-/// A text of the preferences, which pads with zero bytes: the field shows it without them.
 /// A day of the preferences, kept as ddmmyyyy; none while the text is blank or no day.
 DayNumber stored_day(const std::string& text) {
+    const Text<10> stored(text);
     DayNumber day;
-    return Text<10>(text).is_blank() || DTParseDate(Text<10>(text).trimmed(), YearWindow::On, day).failed()
-               ? DayNumber()
-               : day;
+    return stored.is_blank() || DTParseDate(stored.trimmed(), YearWindow::On, day).failed() ? DayNumber() : day;
 }
 
 std::string day_text(DayNumber day) {
     return day.is_set() ? DTDateToText(day, DateText::Digits | DateText::FullYear) : std::string();
 }
 
+/// A text of the preferences, which pads with zero bytes: the field shows it without them.
 std::string_view stored_text(std::span<const char> field) {
     return without_padding(std::string_view(field.data(), field.size()));
 }
@@ -231,6 +230,10 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::sender_location, state.sender_location);
         (void)get_pref_string(file, pref_string::receiver_location, state.receiver_location);
         (void)get_pref_string(file, pref_string::buyer_location, state.buyer_location);
+        (void)get_pref_string(file, pref_string::serial_customer, state.serial_customer);
+        (void)get_pref_string(file, pref_string::serial_article, state.serial_article);
+        (void)get_pref_string(file, pref_string::serial_from, state.serial_from);
+        (void)get_pref_string(file, pref_string::serial_to, state.serial_to);
         for (std::size_t i = 0; i < partner_setting_count; ++i)
             (void)get_pref_string(file, partner_settings[i].name, state.partner_settings[i]);
         (void)RFCloseFile(file);

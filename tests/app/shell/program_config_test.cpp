@@ -225,6 +225,23 @@ TEST_F(ProgramConfig, TheLocationNumbersOfThePartnersFilesAreKeptAndABlankOneIsC
     EXPECT_EQ(stored_string("glnr"_cc), "") << "unlike the other texts, a cleared number is cleared";
 }
 
+TEST_F(ProgramConfig, TheExtractionOfSerialNumbersKeepsItsCustomerArticleAndPeriodThroughASave) {
+    store_string("esmc"_cc, "C00007");
+    store_string("esma"_cc, "VITE-M6");
+    store_string("esmd"_cc, "01032025");
+    store_string("esmf"_cc, "31032025");
+    DialogDriver window = open();
+    // Another setting changed and saved: the extraction's, which the window shows on no page, stay.
+    page(window, "Magazzino");
+    FormDriver(driver, window, "FM05").enter("GLNS", "8000000000017");
+    window.press("Configura");
+    EXPECT_THAT(reported, testing::IsEmpty());
+    EXPECT_EQ(stored_string("esmc"_cc), "C00007");
+    EXPECT_EQ(stored_string("esma"_cc), "VITE-M6");
+    EXPECT_EQ(stored_string("esmd"_cc), "01032025");
+    EXPECT_EQ(stored_string("esmf"_cc), "31032025");
+}
+
 TEST_F(ProgramConfig, TheSettingsOfTheStatisticsFilesAreShownAndKeptOnTheirPages) {
     store_string("sicc"_cc, "C00001");
     store_string("flem"_cc, "sellout@brambilla.it");
