@@ -184,8 +184,8 @@ ByteVector compile_band_program(const std::string& windows_1252, CellBand& band,
         const std::span<const FieldKey> steps = use.path.steps();
         band.foreign_uses.push_back(
             {where, use.name, steps.front(), steps.size() > 1 ? std::optional<FieldKey>(steps[1]) : std::nullopt});
-        if (assigned && use.stored && use.name == FourCharCode::None && use.path.steps().front().is_code())
-            assigned->push_back(use.path.steps().front().code());
+        if (assigned && use.stored && use.name == FourCharCode::None && steps.front().is_code())
+            assigned->push_back(steps.front().code());
     }
     return compiled.program;
 }
