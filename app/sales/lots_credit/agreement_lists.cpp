@@ -2,6 +2,7 @@
 // asked, and the analysis by article, each article with the rows of the agreements that name it.
 #include "resources/sales/agreement_lists.h"
 
+#include "app/fiscal/date_range.h"
 #include "app/print/print_front.h"
 #include "app/sales/lots_credit/lots_credit.h"
 #include "app/shell/dictionary.h"
@@ -20,10 +21,6 @@ namespace {
 
 constexpr FourCharCode archive_code = "LIAC"_cc;
 constexpr FourCharCode analysis_code = "ANAR"_cc;
-
-bool within_codes(const Text<16>& code, const Text<16>& from, const Text<16>& to) {
-    return (from.is_blank() || !(code < from)) && (to.is_blank() || !(to < code));
-}
 
 class AgreementList {
 public:
@@ -158,7 +155,7 @@ PrintOutcome AgreementList::analysis(const std::string& tab_separated_file) {
         if (!place->second)
             continue;
         const DBACRecord& agreement = *place->second;
-        if (!within_codes(agreement.code, options_.from_code, options_.to_code) || !valid(agreement) ||
+        if (!within(agreement.code, options_.from_code, options_.to_code) || !valid(agreement) ||
             !match_record_filter(DBACRecord::archive_code, bytes_of(agreement), conditions_) ||
             (shown && !match_record_filter(DBMGRecord::archive_code, bytes_of(*shown), conditions_)))
             continue;

@@ -159,8 +159,7 @@ bool Authorisations::selected(const Candidate& candidate) const {
     const std::int32_t number = options_.order == AuthorisationOrder::Number ? candidate.number : candidate.internal;
     if (!within(number, options_.from_number, options_.to_number))
         return false;
-    if ((!options_.from_customer.is_blank() && candidate.customer < options_.from_customer) ||
-        (!options_.to_customer.is_blank() && options_.to_customer < candidate.customer))
+    if (!within(candidate.customer, options_.from_customer, options_.to_customer))
         return false;
     return options_.suffix.is_blank() || candidate.suffix == options_.suffix;
 }

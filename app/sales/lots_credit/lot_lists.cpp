@@ -1,6 +1,7 @@
 // The lists of the lots: all of them in a chosen order, with the extended file that follows each lot's movements to
 // their customers and delivery notes; the lots in stock of one article; and one lot's card.
 #include "app/exchange/tab_fields.h"
+#include "app/fiscal/date_range.h"
 #include "app/print/print_front.h"
 #include "app/sales/lots_credit/lots_credit.h"
 #include "app/shell/messages.h"
@@ -65,11 +66,6 @@ bands::lilo::Rolt lot_line(const DBLORecord& lot) {
             .loaded = lot.loaded,
             .unloaded = lot.unloaded,
             .stock = lot.stock};
-}
-
-/// Whether the code lies in the range; a blank bound is open.
-bool within_codes(const Text<16>& code, const Text<16>& from, const Text<16>& to) {
-    return (from.is_blank() || !(code < from)) && (to.is_blank() || !(to < code));
 }
 
 std::string range_text(const Text<16>& from, const Text<16>& to) {
@@ -145,7 +141,7 @@ PrintOutcome LotList::run(const std::string& tab_separated_file) {
             break;
         if (by_article && !options_.to_article.is_blank() && options_.to_article < lot.article)
             break;
-        if (!within_codes(lot.article, options_.from_article, options_.to_article))
+        if (!within(lot.article, options_.from_article, options_.to_article))
             continue;
         if (!options_.zero_stock && lot.stock_mark.is_blank())
             continue;
