@@ -12,7 +12,9 @@
 #include "records/rules/account_codes.h"
 #include "records/rules/amounts.h"
 #include "records/rules/causals.h"
+#include "records/rules/order_prices.h"
 #include "records/rules/percentages.h"
+#include "records/rules/purchase_proposal.h"
 #include "records/rules/stock.h"
 #include "records/sales/dbag.h"
 #include "records/sales/dbdf.h"
@@ -239,10 +241,7 @@ public:
             return false;
         const std::string_view supplier = request_.supplier.trimmed();
         if (!supplier.empty()) {
-            const int active = article->active_supplier.get();
-            const auto& chosen =
-                article->suppliers[static_cast<std::size_t>(active >= 1 && active <= 3 ? active - 1 : 0)];
-            if (!chosen.code.view().starts_with(supplier))
+            if (!preferred_supplier(*article).code.view().starts_with(supplier))
                 return false;
         }
         return true;
@@ -578,16 +577,9 @@ Description describe_group(Describer describer, std::string_view key, RecordCach
 }
 
 AmountPair article_unit_cost(const CompanyRules& rules, const DBMGRecord& article) {
-    const ProgressiveBlock& block = article.stock[0].latest;
-    Quantity quantity = block.opening_stock.quantity;
-    add_quantity(rules, block.purchases.quantity, quantity);
-    AmountPair value = block.opening_stock.value;
-    add_amount_pair(rules, block.purchases.value, value);
-    const AmountPair average = compute_average_price(rules, quantity, value);
-    if (is_amount_pair_nonzero(average))
-        return average;
-    const int active = article.active_supplier.get();
-    return article.suppliers[static_cast<std::size_t>(active >= 1 && active <= 3 ? active - 1 : 0)].price;
+    const AmountPair average =
+        compute_average_cost(rules, article.stock[0].latest, AverageCostOptions::WithOpeningStock);
+    return is_amount_pair_nonzero(average) ? average : active_supplier_price(article);
 }
 
 Percent sales_margin_percent(const CompanyRules& rules, const AmountPair& value, const AmountPair& cost) {

@@ -18,6 +18,7 @@
 #include "records/rules/amounts.h"
 #include "records/rules/order_prices.h"
 #include "records/rules/percentages.h"
+#include "records/rules/purchase_proposal.h"
 #include "records/rules/stock.h"
 #include "resources/sales/statistics_outputs.h"
 
@@ -48,11 +49,6 @@ std::size_t worked_year() { return session().fiscal_year == FiscalYear::Previous
 Quantity stock_of(const CompanyRules& rules, const DBMGRecord& article) {
     const Quantity stock = compute_stock_quantity(rules, article.stock[worked_year()].latest);
     return stock.is_negative() ? Quantity() : stock;
-}
-
-const Text<6>& active_supplier_code(const DBMGRecord& article) {
-    const int number = article.active_supplier.get();
-    return article.suppliers[number >= 1 && number <= 3 ? static_cast<std::size_t>(number) - 1 : 0].code;
 }
 
 /// The articles' scan after the print, with a bar over the archive's count; Esc ends it early, and the file is
@@ -242,7 +238,7 @@ public:
             if (article->code.view() > stock_file_last_article)
                 break;
             if (article->type.get() != ArticleType::Standard ||
-                (!request_.supplier.is_blank() && active_supplier_code(*article) != request_.supplier))
+                (!request_.supplier.is_blank() && preferred_supplier(*article).code != request_.supplier))
                 continue;
             const Quantity stock = stock_of(rules, *article);
             const Quantity ordered =
