@@ -150,9 +150,12 @@ private:
             first_date_ = row.date;
         if (last_date_ < row.date)
             last_date_ = row.date;
-        std::string document = "n. " + row.document + " del " + TXFormat("%D", row.date);
-        if (request_.kind == StatisticsKind::Warehouse)
-            document = movement_reference(record_in<DBMVRecord>(row.head));
+        // Only the detail prints the document of each entry.
+        std::string document;
+        if (request_.detail == StatisticsDetail::Detail)
+            document = request_.kind == StatisticsKind::Warehouse
+                           ? movement_reference(record_in<DBMVRecord>(row.head))
+                           : "n. " + row.document + " del " + TXFormat("%D", row.date);
         entries_.push_back({first_key, std::move(second_key), row.date, std::move(document), row.figures});
     }
 
