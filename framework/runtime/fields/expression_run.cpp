@@ -55,19 +55,8 @@ private:
 
     /// A number of 2 or 4 bytes.
     std::uint32_t take_big_endian(std::size_t size) {
-        std::uint32_t number = 0;
-        if (program_.size() - position_ >= size) {
-            const std::uint8_t* const bytes = program_.data() + position_;
-            position_ += size;
-            if (size == 4)
-                return big_endian_at(bytes);
-            for (std::size_t i = 0; i < size; ++i)
-                number = number << 8 | bytes[i];
-            return number;
-        }
-        for (const std::uint8_t byte : take(size))
-            number = number << 8 | byte;
-        return number;
+        const ByteView bytes = take(size);
+        return size == 4 ? big_endian_at(bytes.data()) : static_cast<std::uint32_t>(bytes[0] << 8 | bytes[1]);
     }
 
     std::uint8_t take_byte() { return take(1).front(); }
@@ -336,13 +325,7 @@ private:
     }
 
     void push_operand() {
-        const std::uint8_t operand = take_byte();
-        // A variable, the usual operand, goes straight to the callback, which pushes it.
-        if (static_cast<OperandClass>(operand & operand_class_bits) == OperandClass::Variable && callback_) {
-            ask(take_variable(Selector::PushVariable, operand));
-            return;
-        }
-        if (const std::optional<Value> value = take_operand(operand))
+        if (const std::optional<Value> value = take_operand())
             push(*value);
     }
 
