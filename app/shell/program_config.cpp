@@ -20,6 +20,7 @@
 #include "framework/runtime/program_registry.h"
 #include "framework/runtime/resources/resource_file.h"
 #include "framework/runtime/text.h"
+#include "framework/runtime/text_tools.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/item.h"
 #include "framework/ui/forms/form_view.h"
@@ -73,11 +74,7 @@ constexpr PartnerSetting partner_settings[] = {
 };
 constexpr std::size_t partner_setting_count = std::size(partner_settings);
 
-FourCharCode field_of_setting(FourCharCode name) {
-    std::string code = code_to_text(name);
-    std::ranges::transform(code, code.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-    return code_from_text(code);
-}
+FourCharCode field_of_setting(FourCharCode name) { return code_from_text(TXToUpper(code_to_text(name))); }
 
 constexpr std::uint16_t automatic_disconnection = 0x4000; ///< of the client library's flags
 constexpr std::uint16_t external_modules = 0x8000;        ///< of the print options

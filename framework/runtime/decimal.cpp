@@ -52,13 +52,11 @@ std::uint8_t first_byte(int scale, bool negative) {
     return static_cast<std::uint8_t>(scale | (negative ? DecimalView::sign_bit : 0));
 }
 
-/// An Amount is read and written as one word; other sizes go byte by byte.
+/// A magnitude that fits a word is read as one; a pair's goes byte by byte.
 Native magnitude_of(DecimalView value) {
     const ByteView bytes = value.bytes();
-    if (std::uint64_t word = 0; bytes.size() == sizeof word) {
-        std::memcpy(&word, bytes.data(), sizeof word);
-        return word >> 8;
-    }
+    if (is_small(bytes))
+        return small_magnitude(bytes);
     Native magnitude = 0;
     for (std::size_t i = bytes.size() - 1; i > 0; --i)
         magnitude = magnitude << 8 | bytes[i];
@@ -68,7 +66,7 @@ Native magnitude_of(DecimalView value) {
 /// Keeps the low bytes of a magnitude that does not fit.
 ErrorCode store(const Magnitude& magnitude, bool negative, int scale, DecimalRef out) {
     const ByteSpan bytes = out.bytes();
-    Native image = magnitude.low << 8 | scale | (negative ? DecimalView::sign_bit : 0);
+    Native image = magnitude.low << 8 | first_byte(scale, negative);
     if (const auto word = static_cast<std::uint64_t>(image); bytes.size() == sizeof word) {
         std::memcpy(bytes.data(), &word, sizeof word);
     } else {
@@ -100,7 +98,7 @@ ErrorCode pack_with_sign(const WorkInteger& work, bool minus, int work_scale, in
                          DecimalRef out) {
     const ErrorCode result = pack(work, work_scale, scale, mode, out);
     if (result != ER_PARAM)
-        out.bytes()[0] = static_cast<std::uint8_t>(scale | (minus ? DecimalView::sign_bit : 0));
+        out.bytes()[0] = first_byte(scale, minus);
     return result;
 }
 
