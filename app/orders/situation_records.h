@@ -34,6 +34,12 @@ public:
 
     /// The customer or supplier; one with only its code when it has no record.
     ErrorOr<bool> party(const Text<6>& code, DBCFRecord& party) {
+        if (const auto known = parties_.find(std::string(code.view())); known != parties_.end()) {
+            party = known->second.record;
+            return known->second.found;
+        }
+        if (parties_.size() >= kept_parties)
+            parties_.clear();
         party = DBCFRecord{};
         const ErrorOr<RecordId> found = db::find(party, PartyKey::by_code, code);
         if (found.failed())
@@ -42,6 +48,7 @@ public:
             party = DBCFRecord{};
             party.code = code;
         }
+        parties_.emplace(std::string(code.view()), KnownParty{party, found.value() != 0});
         return found.value() != 0;
     }
 
@@ -66,8 +73,15 @@ public:
     }
 
 private:
+    struct KnownParty {
+        DBCFRecord record;
+        bool found = false;
+    };
+
     static constexpr std::size_t kept_heads = 4096;
+    static constexpr std::size_t kept_parties = 1024;
     static constexpr std::size_t kept_articles = 1024;
     std::unordered_map<std::int32_t, std::optional<Head>> heads_;
+    std::unordered_map<std::string, KnownParty> parties_;
     std::unordered_map<std::string, DBMGRecord> articles_;
 };
