@@ -5,6 +5,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 
+#include <array>
 #include <optional>
 
 std::int32_t proposed_order_number(const TBTDRecord& type) {
@@ -55,6 +56,15 @@ void show_party_address(FormView& head, const AddressFields& fields, const DBCFR
     show(head, fields.town, party.town);
     show(head, fields.postcode, party.postcode);
     show(head, fields.province, party.province);
+    if (fields.vat_number != FourCharCode::None)
+        show(head, fields.vat_number, party.vat_number);
+}
+
+void blank_address(FormView& head, const AddressFields& fields) {
+    blank_fields(head,
+                 std::array{fields.name, fields.name_2, fields.address, fields.town, fields.postcode, fields.province});
+    if (fields.vat_number != FourCharCode::None)
+        (void)FMSetFieldAndUpdate(head, fields.vat_number, nullptr);
 }
 
 void show_delivery_address(FormView& head, const AddressFields& fields, const DBCFRecord& party) {

@@ -44,12 +44,15 @@ std::optional<DBCFRecord> find_party(const Text<6>& code);
 /// Empties the head's fields.
 void blank_fields(FormView& head, std::span<const FourCharCode> fields);
 
-/// Where a head page shows a party's name and address.
+/// Where a head page shows a party's name and address, and its VAT number where the page shows one beside them.
 struct AddressFields {
     FourCharCode name, name_2, address, town, postcode, province;
+    FourCharCode vat_number = FourCharCode::None;
 };
 
-/// The party's name and address in the page's fields for them.
+/// The party's name and address, and its VAT number where the page has a field for it, in the page's fields for them.
 void show_party_address(FormView& head, const AddressFields& fields, const DBCFRecord& party);
+/// Empties the page's fields of a name and address, and the VAT number's.
+void blank_address(FormView& head, const AddressFields& fields);
 /// The place of delivery from a customer: its delivery address when it has one, else its name and address.
 void show_delivery_address(FormView& head, const AddressFields& fields, const DBCFRecord& party);

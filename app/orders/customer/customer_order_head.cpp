@@ -40,12 +40,8 @@ namespace {
 
 constexpr FourCharCode orders = "DBOR"_cc;
 
-constexpr std::array<FourCharCode, 7> customer_fields = {"ORDY"_cc, "ORDS"_cc, "ORIN"_cc, "ORLO"_cc,
-                                                         "ORCP"_cc, "ORPR"_cc, "ORPI"_cc};
-constexpr AddressFields customer_address{"ORDY"_cc, "ORDS"_cc, "ORIN"_cc, "ORLO"_cc, "ORCP"_cc, "ORPR"_cc};
+constexpr AddressFields customer_address{"ORDY"_cc, "ORDS"_cc, "ORIN"_cc, "ORLO"_cc, "ORCP"_cc, "ORPR"_cc, "ORPI"_cc};
 constexpr AddressFields delivery{"ORRD"_cc, "ORRX"_cc, "ORID"_cc, "ORLD"_cc, "ORCD"_cc, "ORPD"_cc};
-constexpr std::array<FourCharCode, 6> delivery_fields = {delivery.name, delivery.name_2,   delivery.address,
-                                                         delivery.town, delivery.postcode, delivery.province};
 /// The customer edition's references of the place of delivery.
 constexpr std::array<FourCharCode, 4> delivery_references = {"ORA1"_cc, "ORTK"_cc, "ORNO"_cc, "ORA2"_cc};
 
@@ -138,9 +134,9 @@ void apply_order_payment_term(CustomerOrderWindowState& state, const Text<8>& co
 ErrorCode customer_chosen(CustomerOrderWindowState& state, FormView& head) {
     const Text<6> code = shown<Text<6>>(head, "ORCF"_cc);
     if (code.is_blank()) {
-        blank_fields(head, customer_fields);
+        blank_address(head, customer_address);
         (void)FMSetFieldAndUpdate(head, "ORKD"_cc, nullptr);
-        blank_fields(head, delivery_fields);
+        blank_address(head, delivery);
         if (is_customer_edition())
             state.customer_reference = Text<10>();
         return ok;
@@ -152,7 +148,6 @@ ErrorCode customer_chosen(CustomerOrderWindowState& state, FormView& head) {
     const bool agent_of_delivery = status_checks(SalesCheckFlags::AgentOfDestination);
     remember_order_customer_exemption(state, customer);
     show_party_address(head, customer_address, customer);
-    show(head, "ORPI"_cc, customer.vat_number);
     if (!agent_of_delivery)
         show(head, "ORAG"_cc, customer.agent);
     show(head, "ORPG"_cc, customer.payment_term);
@@ -207,7 +202,7 @@ ErrorCode customer_chosen(CustomerOrderWindowState& state, FormView& head) {
 ErrorCode delivery_chosen(FormView& head) {
     const Text<6> code = shown<Text<6>>(head, "ORKD"_cc);
     if (code.is_blank()) {
-        blank_fields(head, delivery_fields);
+        blank_address(head, delivery);
         if (is_customer_edition())
             blank_fields(head, delivery_references);
         return ok;

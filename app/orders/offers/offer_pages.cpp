@@ -37,13 +37,8 @@ namespace {
 
 constexpr FourCharCode offers = "DBOF"_cc;
 
-constexpr std::array<FourCharCode, 7> customer_fields = {"OFDY"_cc, "OFDS"_cc, "OFIN"_cc, "OFLO"_cc,
-                                                         "OFCP"_cc, "OFPR"_cc, "OFPI"_cc};
-constexpr AddressFields customer_address{"OFDY"_cc, "OFDS"_cc, "OFIN"_cc, "OFLO"_cc, "OFCP"_cc, "OFPR"_cc};
+constexpr AddressFields customer_address{"OFDY"_cc, "OFDS"_cc, "OFIN"_cc, "OFLO"_cc, "OFCP"_cc, "OFPR"_cc, "OFPI"_cc};
 constexpr AddressFields destination{"OFRD"_cc, "OFRX"_cc, "OFID"_cc, "OFLD"_cc, "OFCD"_cc, "OFPD"_cc};
-constexpr std::array<FourCharCode, 6> destination_fields = {destination.name,     destination.name_2,
-                                                            destination.address,  destination.town,
-                                                            destination.postcode, destination.province};
 
 /// Who carries the goods is marked by the sender's and the recipient's "X" or by a carrier's text; "Modalità di invio"
 /// is only how the offer is sent, and keeps its text.
@@ -89,9 +84,9 @@ void take_customer_carrier(OfferWindowState& state, FormView& head, const Text<2
 ErrorCode customer_chosen(OfferWindowState& state, FormView& head) {
     const Text<6> code = shown<Text<6>>(head, "OFCF"_cc);
     if (code.is_blank()) {
-        blank_fields(head, customer_fields);
+        blank_address(head, customer_address);
         (void)FMSetFieldAndUpdate(head, "OFKD"_cc, nullptr);
-        blank_fields(head, destination_fields);
+        blank_address(head, destination);
         return ok;
     }
     const std::optional<DBCFRecord> found = find_party(code);
@@ -99,7 +94,6 @@ ErrorCode customer_chosen(OfferWindowState& state, FormView& head) {
         return ok;
     const DBCFRecord& customer = *found;
     show_party_address(head, customer_address, customer);
-    show(head, "OFPI"_cc, customer.vat_number);
     show(head, "OFAG"_cc, customer.agent);
     show(head, "OFPG"_cc, customer.payment_term);
     show(head, "OFVA"_cc, customer.currency);
@@ -131,7 +125,7 @@ ErrorCode customer_chosen(OfferWindowState& state, FormView& head) {
 ErrorCode destination_chosen(FormView& head) {
     const Text<6> code = shown<Text<6>>(head, "OFKD"_cc);
     if (code.is_blank()) {
-        blank_fields(head, destination_fields);
+        blank_address(head, destination);
         return ok;
     }
     // A code that no customer has fills nothing, as the lookup of a customer does.

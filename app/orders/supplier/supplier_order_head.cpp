@@ -33,15 +33,8 @@ namespace {
 
 constexpr FourCharCode orders = "DBAQ"_cc;
 
-constexpr std::array<FourCharCode, 7> supplier_fields = {"AQDY"_cc, "AQDS"_cc, "AQIN"_cc, "AQLO"_cc,
-                                                         "AQCP"_cc, "AQPR"_cc, "AQPI"_cc};
-constexpr std::array<FourCharCode, 7> invoicing_fields = {"AQFY"_cc, "AQFS"_cc, "AQFI"_cc, "AQFO"_cc,
-                                                          "AQFC"_cc, "AQFP"_cc, "AQPX"_cc};
-constexpr std::array<FourCharCode, 6> delivery_fields = {"AQRD"_cc, "AQRX"_cc, "AQID"_cc,
-                                                         "AQLD"_cc, "AQCD"_cc, "AQPD"_cc};
-
-constexpr AddressFields supplier_address{"AQDY"_cc, "AQDS"_cc, "AQIN"_cc, "AQLO"_cc, "AQCP"_cc, "AQPR"_cc};
-constexpr AddressFields invoicing_address{"AQFY"_cc, "AQFS"_cc, "AQFI"_cc, "AQFO"_cc, "AQFC"_cc, "AQFP"_cc};
+constexpr AddressFields supplier_address{"AQDY"_cc, "AQDS"_cc, "AQIN"_cc, "AQLO"_cc, "AQCP"_cc, "AQPR"_cc, "AQPI"_cc};
+constexpr AddressFields invoicing_address{"AQFY"_cc, "AQFS"_cc, "AQFI"_cc, "AQFO"_cc, "AQFC"_cc, "AQFP"_cc, "AQPX"_cc};
 constexpr AddressFields delivery_address{"AQRD"_cc, "AQRX"_cc, "AQID"_cc, "AQLD"_cc, "AQCD"_cc, "AQPD"_cc};
 
 /// The company's own name and address, as the party to invoice and, unless it has a delivery address of its own,
@@ -144,7 +137,7 @@ void apply_supplier_discount_class(SupplierOrderWindowState& state, const DBCFRe
 ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
     const Text<6> code = shown<Text<6>>(head, "AQCF"_cc);
     if (code.is_blank()) {
-        blank_fields(head, supplier_fields);
+        blank_address(head, supplier_address);
         return ok;
     }
     const std::optional<DBCFRecord> found = find_party(code);
@@ -153,7 +146,6 @@ ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
     const DBCFRecord& supplier = *found;
     remember_supplier_vat_code(state, supplier);
     show_party_address(head, supplier_address, supplier);
-    show(head, "AQPI"_cc, supplier.vat_number);
     show(head, "AQPG"_cc, supplier.payment_term);
     show(head, "AQCB"_cc, supplier.bank);
     show(head, "AQBA"_cc, supplier.company_bank);
@@ -186,18 +178,11 @@ ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
 ErrorCode party_chosen(FormView& head, FourCharCode field, const AddressFields& fields) {
     const Text<6> code = shown<Text<6>>(head, field);
     if (code.is_blank()) {
-        for (const FourCharCode blank :
-             {fields.name, fields.name_2, fields.address, fields.town, fields.postcode, fields.province})
-            (void)FMSetFieldAndUpdate(head, blank, nullptr);
-        if (field == "AQFF"_cc)
-            (void)FMSetFieldAndUpdate(head, "AQPX"_cc, nullptr);
+        blank_address(head, fields);
         return ok;
     }
-    if (const std::optional<DBCFRecord> party = find_party(code)) {
+    if (const std::optional<DBCFRecord> party = find_party(code))
         show_party_address(head, fields, *party);
-        if (field == "AQFF"_cc)
-            show(head, "AQPX"_cc, party->vat_number);
-    }
     return ok;
 }
 
