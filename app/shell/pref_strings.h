@@ -53,6 +53,15 @@ inline constexpr FourCharCode invoice_payment_term = "sipg"_cc;
 inline constexpr FourCharCode invoice_causal = "sicm"_cc;
 inline constexpr FourCharCode invoice_accounting_causal = "sicb"_cc;
 inline constexpr FourCharCode invoice_warehouse = "sima"_cc; ///< the exit warehouse and the exit deposit title
+/// The partners' settings above, in that order; the FLASH2 file's two belong to the sales statistic, the others to the
+/// warehouse statistic.
+inline constexpr FourCharCode partner_settings[] = {
+    sell_out_partner,   stock_partner,   flash_partner,        flash_email,      invoice_customer,
+    invoice_name,       invoice_address, invoice_town,         invoice_postcode, invoice_province,
+    invoice_vat_number, invoice_agent,   invoice_payment_term, invoice_causal,   invoice_accounting_causal,
+    invoice_warehouse,
+};
+constexpr bool is_flash_setting(FourCharCode name) { return name == flash_partner || name == flash_email; }
 /// The extraction of the serial numbers that one customer received of one article in a period: the customer (6
 /// characters), the article (16) and the period's first and last day (ddmmyyyy); blank until set.
 inline constexpr FourCharCode serial_customer = "esmc"_cc;

@@ -49,29 +49,12 @@ constexpr FourCharCode locations_form = "FM05"_cc;
 constexpr FourCharCode statistics_partners_form = "FM08"_cc;
 constexpr FourCharCode flash_partner_form = "FM09"_cc;
 
-/// The settings of the statistics' partner files: each in its form, in the field named by its name in capitals.
-struct PartnerSetting {
-    FourCharCode form;
-    FourCharCode name;
-};
-constexpr PartnerSetting partner_settings[] = {
-    {statistics_partners_form, pref_string::sell_out_partner},
-    {statistics_partners_form, pref_string::stock_partner},
-    {statistics_partners_form, pref_string::invoice_customer},
-    {statistics_partners_form, pref_string::invoice_name},
-    {statistics_partners_form, pref_string::invoice_address},
-    {statistics_partners_form, pref_string::invoice_town},
-    {statistics_partners_form, pref_string::invoice_postcode},
-    {statistics_partners_form, pref_string::invoice_province},
-    {statistics_partners_form, pref_string::invoice_vat_number},
-    {statistics_partners_form, pref_string::invoice_agent},
-    {statistics_partners_form, pref_string::invoice_payment_term},
-    {statistics_partners_form, pref_string::invoice_causal},
-    {statistics_partners_form, pref_string::invoice_accounting_causal},
-    {statistics_partners_form, pref_string::invoice_warehouse},
-    {flash_partner_form, pref_string::flash_partner},
-    {flash_partner_form, pref_string::flash_email},
-};
+/// The settings of the statistics' partner files: each in its statistic's form, in the field named by its name in
+/// capitals.
+constexpr FourCharCode form_of_setting(FourCharCode name) {
+    return pref_string::is_flash_setting(name) ? flash_partner_form : statistics_partners_form;
+}
+constexpr auto& partner_settings = pref_string::partner_settings;
 constexpr std::size_t partner_setting_count = std::size(partner_settings);
 
 FourCharCode field_of_setting(FourCharCode name) { return code_from_text(TXToUpper(code_to_text(name))); }
@@ -232,7 +215,7 @@ void read_pref_strings(DialogObject& dialog, ProgramConfigState& state) {
         (void)get_pref_string(file, pref_string::serial_from, state.serial_from);
         (void)get_pref_string(file, pref_string::serial_to, state.serial_to);
         for (std::size_t i = 0; i < partner_setting_count; ++i)
-            (void)get_pref_string(file, partner_settings[i].name, state.partner_settings[i]);
+            (void)get_pref_string(file, partner_settings[i], state.partner_settings[i]);
         (void)RFCloseFile(file);
     }
     data.path = path.empty() ? std::string_view(data_disk) : std::string_view(path);
@@ -394,8 +377,8 @@ void set_program_config(const DialogEvent& event) {
         if (FormView* view = WMGetFormView(dialog, form)) {
             const RecordDescriptor record = FMGetRecordDesc(*view);
             for (std::size_t i = 0; i < partner_setting_count; ++i)
-                if (partner_settings[i].form == form)
-                    set_value_by_code(record, field_of_setting(partner_settings[i].name),
+                if (form_of_setting(partner_settings[i]) == form)
+                    set_value_by_code(record, field_of_setting(partner_settings[i]),
                                       Text<60>(state.partner_settings[i]));
             show_form(dialog, form);
         }
@@ -603,9 +586,9 @@ PrefStrings store_program_config(DialogObject& dialog, ProgramConfigState& state
         if (FormView* view = WMGetFormView(dialog, form)) {
             const RecordDescriptor record = FMGetRecordDesc(*view);
             for (std::size_t i = 0; i < partner_setting_count; ++i)
-                if (partner_settings[i].form == form)
-                    strings.partner_settings[i] = std::string(
-                        value_by_code<Text<60>>(record, field_of_setting(partner_settings[i].name)).trimmed());
+                if (form_of_setting(partner_settings[i]) == form)
+                    strings.partner_settings[i] =
+                        std::string(value_by_code<Text<60>>(record, field_of_setting(partner_settings[i])).trimmed());
         }
     }
     validate_program_prefs(prefs);
@@ -637,7 +620,7 @@ ErrorCode write_program_config(const ProgramPrefs& prefs, const PrefStrings& str
             TRY(put_pref_string(file, name, text));
     for (std::size_t i = 0; i < partner_setting_count; ++i)
         if (strings.partner_settings[i])
-            TRY(put_pref_string(file, partner_settings[i].name, *strings.partner_settings[i]));
+            TRY(put_pref_string(file, partner_settings[i], *strings.partner_settings[i]));
     for (const auto& [name, text] : strings.serials)
         if (name != FourCharCode::None)
             TRY(put_pref_string(file, name, text));

@@ -28,27 +28,19 @@ StatisticsOutputSettings statistics_output_settings() {
     if (open_prefs_file(prefs).failed())
         return settings;
     auto& invoice = settings.invoice;
-    const std::pair<FourCharCode, std::string*> named[] = {
-        {pref_string::sell_out_partner, &settings.sell_out_partner},
-        {pref_string::stock_partner, &settings.stock_partner},
-        {pref_string::flash_partner, &settings.flash_partner},
-        {pref_string::flash_email, &settings.flash_email},
-        {pref_string::invoice_customer, &invoice.code},
-        {pref_string::invoice_name, &invoice.name},
-        {pref_string::invoice_address, &invoice.address},
-        {pref_string::invoice_town, &invoice.town},
-        {pref_string::invoice_postcode, &invoice.postcode},
-        {pref_string::invoice_province, &invoice.province},
-        {pref_string::invoice_vat_number, &invoice.vat_number},
-        {pref_string::invoice_agent, &invoice.agent},
-        {pref_string::invoice_payment_term, &invoice.payment_term},
-        {pref_string::invoice_causal, &invoice.causal},
-        {pref_string::invoice_accounting_causal, &invoice.accounting_causal},
-        {pref_string::invoice_warehouse, &invoice.warehouse},
+    // In the order of pref_string::partner_settings.
+    std::string* const values[] = {
+        &settings.sell_out_partner, &settings.stock_partner, &settings.flash_partner,
+        &settings.flash_email,      &invoice.code,           &invoice.name,
+        &invoice.address,           &invoice.town,           &invoice.postcode,
+        &invoice.province,          &invoice.vat_number,     &invoice.agent,
+        &invoice.payment_term,      &invoice.causal,         &invoice.accounting_causal,
+        &invoice.warehouse,
     };
-    for (const auto& [name, value] : named) {
-        (void)get_pref_string(prefs, name, *value);
-        *value = std::string(without_padding(*value));
+    static_assert(std::size(values) == std::size(pref_string::partner_settings));
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        (void)get_pref_string(prefs, pref_string::partner_settings[i], *values[i]);
+        *values[i] = std::string(without_padding(*values[i]));
     }
     (void)RFCloseFile(prefs);
     return settings;
