@@ -50,6 +50,34 @@ bool same_last_movements(const DBMGRecord& stored, const DBMGRecord& rebuilt) {
     return true;
 }
 
+/// Hands `check` each stock-keeping article of the warehouse in the order of the codes, a copy with its id; from
+/// `only`, and that one alone, when it is given. `read`, when given, is told of every article read before kits and
+/// associated articles are passed over; a failure of either ends the scan with it.
+ErrorCode scan_stock_articles(const Text<2>& warehouse, const Text<16>* only, const std::function<ErrorCode()>& read,
+                              const std::function<ErrorCode(const DBMGRecord& article, RecordId id)>& check) {
+    db::Scan<DBMGRecord> articles(warehouse_from_code(warehouse.view()), ArticleKey::by_code);
+    if (only != nullptr)
+        articles.from(ArticleKey::by_code(*only));
+    while (const DBMGRecord* article = articles.next()) {
+        if (const ErrorCode told = read ? read() : ok; told.failed()) {
+            (void)articles.status();
+            return told;
+        }
+        if (only != nullptr && article->code != *only)
+            break;
+        if (!keeps_stock(*article))
+            continue;
+        const DBMGRecord stored = *article;
+        if (const ErrorCode done = check(stored, articles.id()); done.failed()) {
+            (void)articles.status();
+            return done;
+        }
+        if (only != nullptr)
+            break;
+    }
+    return articles.status();
+}
+
 class StockCheck {
 public:
     StockCheck(bool definitive, std::string tab_separated_file)
@@ -129,28 +157,13 @@ StockCheckResult StockCheck::run(const Text<16>* only) {
 }
 
 ErrorCode StockCheck::check_warehouse(ReportPrint& print, const Text<2>& warehouse, const Text<16>* only) {
-    db::Scan<DBMGRecord> articles(warehouse_from_code(warehouse.view()), ArticleKey::by_code);
-    if (only != nullptr)
-        articles.from(ArticleKey::by_code(*only));
-    while (const DBMGRecord* article = articles.next()) {
-        print.progress(++counter_);
-        if (print.cancelled()) {
-            (void)articles.status();
-            return ER_PRINT_CANCELLED;
-        }
-        if (only != nullptr && article->code != *only)
-            break;
-        if (!keeps_stock(*article))
-            continue;
-        const DBMGRecord stored = *article;
-        if (const ErrorCode done = check_article(print, stored, articles.id(), warehouse); done.failed()) {
-            (void)articles.status();
-            return done;
-        }
-        if (only != nullptr)
-            break;
-    }
-    return articles.status();
+    return scan_stock_articles(
+        warehouse, only,
+        [&]() -> ErrorCode {
+            print.progress(++counter_);
+            return print.cancelled() ? ER_PRINT_CANCELLED : ok;
+        },
+        [&](const DBMGRecord& article, RecordId id) { return check_article(print, article, id, warehouse); });
 }
 
 ErrorCode StockCheck::check_article(ReportPrint& print, const DBMGRecord& article, RecordId id,
@@ -244,23 +257,18 @@ ErrorCode find_stock_differences(
     const CompanyRules rules = company_rules();
     PostingLookups lookups;
     for (const Text<2>& warehouse : warehouses) {
-        db::Scan<DBMGRecord> articles(warehouse_from_code(warehouse.view()), ArticleKey::by_code);
-        while (const DBMGRecord* article = articles.next()) {
-            if (!keeps_stock(*article))
-                continue;
-            const DBMGRecord stored = *article;
-            DBMGRecord rebuilt;
-            if (const ErrorCode done = rebuild_article_stock(rules, stored, warehouse, rebuilt, &lookups);
-                done.failed()) {
-                (void)articles.status();
-                return done;
-            }
-            if (compare_article_stock(rules, stored, rebuilt).any() && !differs(stored, rebuilt, warehouse)) {
-                (void)articles.status();
-                return ok;
-            }
-        }
-        TRY(articles.status());
+        bool stopped = false;
+        const ErrorCode scanned =
+            scan_stock_articles(warehouse, nullptr, {}, [&](const DBMGRecord& stored, RecordId) -> ErrorCode {
+                DBMGRecord rebuilt;
+                TRY(rebuild_article_stock(rules, stored, warehouse, rebuilt, &lookups));
+                stopped = compare_article_stock(rules, stored, rebuilt).any() && !differs(stored, rebuilt, warehouse);
+                // Any failure ends the scan; the stop is told apart by its flag.
+                return stopped ? ER_PRINT_CANCELLED : ok;
+            });
+        if (stopped)
+            return ok;
+        TRY(scanned);
     }
     return ok;
 }
