@@ -87,7 +87,7 @@ void apply_program_prefs() {
     const ProgramPrefs& prefs = program_prefs();
     ShellState& shell = shell_state();
     shell.modules = static_cast<std::uint16_t>(prefs.modules.get());
-    shell.customer_edition = (prefs.client_flags.get() & customer_edition_flag) != 0;
+    shell.customer_edition = is_customer_edition(prefs);
     shell.edi_orders = (prefs.feature_flags.get() & feature::edi_orders) != 0;
 }
 

@@ -66,6 +66,6 @@ void relabel_form_label(const FormView& view, std::string& label) {
     const ProgramPrefs& prefs = program_prefs();
     if ((prefs.feature_flags.get() & feature::customer_labels) != 0)
         relabel_form_239(view, label);
-    if ((prefs.client_flags.get() & customer_edition_flag) != 0)
+    if (is_customer_edition(prefs))
         relabel_form_107(view, label);
 }

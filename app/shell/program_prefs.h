@@ -165,8 +165,12 @@ ProgramPrefs program_prefs_from(ByteView stored);
 /// This workstation's, from start to quit.
 ProgramPrefs& program_prefs();
 
-/// Whether the program runs adapted to that one customer's way of working.
-inline bool is_customer_edition() { return (program_prefs().client_flags.get() & customer_edition_flag) != 0; }
+/// Whether the program runs adapted to that one customer's way of working: by these preferences, or by this
+/// workstation's.
+inline bool is_customer_edition(const ProgramPrefs& prefs) {
+    return (static_cast<std::uint16_t>(prefs.client_flags.get()) & customer_edition_flag) != 0;
+}
+inline bool is_customer_edition() { return is_customer_edition(program_prefs()); }
 
 /// Reads "Moxal_Cli.tprf" of the data folder, making it with the defaults when it is missing. A damaged file is
 /// reported, and the defaults are used. The tuning reaches the client library only through hand_client_conf.

@@ -141,7 +141,7 @@ CourierFormat courier_format() {
     const ProgramPrefs& prefs = program_prefs();
     if ((prefs.feature_flags.get() & fnvab_format_feature) != 0)
         return CourierFormat::Fnvab;
-    if ((static_cast<std::uint16_t>(prefs.client_flags.get()) & customer_edition_flag) != 0)
+    if (is_customer_edition(prefs))
         return CourierFormat::CustomerEdition;
     return CourierFormat::Plain;
 }

@@ -300,10 +300,10 @@ bool numbers_barcodes() { return has(session().status.auto_article_codes.get(), 
 bool numbers_distributor_codes() { return (program_prefs().feature_flags.get() & distributor_codes_feature) != 0; }
 
 ArticleCodeLayout article_code_layout() {
-    const auto flags = static_cast<std::uint16_t>(program_prefs().client_flags.get());
-    if ((flags & customer_edition_flag) != 0)
+    const ProgramPrefs& prefs = program_prefs();
+    if (is_customer_edition(prefs))
         return ArticleCodeLayout::CustomerEdition;
-    if ((flags & prefixed_codes_flag) != 0)
+    if ((static_cast<std::uint16_t>(prefs.client_flags.get()) & prefixed_codes_flag) != 0)
         return ArticleCodeLayout::Prefixed;
     return ArticleCodeLayout::Plain;
 }
