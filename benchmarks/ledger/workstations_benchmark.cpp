@@ -50,6 +50,9 @@ int entries_each() {
     return count;
 }
 
+/// What all the workstations post together.
+int entries_in_all() { return workstation_count * entries_each(); }
+
 /// The same year's mix for each workstation, its documents numbered apart from the others'.
 const std::vector<DataSet>& shares() {
     static const std::vector<DataSet> sets = [] {
@@ -115,7 +118,7 @@ std::vector<std::string> faults_of_numbers() {
             faults.push_back("protocol " + std::to_string(entry.protocol.get()) + " of " + reg + " is given twice");
     }
     must(entries.status());
-    if (numbers.size() != static_cast<std::size_t>(workstation_count * entries_each()))
+    if (numbers.size() != static_cast<std::size_t>(entries_in_all()))
         faults.push_back(std::to_string(numbers.size()) + " entries stored");
     return faults;
 }
@@ -183,7 +186,7 @@ Posting post_in(int processes) {
     faults.insert(faults.end(), books.begin(), books.end());
     if (!faults.empty())
         throw std::runtime_error(faults.front() + (faults.size() > 1 ? " and more" : ""));
-    const double entries = workstation_count * entries_each();
+    const double entries = entries_in_all();
     return {seconds, static_cast<double>(waits) / entries, static_cast<double>(turn_waits) / entries,
             static_cast<double>(turn_microseconds) / 1000 / entries};
 }
@@ -196,9 +199,9 @@ double seconds_posting_in(int processes) {
         // With one process the time between turns is its work outside them; with more, while the turn is always
         // wanted, it is the hand-over from one writer to the next.
         const Posting& posting = measured[processes];
-        const double ms_per_entry = posting.seconds * 1000 / (workstation_count * entries_each());
+        const double ms_per_entry = posting.seconds * 1000 / entries_in_all();
         std::printf("ledger.workstations %d entries in %d processes take %.2f s, %.2f waits for the server each\n",
-                    workstation_count * entries_each(), processes, posting.seconds, posting.waits_per_entry);
+                    entries_in_all(), processes, posting.seconds, posting.waits_per_entry);
         std::printf("ledger.workstations each entry holds the writer's turn %.3f ms with %.2f waits inside it;"
                     " between turns %.3f ms\n",
                     posting.turn_ms_per_entry, posting.turn_waits_per_entry, ms_per_entry - posting.turn_ms_per_entry);
