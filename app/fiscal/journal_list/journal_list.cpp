@@ -10,6 +10,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
@@ -122,9 +123,8 @@ private:
 };
 
 PrintOutcome JournalList::run(const std::string& tab_separated_file) {
-    const ErrorCode entries = db::count(DBPNRecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = entries.succeeded() ? std::max(1, static_cast<int>(entries.value())) : 1,
+                       .total = db::progress_total(DBPNRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

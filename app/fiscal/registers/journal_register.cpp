@@ -8,6 +8,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "database/transaction.h"
@@ -112,8 +113,7 @@ PrintOutcome JournalRegister::run(const std::string& tab_separated_file) {
         return PrintOutcome::Failed;
     }
     session().status = status_;
-    const ErrorCode counted = db::count(DBPNRecord::archive_code);
-    entries_ = counted.succeeded() ? std::max(1, static_cast<int>(counted.value())) : 1;
+    entries_ = db::progress_total(DBPNRecord::archive_code);
     bool stored = false;
     bool cancelled = false;
     PrintOutcome outcome = PrintOutcome::Refused;

@@ -9,6 +9,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "database/transaction.h"
@@ -116,9 +117,8 @@ PrintOutcome VatRegisterPrint::run(const std::string& tab_separated_file) {
     bool cancelled = false;
     PrintOutcome outcome = PrintOutcome::Refused;
     {
-        const ErrorCode counted = db::count(DBPNRecord::archive_code);
         ReportPrint print({.report = report_code,
-                           .total = counted.succeeded() ? std::max(1, static_cast<int>(counted.value())) : 1,
+                           .total = db::progress_total(DBPNRecord::archive_code),
                            .tab_separated_file = tab_separated_file});
         if (!print.started()) {
             outcome = print.outcome();

@@ -3,6 +3,7 @@
 #include "app/fiscal/relevant_operations/relevant_operations.h"
 #include "app/print/print_front.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/windows_1252.h"
 
@@ -198,9 +199,7 @@ bool ControlPrint::bl() {
 } // namespace
 
 void print_relevant_operations(const RelevantOperationsRequest& request, ByteView conditions) {
-    const ErrorCode count = db::count(DBILRecord::archive_code);
-    ReportPrint print(
-        {.report = report_code, .total = count.succeeded() ? std::max(1, static_cast<int>(count.value())) : 1});
+    ReportPrint print({.report = report_code, .total = db::progress_total(DBILRecord::archive_code)});
     if (!print.started())
         return;
     RelevantOperationLists lists;

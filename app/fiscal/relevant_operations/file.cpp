@@ -9,6 +9,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_format.h"
@@ -87,9 +88,8 @@ void write_relevant_operations_file(const RelevantOperationsRequest& request) {
         (void)show_message_by_code(refused);
         return;
     }
-    const ErrorCode count = db::count(DBILRecord::archive_code);
     ProgressWindow progress;
-    if (!progress.start(program_text("GFOI"_cc), count.succeeded() ? std::max(1, static_cast<int>(count.value())) : 1))
+    if (!progress.start(program_text("GFOI"_cc), db::progress_total(DBILRecord::archive_code)))
         return;
     FileTypeList types;
     GXAddFileType(types, "TEXT"_cc, "Text File", "nsp");

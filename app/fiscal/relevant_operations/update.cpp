@@ -7,6 +7,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "database/transaction.h"
@@ -165,8 +166,7 @@ bool Update::log(std::string_view line) {
 }
 
 ErrorCode Update::delete_old_records() {
-    const ErrorCode count = db::count(DBILRecord::archive_code);
-    hooks_.total(count.succeeded() ? std::max(1, static_cast<int>(count.value())) : 1);
+    hooks_.total(db::progress_total(DBILRecord::archive_code));
     db::Scan<DBILRecord> old(RelevantOperationKey::by_number);
     std::int32_t n = 0;
     while (old.next()) {
@@ -461,8 +461,7 @@ ErrorCode update_relevant_operations(const RelevantOperationsRequest& request,
     Update update(request, hooks);
     ErrorCode result = request.options.delete_first.get() != 0 ? update.delete_old_records() : ok;
     if (result.succeeded() && !update.cancelled()) {
-        const ErrorCode sources = db::count(from_receipts ? DBSNRecord::archive_code : DBPNRecord::archive_code);
-        hooks.total(sources.succeeded() ? std::max(1, static_cast<int>(sources.value())) : 1);
+        hooks.total(db::progress_total(from_receipts ? DBSNRecord::archive_code : DBPNRecord::archive_code));
         result = from_receipts ? update.from_receipts() : update.from_journal();
     }
     if (result.succeeded() && !update.cancelled())
@@ -476,10 +475,10 @@ void build_relevant_operations(const RelevantOperationsRequest& request) {
     if (delete_first && show_message_box(program_text("ELIL"_cc), 0, ButtonSet::NoYes) != 0)
         return;
     const bool from_receipts = (request.options.source.get() & source_receipts) != 0;
-    const ErrorCode sources = db::count(from_receipts ? DBSNRecord::archive_code : DBPNRecord::archive_code);
-    ReportPrint print({.report = report_code,
-                       .layout = layout_code,
-                       .total = sources.succeeded() ? std::max(1, static_cast<int>(sources.value())) : 1});
+    ReportPrint print(
+        {.report = report_code,
+         .layout = layout_code,
+         .total = db::progress_total(from_receipts ? DBSNRecord::archive_code : DBPNRecord::archive_code)});
     if (!print.started())
         return;
     const std::int16_t year = request.form.anno.get();

@@ -13,6 +13,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "framework/runtime/dates.h"
@@ -306,10 +307,9 @@ RegistersSettlementOutcome SettlementDataRun::run() {
         return outcome_;
     bool printed = false;
     {
-        const ErrorCode registers = db::count(TBRVRecord::archive_code);
         ReportPrint print({.report = report_code,
                            .layout = bands_.layout,
-                           .total = registers.succeeded() ? std::max(1, static_cast<int>(registers.value())) : 1,
+                           .total = db::progress_total(TBRVRecord::archive_code),
                            .tab_separated_file = request_.tab_separated_file});
         if (!print.started()) {
             outcome_.print = print.outcome();

@@ -11,6 +11,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
@@ -267,11 +268,9 @@ SettlementOutcome SettlementRun::run() {
         report_error(read, report_code);
         return outcome_;
     }
-    const ErrorCode registers = db::count(TBRVRecord::archive_code);
     bool printed = false;
     {
-        ReportPrint print({.report = report_code,
-                           .total = registers.succeeded() ? std::max(1, static_cast<int>(registers.value())) : 1});
+        ReportPrint print({.report = report_code, .total = db::progress_total(TBRVRecord::archive_code)});
         if (!print.started()) {
             outcome_.print = print.outcome();
             return outcome_;

@@ -10,6 +10,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "database/transaction.h"
@@ -200,10 +201,9 @@ PrintOutcome AnnualSettlementRun::run() {
     bool cancelled = false;
     PrintOutcome outcome = PrintOutcome::Refused;
     {
-        const ErrorCode registers = db::count(TBRVRecord::archive_code);
         ReportPrint print({.report = report_code,
                            .layout = bands_.layout,
-                           .total = registers.succeeded() ? std::max(1, static_cast<int>(registers.value())) : 1,
+                           .total = db::progress_total(TBRVRecord::archive_code),
                            .tab_separated_file = request_.tab_separated_file,
                            .prepare = [this] { return prepare(); }});
         if (!print.started()) {

@@ -3,6 +3,7 @@
 #include "app/orders/order_situations/order_situations.h"
 #include "app/orders/order_situations/situation_kinds.h"
 #include "app/orders/order_situations/sorted_situations.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "records/record_filter.h"
@@ -78,10 +79,9 @@ private:
 
 template <class Kind>
 PrintOutcome KeyedSituation<Kind>::run(const std::string& tab_separated_file) {
-    const ErrorCode rows = db::count(Row::archive_code);
     ReportPrint print({.report = bands.report,
                        .layout = bands.layout,
-                       .total = rows.succeeded() ? std::max(1, static_cast<int>(rows.value())) : 1,
+                       .total = db::progress_total(Row::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

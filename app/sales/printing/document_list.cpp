@@ -11,6 +11,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/record_lock.h"
 #include "database/scan.h"
@@ -148,9 +149,8 @@ DocumentListResult DocumentList::run(const std::string& tab_separated_file) {
             format, settings,
             program_folder().with_name(courier_file_name(format, DTToday(), now.hour, now.minute, now.second)));
     }
-    const ErrorCode documents = db::count(DBDFRecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = documents.succeeded() ? std::max(1, static_cast<int>(documents.value())) : 1,
+                       .total = db::progress_total(DBDFRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started()) {
         result_.outcome = print.outcome();

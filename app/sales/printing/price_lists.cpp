@@ -5,6 +5,7 @@
 #include "app/print/selection_conditions.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
@@ -114,10 +115,9 @@ private:
 };
 
 PrintOutcome PriceList::run(const std::string& tab_separated_file) {
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
     ReportPrint print({.report = list_report,
                        .layout = kits() ? kit_layout : list_report,
-                       .total = articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1,
+                       .total = db::progress_total(DBMGRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
@@ -362,9 +362,8 @@ ErrorCode print_article_prices(const Text<16>& code, const std::string& tab_sepa
     DBMGRecord article{};
     if (TRY_VALUE(db::find(article, ArticleKey::by_code, code)) == 0)
         return ok;
-    const ErrorCode lists = db::count(DBLIRecord::archive_code);
     ReportPrint print({.report = sheet_report,
-                       .total = lists.succeeded() ? std::max(1, static_cast<int>(lists.value())) : 1,
+                       .total = db::progress_total(DBLIRecord::archive_code),
                        .preview_only = tab_separated_file.empty(),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())

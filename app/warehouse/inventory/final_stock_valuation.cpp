@@ -7,6 +7,7 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/inventory/generated_movements.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/request.h"
 #include "database/transaction.h"
@@ -94,9 +95,8 @@ PrintOutcome FinalStockReport::run(const std::string& tab_separated_file) {
     first_year_ = first_inventory_year(session().status);
     year_ = year_to_value(first_year_, session().status.last_inventory_year.get());
     index_ = inventory_year_index(year_, first_year_);
-    const ErrorCode records = db::count(DBINRecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = records.succeeded() ? std::max(1, static_cast<int>(records.value())) : 1,
+                       .total = db::progress_total(DBINRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

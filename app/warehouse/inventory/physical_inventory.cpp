@@ -7,6 +7,7 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/inventory/generated_movements.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/transaction.h"
 #include "framework/runtime/error_report.h"
@@ -95,9 +96,8 @@ bool PhysicalInventory::ask_about_adjustments() {
 PrintOutcome PhysicalInventory::run(const std::string& tab_separated_file) {
     (void)QRMUpdate_Local_Systatus(session().status);
     (void)QRMUpdate_Local_CoFix(session().fixed_data);
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1,
+                       .total = db::progress_total(DBMGRecord::archive_code),
                        .tab_separated_file = tab_separated_file,
                        .prepare = [this] { return ask_about_adjustments(); }});
     if (!print.started())

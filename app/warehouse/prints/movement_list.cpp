@@ -6,6 +6,7 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/prints/movement_lines.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "records/record_filter.h"
@@ -88,9 +89,8 @@ PrintOutcome MovementList::run(const std::string& tab_separated_file) {
         report_error(ER_NOT_FOUND, "AAIP"_cc);
         return PrintOutcome::Failed;
     }
-    const ErrorCode movements = db::count(DBMVRecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = movements.succeeded() ? std::max(1, static_cast<int>(movements.value())) : 1,
+                       .total = db::progress_total(DBMVRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

@@ -4,6 +4,7 @@
 #include "app/warehouse/reports/stock_cards.h"
 #include "app/warehouse/reports/warehouse_journal.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "records/rules/amounts.h"
 #include "records/rules/final_stock.h"
@@ -93,9 +94,8 @@ private:
 };
 
 PrintOutcome InventoryUtility::run(const std::string& tab_separated_file) {
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1,
+                       .total = db::progress_total(DBMGRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

@@ -10,6 +10,7 @@
 #include "app/warehouse/reports/stock_at_date.h"
 #include "app/warehouse/reports/stock_reports.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/sums.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
@@ -347,12 +348,11 @@ PrintOutcome print_stock_cards(const StockCardSelection& selection, ByteView con
     if (!has_archives())
         return PrintOutcome::Failed;
     StockCards cards(selection, conditions, selection.definitive);
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
     PrintOutcome outcome;
     {
         ReportPrint print({.report = report_code,
                            .layout = cards.layout(),
-                           .total = articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1,
+                           .total = db::progress_total(DBMGRecord::archive_code),
                            .tab_separated_file = tab_separated_file});
         if (!print.started())
             return print.outcome();

@@ -8,6 +8,7 @@
 #include "app/warehouse/reports/stock_cards.h"
 #include "app/warehouse/reports/stock_reports.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "records/core/tbma.h"
 #include "records/record_filter.h"
@@ -155,10 +156,9 @@ ErrorCode StockSituation::start() {
 }
 
 PrintOutcome StockSituation::run(const std::string& tab_separated_file) {
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
     ReportPrint print({.report = bands_.report,
                        .layout = bands_.layout,
-                       .total = articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1,
+                       .total = db::progress_total(DBMGRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

@@ -5,6 +5,7 @@
 #include "app/shell/session_area.h"
 #include "app/warehouse/prints/movement_lines.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/warehouse/stock_reports.h"
@@ -64,9 +65,8 @@ ErrorCode print_movements(ReportPrint& print, const WarehouseJournalSelection& s
 
 PrintOutcome print_warehouse_journal(const WarehouseJournalSelection& selection,
                                      const std::string& tab_separated_file) {
-    const ErrorCode movements = db::count(DBMVRecord::archive_code);
     ReportPrint print({.report = report_code,
-                       .total = movements.succeeded() ? std::max(1, static_cast<int>(movements.value())) : 1,
+                       .total = db::progress_total(DBMVRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();

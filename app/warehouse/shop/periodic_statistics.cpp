@@ -6,6 +6,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "records/record_filter.h"
 #include "records/rules/amounts.h"
@@ -188,9 +189,8 @@ public:
           split_(split_of(selection.type)), rules_(company_rules()) {}
 
     PrintOutcome run(const std::string& tab_separated_file) {
-        const ErrorCode movements = db::count(DBMVRecord::archive_code);
         ReportPrint print({.report = report_code,
-                           .total = movements.succeeded() ? std::max(1, static_cast<int>(movements.value())) : 1,
+                           .total = db::progress_total(DBMVRecord::archive_code),
                            .tab_separated_file = tab_separated_file});
         if (!print.started())
             return print.outcome();

@@ -3,6 +3,7 @@
 #include "app/archives/articles.h"
 #include "app/print/print_front.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "records/record_filter.h"
 #include "resources/warehouse/shop_prints.h"
@@ -126,10 +127,7 @@ private:
     std::int32_t counter_ = 0;
 };
 
-std::int32_t receipt_total() {
-    const ErrorCode receipts = db::count(DBSNRecord::archive_code);
-    return receipts.succeeded() ? std::max(1, static_cast<int>(receipts.value())) : 1;
-}
+std::int32_t receipt_total() { return db::progress_total(DBSNRecord::archive_code); }
 
 /// ok at the end, ER_PRINT_CANCELLED, or the failure of a read or of a total.
 ErrorCode print_each_receipt(ReportPrint& print, const ReceiptSelection& selection, ByteView conditions) {

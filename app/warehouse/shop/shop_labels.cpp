@@ -4,6 +4,7 @@
 #include "app/print/print_front.h"
 #include "app/print/print_layout.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/fields/field_value.h"
@@ -42,10 +43,7 @@ std::optional<PrintTarget> target_of(const LabelOutput& output) {
     return PrintTarget{.destination = PrintDestination::Disk, .disk_kind = output.file_kind, .disk_file = output.file};
 }
 
-std::int32_t article_total() {
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
-    return articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1;
-}
+std::int32_t article_total() { return db::progress_total(DBMGRecord::archive_code); }
 
 } // namespace
 

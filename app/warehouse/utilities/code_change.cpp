@@ -9,6 +9,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -192,8 +193,7 @@ void run_from_window(DialogObject& dialog, ByteView conditions) {
                             .conditions = ByteVector(conditions.begin(), conditions.end())};
     if (declare_client_state(window_code).failed())
         return;
-    const ErrorCode records = db::count(change.archive);
-    const int total = records.succeeded() ? std::max(1, static_cast<int>(records.value())) : 1;
+    const int total = db::progress_total(change.archive);
     ProgressWindow progress;
     if (!progress.start(program_text("VACO"_cc), total)) {
         clear_client_state();

@@ -12,6 +12,7 @@
 #include "app/warehouse/articles/price_list_change.h"
 #include "app/warehouse/utilities/prices.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/text_format.h"
 #include "framework/ui/dialogs/dialog.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -166,8 +167,7 @@ void run_price_list_change(DialogObject& dialog, ByteView) {
         return;
     const ErrorCode articles = db::count(DBMGRecord::archive_code);
     ProgressWindow progress;
-    if (!progress.start(program_text("VLPR"_cc),
-                        articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1)) {
+    if (!progress.start(program_text("VLPR"_cc), db::progress_total(DBMGRecord::archive_code))) {
         clear_client_state();
         return;
     }
