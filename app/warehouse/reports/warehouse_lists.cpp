@@ -8,6 +8,7 @@
 #include "app/warehouse/reports/stock_at_date.h"
 #include "app/warehouse/reports/stock_reports.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/files/folders.h"
 #include "records/ledger/dbcf.h"
@@ -19,6 +20,7 @@
 #include "records/tables/tbct.h"
 #include "resources/warehouse/stock_reports.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -120,6 +122,31 @@ ErrorCode start_run(const WarehouseListSelection& selection, ListRun& run) {
 }
 
 /// The subtotal of the category being listed, printed when the category changes.
+/// Hands `visit` a copy of each article of the selection's range that the list takes and the conditions pass, with
+/// its id, moving the progress on. The walk ends when the print is cancelled, when `visit` fails, or when it answers
+/// false; the print's cancelling is then the answer.
+ErrorCode walk_listed_articles(ReportPrint& print, const WarehouseListSelection& selection, ByteView conditions,
+                               const std::function<ErrorOr<bool>(DBMGRecord& article, RecordId id)>& visit) {
+    ArticleWalk walk(walked_range(selection));
+    while (const DBMGRecord* found = walk.next()) {
+        print.progress(walk.read());
+        if (print.cancelled())
+            break;
+        if (!is_listed(*found) || !match_record_filter(DBMGRecord::archive_code, bytes_of(*found), conditions))
+            continue;
+        DBMGRecord article = *found;
+        const ErrorOr<bool> goes_on = visit(article, walk.id());
+        if (goes_on.failed()) {
+            (void)walk.status();
+            return goes_on.error();
+        }
+        if (!goes_on.value())
+            break;
+    }
+    TRY(walk.status());
+    return print.cancelled() ? ER_PRINT_CANCELLED : ok;
+}
+
 class CategoryTotals {
 public:
     CategoryTotals(FourCharCode band, bool active) : band_(band), active_(active) {}
@@ -228,10 +255,9 @@ private:
 };
 
 PrintOutcome WarehouseList::run(const std::string& tab_separated_file) {
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
     ReportPrint print({.report = report_code,
                        .layout = bands_.layout,
-                       .total = articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1,
+                       .total = db::progress_total(DBMGRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
@@ -269,26 +295,12 @@ PrintOutcome WarehouseList::run(const std::string& tab_separated_file) {
 }
 
 ErrorCode WarehouseList::print_articles(ReportPrint& print) {
-    ArticleWalk walk(walked_range(selection_));
-    while (const DBMGRecord* found = walk.next()) {
-        print.progress(walk.read());
-        if (print.cancelled())
-            break;
-        if (!is_listed(*found) || !match_record_filter(DBMGRecord::archive_code, bytes_of(*found), conditions_))
-            continue;
-        DBMGRecord article = *found;
+    return walk_listed_articles(print, selection_, conditions_, [&](DBMGRecord& article, RecordId) -> ErrorOr<bool> {
         ProgressiveBlock* block = nullptr;
-        const ErrorCode read = block_at(run_.rules, article, selection_.until, run_.take_over, run_.year,
-                                        run_.warehouse, block, &run_.lookups);
-        if (read.failed()) {
-            (void)walk.status();
-            return read;
-        }
-        if (!print_article(print, article, *block))
-            break;
-    }
-    TRY(walk.status());
-    return print.cancelled() ? ER_PRINT_CANCELLED : ok;
+        TRY(block_at(run_.rules, article, selection_.until, run_.take_over, run_.year, run_.warehouse, block,
+                     &run_.lookups));
+        return print_article(print, article, *block);
+    });
 }
 
 bool WarehouseList::print_article(ReportPrint& print, DBMGRecord& article, const ProgressiveBlock& block) {
@@ -391,10 +403,9 @@ private:
 };
 
 PrintOutcome LifoFifoList::run(const std::string& tab_separated_file) {
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
     ReportPrint print({.report = report_code,
                        .layout = "LIVA"_cc,
-                       .total = articles.succeeded() ? std::max(1, static_cast<int>(articles.value())) : 1,
+                       .total = db::progress_total(DBMGRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
@@ -419,22 +430,10 @@ PrintOutcome LifoFifoList::run(const std::string& tab_separated_file) {
 }
 
 ErrorCode LifoFifoList::print_articles(ReportPrint& print) {
-    ArticleWalk walk(walked_range(selection_));
-    while (const DBMGRecord* found = walk.next()) {
-        print.progress(walk.read());
-        if (print.cancelled())
-            break;
-        if (!is_listed(*found) || !match_record_filter(DBMGRecord::archive_code, bytes_of(*found), conditions_))
-            continue;
-        const DBMGRecord article = *found;
-        const ErrorCode done = print_article(print, article, walk.id());
-        if (done.failed()) {
-            (void)walk.status();
-            return done;
-        }
-    }
-    TRY(walk.status());
-    return print.cancelled() ? ER_PRINT_CANCELLED : ok;
+    return walk_listed_articles(print, selection_, conditions_, [&](DBMGRecord& article, RecordId id) -> ErrorOr<bool> {
+        TRY(print_article(print, article, id));
+        return true;
+    });
 }
 
 ErrorCode LifoFifoList::print_article(ReportPrint& print, const DBMGRecord& article, RecordId id) {
