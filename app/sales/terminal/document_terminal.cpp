@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -160,68 +161,72 @@ std::variant<LineHead, std::string> read_line_head(std::string_view text) {
     return LineHead{*document, static_cast<int>(*position)};
 }
 
-/// PERPC3.DAT: one count for each line. A refusal stops at once.
-std::optional<TerminalRefusal> read_counts(LineSource& source, std::int32_t document, int decimals,
-                                           std::vector<TerminalCount>& counts) {
+/// Reads a file of the terminal whose lines each begin with the document and the position, passing over blank lines:
+/// `take` reads the rest of each. A line too short or unreadable, one of another document or a refusal of `take`
+/// stops at once.
+std::optional<TerminalRefusal> read_document_lines(
+    LineSource& source, std::string_view file, std::int32_t document, std::size_t shortest_line,
+    ErrorCode other_document,
+    const std::function<std::optional<TerminalRefusal>(const SourceLine& line, const LineHead& at)>& take) {
     SourceLine line;
     ErrorCode next = ok;
     while ((next = source.next(line)).succeeded()) {
         if (!line.too_long && trimmed(line.text).empty())
             continue;
-        if (const std::optional<std::string> why = unreadable(line, shortest_count_line))
-            return line_refusal(terminal_counts_file, line.number, *why);
+        if (const std::optional<std::string> why = unreadable(line, shortest_line))
+            return line_refusal(file, line.number, *why);
         const auto head = read_line_head(line.text);
         if (const std::string* why = std::get_if<std::string>(&head))
-            return line_refusal(terminal_counts_file, line.number, *why);
+            return line_refusal(file, line.number, *why);
         const LineHead& at = std::get<LineHead>(head);
         if (at.document != document)
-            return message_refusal(msg::terminal_counts_of_other_document);
-        std::string quantity(trimmed(field_of(line.text, counted_at, counted_width)));
-        std::ranges::replace(quantity, '.', ',');
-        TerminalCount count;
-        count.line = line.number;
-        count.position = at.position;
-        if (quantity.empty() || !DNIsPlainText(quantity) ||
-            DNFromText(decimals, Rounding::HalfUp, quantity, count.counted).failed())
-            return line_refusal(terminal_counts_file, line.number, "quantità non numerica");
-        if (count.counted.is_negative())
-            return line_refusal(terminal_counts_file, line.number, "quantità negativa");
-        const std::optional<std::int64_t> serials =
-            whole_number(field_of(line.text, serial_count_at, serial_count_width));
-        if (!serials)
-            return line_refusal(terminal_counts_file, line.number, "numero delle matricole non leggibile");
-        count.announces_serials = *serials > 0;
-        counts.push_back(std::move(count));
+            return message_refusal(other_document);
+        if (std::optional<TerminalRefusal> refused = take(line, at))
+            return refused;
     }
     if (next != ER_END_OF_FILE)
-        return line_refusal(terminal_counts_file, line.number + 1, "file non leggibile da questa riga");
+        return line_refusal(file, line.number + 1, "file non leggibile da questa riga");
     return std::nullopt;
+}
+
+/// PERPC3.DAT: one count for each line.
+std::optional<TerminalRefusal> read_counts(LineSource& source, std::int32_t document, int decimals,
+                                           std::vector<TerminalCount>& counts) {
+    return read_document_lines(
+        source, terminal_counts_file, document, shortest_count_line, msg::terminal_counts_of_other_document,
+        [&](const SourceLine& line, const LineHead& at) -> std::optional<TerminalRefusal> {
+            std::string quantity(trimmed(field_of(line.text, counted_at, counted_width)));
+            std::ranges::replace(quantity, '.', ',');
+            TerminalCount count;
+            count.line = line.number;
+            count.position = at.position;
+            if (quantity.empty() || !DNIsPlainText(quantity) ||
+                DNFromText(decimals, Rounding::HalfUp, quantity, count.counted).failed())
+                return line_refusal(terminal_counts_file, line.number, "quantità non numerica");
+            if (count.counted.is_negative())
+                return line_refusal(terminal_counts_file, line.number, "quantità negativa");
+            const std::optional<std::int64_t> serials =
+                whole_number(field_of(line.text, serial_count_at, serial_count_width));
+            if (!serials)
+                return line_refusal(terminal_counts_file, line.number, "numero delle matricole non leggibile");
+            count.announces_serials = *serials > 0;
+            counts.push_back(std::move(count));
+            return std::nullopt;
+        });
 }
 
 /// SERIAL.DAT, read once from its start: the serial numbers of each position, in the order of the file.
 std::optional<TerminalRefusal> read_serials(LineSource& source, std::int32_t document,
                                             std::unordered_map<int, std::vector<Text<30>>>& serials) {
-    SourceLine line;
-    ErrorCode next = ok;
-    while ((next = source.next(line)).succeeded()) {
-        if (!line.too_long && trimmed(line.text).empty())
-            continue;
-        if (const std::optional<std::string> why = unreadable(line, shortest_serial_line))
-            return line_refusal(terminal_serials_file, line.number, *why);
-        const auto head = read_line_head(line.text);
-        if (const std::string* why = std::get_if<std::string>(&head))
-            return line_refusal(terminal_serials_file, line.number, *why);
-        const LineHead& at = std::get<LineHead>(head);
-        if (at.document != document)
-            return message_refusal(msg::terminal_serials_of_other_document);
-        const Text<30> serial(field_of(line.text, serial_at, serial_width));
-        if (serial.is_blank())
-            return line_refusal(terminal_serials_file, line.number, "matricola mancante");
-        serials[at.position].push_back(serial);
-    }
-    if (next != ER_END_OF_FILE)
-        return line_refusal(terminal_serials_file, line.number + 1, "file non leggibile da questa riga");
-    return std::nullopt;
+    return read_document_lines(source, terminal_serials_file, document, shortest_serial_line,
+                               msg::terminal_serials_of_other_document,
+                               [&](const SourceLine& line, const LineHead& at) -> std::optional<TerminalRefusal> {
+                                   const Text<30> serial(field_of(line.text, serial_at, serial_width));
+                                   if (serial.is_blank())
+                                       return line_refusal(terminal_serials_file, line.number, "matricola mancante");
+                                   serials[at.position].push_back(serial);
+                                   return std::nullopt;
+                               });
 }
 
 /// A row as the reply will leave it, worked out apart from the store so that a refusal leaves the store as it was.
