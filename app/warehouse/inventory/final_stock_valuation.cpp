@@ -168,8 +168,7 @@ bool FinalStockReport::print_article(ReportPrint& print, const DBINRecord& recor
         const AmountPair unit_value =
             selection_.method == FinalStockMethod::LastCost ? layer.last_cost : layer.unit_value;
         const auto year_number = static_cast<std::int16_t>(first_year_ + layer.index);
-        if (n == 0 || !layered) {
-            bands::lirf::Rorf line{};
+        const auto fill = [&](auto& line) {
             line.code = record.code;
             line.description = record.description;
             line.year = year_number;
@@ -178,6 +177,10 @@ bool FinalStockReport::print_article(ReportPrint& print, const DBINRecord& recor
             line.stock = layer.stock;
             line.unit_value = unit_value;
             line.value = layer.value;
+        };
+        if (n == 0 || !layered) {
+            bands::lirf::Rorf line{};
+            fill(line);
             if (single || !layered)
                 line.final_stock = final_stock;
             if (!print.band("RORF"_cc, line))
@@ -187,14 +190,7 @@ bool FinalStockReport::print_article(ReportPrint& print, const DBINRecord& recor
         bands::lirf::Ror2 line{};
         if (article)
             FVCopyMatchingFields(ConstRecordDescriptor(*article), RecordDescriptor(line));
-        line.code = record.code;
-        line.description = record.description;
-        line.year = year_number;
-        line.loaded = year.loaded;
-        line.unloaded = year.unloaded;
-        line.stock = layer.stock;
-        line.unit_value = unit_value;
-        line.value = layer.value;
+        fill(line);
         line.final_stock = final_stock;
         if (!print.band("ROR2"_cc, line))
             return false;

@@ -155,25 +155,23 @@ bool PhysicalInventory::print_article(ReportPrint& print, const DBMGRecord& arti
     if (selection_.differences && difference.is_zero())
         return true;
     ++row_;
-    if (selection_.differences) {
-        bands::infi::Idor line{};
+    const auto fill = [&](auto& line) {
         line.row = row_;
         line.code = article.code;
         line.description = article.description;
         line.unit = article.unit;
         line.book = count.book;
         line.counted = count.counted;
+    };
+    if (selection_.differences) {
+        bands::infi::Idor line{};
+        fill(line);
         line.difference = difference;
         if (!print.band("IDOR"_cc, line))
             return false;
     } else {
         bands::infi::Fior line{};
-        line.row = row_;
-        line.code = article.code;
-        line.description = article.description;
-        line.unit = article.unit;
-        line.book = count.book;
-        line.counted = count.counted;
+        fill(line);
         if (!print.band("FIOR"_cc, line))
             return false;
     }
