@@ -39,12 +39,6 @@ ErrorCode told(ErrorCode code, std::string_view text) {
     return code;
 }
 
-ErrorCode missing_customer(const DBCSRecord& head) {
-    if (head.type.get() == DiscountClassType::OfGroup || head.party.is_blank())
-        return told(ER_NO_KEY, program_text("PFGR"_cc));
-    return told(ER_NO_KEY, TXFormat(program_text("PFCF"_cc), head.party.trimmed()));
-}
-
 ErrorCode missing_article(std::size_t row, const DBRLRow& line) {
     return told(ER_NO_KEY, TXFormat(program_text("PFMG"_cc), static_cast<int>(row + 1), line.article.trimmed()));
 }
@@ -71,15 +65,15 @@ ErrorOr<std::int32_t> draw_file_counter(Stored<std::int32_t> SystemStatus::*coun
     return drawn;
 }
 
-/// The class's customer; none for a class by group or a code that names nobody.
-ErrorOr<std::optional<std::pair<DBCFRecord, RecordId>>> class_customer(const DBCSRecord& head) {
+/// The class's customer with its id. A class by group, or a code that names nobody, is told and refuses the file.
+ErrorOr<std::pair<DBCFRecord, RecordId>> class_customer(const DBCSRecord& head) {
     if (head.type.get() == DiscountClassType::OfGroup || head.party.is_blank())
-        return std::optional<std::pair<DBCFRecord, RecordId>>();
+        return told(ER_NO_KEY, program_text("PFGR"_cc));
     DBCFRecord customer;
     const RecordId id = TRY_VALUE(db::find(customer, PartyKey::by_code, head.party));
     if (id == 0)
-        return std::optional<std::pair<DBCFRecord, RecordId>>();
-    return std::optional(std::pair(customer, id));
+        return told(ER_NO_KEY, TXFormat(program_text("PFCF"_cc), head.party.trimmed()));
+    return std::pair(customer, id);
 }
 
 /// The companion of an article is the kit whose code is the article's followed by "K": the price in the second
@@ -243,12 +237,8 @@ ErrorCode export_inventory_report(const DBCSRecord& head, std::span<const DBRLRo
     if (const ErrorCode filled = inventory_report_head(locations, place.counter, stamp, session().company, records);
         filled.failed())
         return told(filled, message_text(filled));
-    const auto customer = class_customer(head);
-    if (customer.failed())
-        return customer.error();
-    if (!customer.value())
-        return missing_customer(head);
-    TRY(inventory_report_party(customer.value()->first.alternative_code, stamp, records));
+    const DBCFRecord customer = TRY_VALUE(class_customer(head)).first;
+    TRY(inventory_report_party(customer.alternative_code, stamp, records));
     std::vector<ClassArticle> articles;
     TRY(read_class_articles(rows, articles));
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -280,12 +270,7 @@ ErrorCode export_product_master(const DBCSRecord& head, std::span<const DBRLRow>
     name = place.name;
     const std::map<std::string, ProductMasterFlags> config = read_product_master_config();
 
-    const auto customer = class_customer(head);
-    if (customer.failed())
-        return customer.error();
-    if (!customer.value())
-        return missing_customer(head);
-    const auto [party, party_id] = *customer.value();
+    const auto [party, party_id] = TRY_VALUE(class_customer(head));
     const auto entry = config.find(std::string(party.code.view()));
     const ProductMasterFlags flags = entry == config.end() ? ProductMasterFlags{} : entry->second;
 
