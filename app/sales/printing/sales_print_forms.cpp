@@ -162,10 +162,11 @@ void set_authorisation_defaults(DialogObject& dialog) {
     data.exposure_detail = 0;
 }
 
-/// A from date after the to date is refused.
-ErrorCode check_authorisation_dates(FieldCall& call) {
-    const auto* range = call.form<const AuthorisationRangeForm>();
-    if (call.n != authorisation_range_fields::ddat && call.n != authorisation_range_fields::adat)
+/// A from date after the to date is refused, as either of the two is committed.
+template <class RangeForm, auto from_field, auto to_field>
+ErrorCode check_range_dates(FieldCall& call) {
+    const auto* range = call.form<const RangeForm>();
+    if (call.n != from_field && call.n != to_field)
         return ok;
     return range ? check_date_range(range->ddat, range->adat) : ok;
 }
@@ -202,14 +203,6 @@ void start_after_last_commissions(DialogObject& dialog) {
     lock_definitive_commission_fields(dialog);
 }
 
-/// A from date after the to date is refused.
-ErrorCode commission_range_fields(FieldCall& call) {
-    const auto* range = call.form<const CommissionsRangeForm>();
-    if (call.n != commissions_range_fields::ddat && call.n != commissions_range_fields::adat)
-        return ok;
-    return range ? check_date_range(range->ddat, range->adat) : ok;
-}
-
 void set_agreements_defaults(DialogObject& dialog) {
     AgreementsPrintData& data = dialog.data<AgreementsPrintData>();
     data.kind = 1;
@@ -241,7 +234,8 @@ void set_documents_to_authorise_report(SalesPrintReport report) {
         .member = members::dfda,
         .window = windows::authorisation_print,
         .defaults = set_authorisation_defaults,
-        .form_fields = check_authorisation_dates,
+        .form_fields = check_range_dates<AuthorisationRangeForm, authorisation_range_fields::ddat,
+                                         authorisation_range_fields::adat>,
         .report = std::move(report),
     });
 }
@@ -262,7 +256,8 @@ void set_commissions_list_report(SalesPrintReport report) {
         .member = members::lipr,
         .window = windows::commissions_print,
         .defaults = set_commissions_defaults,
-        .form_fields = commission_range_fields,
+        .form_fields =
+            check_range_dates<CommissionsRangeForm, commissions_range_fields::ddat, commissions_range_fields::adat>,
         .reactions = {{"PRDE"_cc, lock_definitive_commission_fields}},
         .shown = start_after_last_commissions,
         .report = std::move(report),
