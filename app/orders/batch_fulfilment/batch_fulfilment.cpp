@@ -300,8 +300,9 @@ ErrorCode FulfilmentRun::generate(const Group& group) {
         held.insert(number);
         locks.push_back(std::move(lock));
     }
-    DocumentRowList document_rows;
-    MovementRowList movement_rows;
+    const GenerationTarget target =
+        run_.generation.target == BatchTarget::Document ? GenerationTarget::Document : GenerationTarget::Movement;
+    OrderRowsToGenerate made_rows;
     bool goods = false;
     std::int32_t last = 0;
     std::int32_t referenced = 0;
@@ -320,17 +321,17 @@ ErrorCode FulfilmentRun::generate(const Group& group) {
         if (quantity > *due)
             quantity = *due;
         last = entry->order;
-        if (run_.generation.target == BatchTarget::Document) {
+        if (target == GenerationTarget::Document) {
             if (referenced != entry->order) {
                 referenced = entry->order;
-                (void)append_order_reference_rows(head, document_rows);
+                (void)append_order_reference_rows(head, made_rows.document);
             }
-            append_dbri_row_from_dbro(head, row, quantity, document_rows);
+            append_dbri_row_from_dbro(head, row, quantity, made_rows.document);
         } else {
             if (is_text_row(row))
                 continue;
             append_dbrm_row_from_dbro(head, row, quantity, static_cast<RecordId>(std::max(entry->article, 0)),
-                                      movement_rows);
+                                      made_rows.movement);
         }
         if (!is_text_row(row))
             goods = true;
@@ -340,9 +341,7 @@ ErrorCode FulfilmentRun::generate(const Group& group) {
         return ok;
     const GenerationDates dates{
         .document = run_.document_date, .transport = run_.transport_date, .transport_time = run_.transport_time};
-    const ErrorCode stored = run_.generation.target == BatchTarget::Document
-                                 ? create_document_from_order(fresh.at(last), dates, document_rows)
-                                 : create_movement_from_order(fresh.at(last), dates, movement_rows);
+    const ErrorCode stored = generate_from_order_rows(fresh.at(last), dates, target, made_rows);
     if (stored.failed()) {
         result_.refused_order = last;
         return stored;
