@@ -134,10 +134,3 @@ std::string customer_lot_line(std::string_view record, std::string_view maker) {
     line += line_end;
     return line;
 }
-
-std::string customer_lot_file(const LotFileHead& head, std::span<const LotFileLot> lots, const LotFileOrder& order) {
-    std::string text;
-    for (const LotFileLot& lot : lots)
-        text += customer_lot_line(customer_lot_record_of(head, lot, order), customer_lot_maker);
-    return text;
-}

@@ -74,4 +74,3 @@ std::string customer_lot_record_of(const LotFileHead& head, const LotFileLot& lo
 /// fits in 50 characters, and "Presa visione" when the causal is "9030", else "Acquisto". Tabs separate the fields,
 /// and CR LF ends the line. A record shorter than 286 characters is read as if blank-filled.
 std::string customer_lot_line(std::string_view record, std::string_view maker);
-std::string customer_lot_file(const LotFileHead& head, std::span<const LotFileLot> lots, const LotFileOrder& order);

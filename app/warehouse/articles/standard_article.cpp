@@ -556,5 +556,3 @@ ErrorCode dbmg_standard_field_proc(FieldCall& call) {
         return ok;
     return standard_article_proc(article_state(*archive), call);
 }
-
-void recompute_article_averages(FormView& view) { show_averages(view, shows_second_currency()); }

@@ -4,6 +4,3 @@
 #include "framework/ui/forms/form_view.h"
 
 ErrorCode dbmg_standard_field_proc(FieldCall& call);
-
-/// After the currency that the form shows has changed: the average cost, the average price and the mark-up again.
-void recompute_article_averages(FormView& view);
