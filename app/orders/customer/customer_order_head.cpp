@@ -116,7 +116,7 @@ void reprice_rows(CustomerOrderWindowState& state, const Text<6>& customer, bool
 /// After the customer changed: its discount class, and the rows repriced unless the user declines. A class the user
 /// declined is kept as applied, so that a change back asks again.
 void apply_customer_discount_class(CustomerOrderWindowState& state, const DBCFRecord& customer) {
-    const std::int32_t found = customer_discount_class(customer);
+    const std::int32_t found = party_discount_class(customer);
     state.discount_class = found;
     const bool changed = found >= 0 ? found != state.applied_discount_class : state.applied_discount_class >= 0;
     if (!changed)

@@ -160,10 +160,10 @@ void row_availability(CustomerOrderWindowState& state, CustomerOrderRowEntry& en
 CustomerOrderRowEntry stored_row_entry(const CompanyRules& rules, const DBRORow& row,
                                        const DiscountText& global_discount) {
     CustomerOrderRowEntry entry;
-    load_customer_order_entry(rules, entry, row);
+    load_order_row_entry<CustomerOrderRowFields>(rules, entry, row);
     entry.fiscal_quantity = row.quantity;
     // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_customer_order_entry_amounts(rules, entry, global_discount.view());
+    (void)compute_order_row_amounts<CustomerOrderRowFields>(rules, entry, global_discount.view());
     entry.fiscal_unit_price = entry.net_unit_price;
     return entry;
 }

@@ -129,7 +129,7 @@ void reprice_rows(SupplierOrderWindowState& state, const Text<6>& supplier, bool
 /// After the supplier changed: its discount class, and the rows repriced when the user agrees. A class the user
 /// declined is kept as applied, so that a change back asks again.
 void apply_supplier_discount_class(SupplierOrderWindowState& state, const DBCFRecord& supplier) {
-    const std::int32_t found = supplier_discount_class(supplier);
+    const std::int32_t found = party_discount_class(supplier);
     state.discount_class = found;
     const bool changed = found >= 0 ? found != state.applied_discount_class : state.applied_discount_class >= 0;
     if (!changed)

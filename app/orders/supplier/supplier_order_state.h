@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/orders/order_entries.h"
+#include "app/orders/order_load.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
@@ -78,6 +79,21 @@ struct SupplierOrderRowEntry {
     bool is_text() const { return shown.raca[0] == '#'; }
     /// A row of goods: a code that is neither blank nor of a text row.
     bool is_article() const { return !is_blank() && !is_text(); }
+};
+
+/// An order to a supplier as the steps of both kinds of order read it: its stored row and the codes of its rows page;
+/// its rows keep nothing beyond what those of both kinds keep.
+struct SupplierOrderRowFields {
+    using Row = DBRARow;
+    using Entry = SupplierOrderRowEntry;
+    static constexpr OrderPageRowFields<SupplierOrderRowsRow> page{
+        &SupplierOrderRowsRow::raca, &SupplierOrderRowsRow::rade, &SupplierOrderRowsRow::raum,
+        &SupplierOrderRowsRow::raqt, &SupplierOrderRowsRow::rapu, &SupplierOrderRowsRow::rasc,
+        &SupplierOrderRowsRow::radp, &SupplierOrderRowsRow::raqe, &SupplierOrderRowsRow::raqv};
+    template <class StoredRow, class KeptEntry, class Visit>
+    static void visit_own(StoredRow&, KeptEntry&, Visit&&) {}
+    static void load_own(const DBRARow&, SupplierOrderRowEntry&) {}
+    static void copy_own(SupplierOrderRowEntry&) {}
 };
 
 /// Shared by the handler and the field procedures of the window of the orders to suppliers; gone when it closes.
@@ -176,8 +192,6 @@ SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRAR
 
 // Loading and collecting (supplier_order_load.cpp)
 
-/// The supplier's discount class: its own, else its group's; -1 when it has none.
-std::int32_t supplier_discount_class(const DBCFRecord& supplier);
 /// What the entry takes from its article: its stock (in the head's receiving deposit title when it names one), the
 /// supplier's code of it, what it has on order from customers and suppliers, its minimum order and its record id.
 void take_order_article_figures(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry,

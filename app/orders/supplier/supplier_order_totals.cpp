@@ -2,7 +2,6 @@
 // current row: received and still to receive, the taxable, the VAT and the total. The figures themselves come from the
 // rules of order totals.
 #include "app/archives/form_values.h"
-#include "app/orders/order_row_amounts.h"
 #include "app/orders/order_vat_summary.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/shell/session_area.h"
@@ -11,22 +10,6 @@
 #include <vector>
 
 namespace {
-
-DocumentRowInput row_input(const SupplierOrderRowEntry& entry) {
-    return {.article = entry.shown.raca,
-            .unit = entry.shown.raum,
-            .quantity = entry.shown.raqt,
-            .price = entry.shown.rapu,
-            .discount = entry.shown.rasc,
-            .markup = entry.increase,
-            .vat_code = entry.vat_code,
-            .vat_rate = entry.vat_rate};
-}
-
-ErrorCode compute_entry_amounts(const CompanyRules& rules, SupplierOrderRowEntry& entry,
-                                std::string_view global_discount) {
-    return compute_order_entry_amounts(rules, row_input(entry), global_discount, entry);
-}
 
 AmountPair charges_of(const CompanyRules& rules, const DBAQRecord& head) {
     AmountPair total = head.packing_charges;
@@ -49,7 +32,7 @@ void show_totals(FormView& detail, const OrderFigures& figures) {
 } // namespace
 
 ErrorCode recompute_supplier_order_row_entry(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry) {
-    return compute_entry_amounts(company_rules(), entry, state.global_discount.view());
+    return compute_order_row_amounts<SupplierOrderRowFields>(company_rules(), entry, state.global_discount.view());
 }
 
 void recompute_supplier_order_row_entries(SupplierOrderWindowState& state) {
@@ -61,7 +44,7 @@ void recompute_supplier_order_row_entries(SupplierOrderWindowState& state) {
         SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
         // A row whose amounts no longer fit keeps those it had; the save refuses it.
         if (entry.in_use() && entry.has_vat_code())
-            (void)compute_entry_amounts(rules, entry, state.global_discount.view());
+            (void)compute_order_row_amounts<SupplierOrderRowFields>(rules, entry, state.global_discount.view());
     }
 }
 
@@ -133,6 +116,6 @@ SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRAR
     entry.delivered = row.delivered;
     entry.not_deliverable = row.not_deliverable;
     // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_entry_amounts(rules, entry, global_discount.view());
+    (void)compute_order_row_amounts<SupplierOrderRowFields>(rules, entry, global_discount.view());
     return entry;
 }
