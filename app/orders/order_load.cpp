@@ -19,3 +19,9 @@ Quantity article_stock_in(const CompanyRules& rules, const ProgressiveBlock& blo
     return title && *title >= 0 && *title < deposit_title_count ? block.in_deposit[*title]
                                                                 : compute_stock_quantity(rules, block);
 }
+
+std::optional<Text<4>> party_vat_code(const DBCFRecord& party) {
+    if (party.vat_exemption.is_blank())
+        return std::nullopt;
+    return party.vat_exemption;
+}

@@ -22,22 +22,9 @@
 #include "records/warehouse/dbmg.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
-
-/// The fields of a row of a rows page: both kinds of order show the same ones under their own codes.
-template <class PageRow>
-struct OrderPageRowFields {
-    Text<16> PageRow::*code;
-    Text<40> PageRow::*description;
-    Text<4> PageRow::*unit;
-    Quantity PageRow::*quantity;
-    AmountPair PageRow::*price;
-    DiscountText PageRow::*discount;
-    DayNumber PageRow::*delivery_date;
-    Quantity PageRow::*delivered;
-    Quantity PageRow::*to_deliver;
-};
 
 /// `visit(stored, kept)` for each field that a stored row holds as its entry keeps it, in both kinds of order, then
 /// for those that only one kind keeps (`Fields::visit_own`). A load copies each `stored` into `kept`, a save back.
@@ -124,23 +111,6 @@ ErrorOr<typename Fields::Row> stored_order_row(const CompanyRules& rules, const 
     return row;
 }
 
-/// The entry's gross, discount, net and net unit price from its page row's price, quantity and discount and its
-/// increase, under `global_discount`. A failure (an amount too large) keeps the amounts it had.
-template <class Fields>
-ErrorCode compute_order_row_amounts(const CompanyRules& rules, typename Fields::Entry& entry,
-                                    std::string_view global_discount) {
-    constexpr auto page = Fields::page;
-    const DocumentRowInput input{.article = entry.shown.*page.code,
-                                 .unit = entry.shown.*page.unit,
-                                 .quantity = entry.shown.*page.quantity,
-                                 .price = entry.shown.*page.price,
-                                 .discount = entry.shown.*page.discount,
-                                 .markup = entry.increase,
-                                 .vat_code = entry.vat_code,
-                                 .vat_rate = entry.vat_rate};
-    return compute_order_entry_amounts(rules, input, global_discount, entry);
-}
-
 /// A stored row into its entry as the order is read or copied: its amounts under the order's global discount and, for
 /// a row of goods, what it takes from its article in `warehouse`.
 template <class Fields, class State>
@@ -210,6 +180,9 @@ void store_order_head_state(State& state, DialogObject* dialog, Head& head) {
 
 /// The party's discount class (its internal number): its own, else that of its group; -1 when it has none.
 std::int32_t party_discount_class(const DBCFRecord& party);
+
+/// The party's own VAT code, which new rows take in place of the article's: none when its record holds none.
+std::optional<Text<4>> party_vat_code(const DBCFRecord& party);
 
 /// An article's stock in the deposit title that `deposit` names (two characters), else its whole stock.
 Quantity article_stock_in(const CompanyRules& rules, const ProgressiveBlock& block, const Text<2>& deposit);

@@ -150,7 +150,7 @@ ErrorCode customer_chosen(CustomerOrderWindowState& state, FormView& head) {
         return ok;
     const DBCFRecord& customer = *found;
     const bool agent_of_delivery = status_checks(SalesCheckFlags::AgentOfDestination);
-    remember_order_customer_exemption(state, customer);
+    state.customer_vat_code = party_vat_code(customer);
     show_party_address(head, customer_address, customer);
     show(head, "ORPI"_cc, customer.vat_number);
     if (!agent_of_delivery)

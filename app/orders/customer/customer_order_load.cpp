@@ -95,13 +95,6 @@ AmountPair sum_of(const CompanyRules& rules, std::initializer_list<AmountPair> a
 
 } // namespace
 
-void remember_order_customer_exemption(CustomerOrderWindowState& state, const DBCFRecord& customer) {
-    if (customer.vat_exemption.is_blank())
-        state.customer_vat_code.reset();
-    else
-        state.customer_vat_code = customer.vat_exemption;
-}
-
 void set_order_global_discount(CustomerOrderWindowState& state, const DiscountText& discount) {
     state.global_discount = discount;
 }
@@ -190,7 +183,7 @@ void load_customer_order(CustomerOrderWindowState& state, bool duplicate) {
             state.customer_reference = customer->counterpart_account;
         state.discount_class = party_discount_class(*customer);
         state.applied_discount_class = state.discount_class;
-        remember_order_customer_exemption(state, *customer);
+        state.customer_vat_code = party_vat_code(*customer);
     }
     // The rows' net prices take the global discount of the order as stored, wherever it came from.
     set_order_global_discount(state, head.global_discount);

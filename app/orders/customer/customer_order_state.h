@@ -231,8 +231,6 @@ ErrorCode recompute_order_row_entry(CustomerOrderWindowState& state, int row);
 void recompute_order_row_entries(CustomerOrderWindowState& state);
 /// The global discount ORCS as last accepted: the rows' amounts and the summary take it.
 void set_order_global_discount(CustomerOrderWindowState& state, const DiscountText& discount);
-/// The customer's own VAT code, which new rows take in place of the article's: none when its record holds none.
-void remember_order_customer_exemption(CustomerOrderWindowState& state, const DBCFRecord& customer);
 /// What the entry takes from its article: its alternative code and transport charges, its stock (of the head's
 /// exit deposit title when it names one), its availability, what it has ordered by customers and from suppliers,
 /// its minimum sale and its record id.

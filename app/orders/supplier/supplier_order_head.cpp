@@ -151,7 +151,7 @@ ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
     if (!found)
         return ok;
     const DBCFRecord& supplier = *found;
-    remember_supplier_vat_code(state, supplier);
+    state.supplier_vat_code = party_vat_code(supplier);
     show_party_address(head, supplier_address, supplier);
     show(head, "AQPI"_cc, supplier.vat_number);
     show(head, "AQPG"_cc, supplier.payment_term);

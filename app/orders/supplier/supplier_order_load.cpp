@@ -57,7 +57,7 @@ void load_supplier_order(SupplierOrderWindowState& state, bool duplicate, bool r
         !head.supplier.is_blank() && db::value_or_reported(db::find(supplier, PartyKey::by_code, head.supplier)) > 0) {
         state.discount_class = party_discount_class(supplier);
         state.applied_discount_class = state.discount_class;
-        remember_supplier_vat_code(state, supplier);
+        state.supplier_vat_code = party_vat_code(supplier);
     }
     set_supplier_order_global_discount(state, head.global_discount);
 

@@ -11,14 +11,6 @@
 
 namespace {
 
-AmountPair charges_of(const CompanyRules& rules, const DBAQRecord& head) {
-    AmountPair total = head.packing_charges;
-    add_amount_pair(rules, head.transport_charges, total);
-    add_amount_pair(rules, head.collection_charges, total);
-    add_amount_pair(rules, head.sundry_charges, total);
-    return total;
-}
-
 void show_totals(FormView& detail, const OrderFigures& figures) {
     show(detail, "FAQD"_cc, figures.fulfilment.to_deliver);
     show(detail, "FAVD"_cc, figures.fulfilment.to_deliver_value);
@@ -59,7 +51,7 @@ ErrorOr<OrderFigures> compute_supplier_order_figures(const SupplierOrderWindowSt
             rows.push_back(order_totals_row(order_row_entry(*state.archive, row)));
     }
     return compute_order_vat_summary(rules, order_vat_summary_settings(), rows, head.global_discount,
-                                     charges_of(rules, head));
+                                     order_charges(rules, head));
 }
 
 ErrorCode refresh_supplier_order_totals(SupplierOrderWindowState& state) {
@@ -77,7 +69,7 @@ ErrorCode refresh_supplier_order_totals(SupplierOrderWindowState& state) {
 }
 
 void sum_supplier_order_charges(SupplierOrderWindowState& state) {
-    const AmountPair total = charges_of(company_rules(), shown_order_head(state));
+    const AmountPair total = order_charges(company_rules(), shown_order_head(state));
     if (FormView* head = order_head_form(state))
         show(*head, "AQTS"_cc, total);
     if (FormView* detail = order_detail_form(state))
@@ -86,13 +78,6 @@ void sum_supplier_order_charges(SupplierOrderWindowState& state) {
 
 void set_supplier_order_global_discount(SupplierOrderWindowState& state, const DiscountText& discount) {
     state.global_discount = discount;
-}
-
-void remember_supplier_vat_code(SupplierOrderWindowState& state, const DBCFRecord& supplier) {
-    if (supplier.vat_exemption.is_blank())
-        state.supplier_vat_code.reset();
-    else
-        state.supplier_vat_code = supplier.vat_exemption;
 }
 
 SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRARow& row,
