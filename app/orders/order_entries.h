@@ -57,11 +57,11 @@ struct OrderPageRowFields {
 };
 
 /// An entry as the quantities on order with the order as edited take it: its article and quantity now and as loaded.
-template <class Fields>
-OnOrderRow on_order_row(const typename Fields::Entry& entry) {
+template <class Side>
+OnOrderRow on_order_row(const typename Side::Entry& entry) {
     return {.article_id = entry.article_id.get(),
             .loaded_article_id = entry.loaded_article_id.get(),
-            .quantity = entry.shown.*Fields::page.quantity,
+            .quantity = entry.shown.*Side::page.quantity,
             .loaded_quantity = entry.loaded_quantity,
             .counted = entry.loaded_counted,
             .in_use = entry.in_use()};

@@ -24,9 +24,9 @@ inline const std::string kit_parts_rule(order_text_width, '#');
 
 /// The description dialog's lines from the row `first` of `count` and, when `several` (with Ctrl), from the text rows
 /// right below it; answers how many rows it took. `entry_at(row)` is a row's entry.
-template <class Fields, class EntryAt>
+template <class Side, class EntryAt>
 int take_description_lines(SubDialogState& shared, int first, int count, bool several, EntryAt&& entry_at) {
-    constexpr auto page = Fields::page;
+    constexpr auto page = Side::page;
     shared.rows.fill(Text<description_width>());
     shared.row_flags.fill(static_cast<PrintOn>(window_row_flags));
     const auto& current = entry_at(first);
@@ -55,10 +55,10 @@ inline int description_line_count(const SubDialogState& shared) {
 /// (the first `taken`) keeps its code and takes only the line, any other becomes a text row by `make_text_row(row,
 /// text, flags)`. The rows that it took and no line reaches are blanked where they stand, nothing moving up; an
 /// article row loses only its description.
-template <class Fields, class EntryAt, class MakeTextRow>
+template <class Side, class EntryAt, class MakeTextRow>
 void write_description_lines(const SubDialogState& shared, int current, int lines, int taken, EntryAt&& entry_at,
                              MakeTextRow&& make_text_row) {
-    constexpr auto page = Fields::page;
+    constexpr auto page = Side::page;
     for (int line = 0; line < lines; ++line) {
         const int row = current + line;
         const Text<40>& text = shared.rows[static_cast<std::size_t>(line)];
@@ -79,7 +79,7 @@ void write_description_lines(const SubDialogState& shared, int current, int line
             entry.shown.*page.description = Text<40>();
             entry.description = Text<40>();
         } else {
-            entry = typename Fields::Entry{};
+            entry = typename Side::Entry{};
         }
     }
 }

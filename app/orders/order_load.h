@@ -1,8 +1,8 @@
 // What the windows of both kinds of order do alike between a stored order and the window: the fields that a stored
 // row and its entry hold alike, named once for a load to copy into the entry and a save to copy back; a row's amounts;
-// a copied row; the head's state and flags; the party's discount class and an article's stock. Each kind of order
+// a copied row; the head's state and flags; the party's VAT code and an article's stock. Each kind of order
 // names its own records, the codes of its rows page and what its rows keep beyond the other's in a struct of its own
-// (`CustomerOrderRowFields`, `SupplierOrderRowFields`).
+// (`CustomerOrderSide`, `SupplierOrderSide`).
 #pragma once
 
 #include "app/archives/record_forms.h"
@@ -27,10 +27,10 @@
 #include <vector>
 
 /// `visit(stored, kept)` for each field that a stored row holds as its entry keeps it, in both kinds of order, then
-/// for those that only one kind keeps (`Fields::visit_own`). A load copies each `stored` into `kept`, a save back.
-template <class Fields, class Row, class Entry, class Visit>
+/// for those that only one kind keeps (`Side::visit_own`). A load copies each `stored` into `kept`, a save back.
+template <class Side, class Row, class Entry, class Visit>
 void visit_order_row_fields(Row& row, Entry& entry, Visit&& visit) {
-    constexpr auto page = Fields::page;
+    constexpr auto page = Side::page;
     visit(row.article, entry.shown.*page.code);
     visit(row.unit, entry.shown.*page.unit);
     visit(row.quantity, entry.shown.*page.quantity);
@@ -49,16 +49,16 @@ void visit_order_row_fields(Row& row, Entry& entry, Visit&& visit) {
     visit(row.delivered_elsewhere, entry.delivered_elsewhere);
     visit(row.net_unit_price, entry.net_unit_price);
     visit(row.article_number, entry.article_id);
-    Fields::visit_own(row, entry, visit);
+    Side::visit_own(row, entry, visit);
 }
 
 /// A stored row into its entry and its page row, as the order was read: what the row holds, its marks and its
 /// numbers at load, before its article is read.
-template <class Fields>
-void load_order_row_entry(const CompanyRules& rules, typename Fields::Entry& entry, const typename Fields::Row& row) {
-    constexpr auto page = Fields::page;
-    entry = typename Fields::Entry{};
-    visit_order_row_fields<Fields>(row, entry, [](const auto& stored, auto& kept) { kept = stored; });
+template <class Side>
+void load_order_row_entry(const CompanyRules& rules, typename Side::Entry& entry, const typename Side::Row& row) {
+    constexpr auto page = Side::page;
+    entry = typename Side::Entry{};
+    visit_order_row_fields<Side>(row, entry, [](const auto& stored, auto& kept) { kept = stored; });
     entry.shown.*page.description = row.description;
     entry.shown.*page.to_deliver = quantity_to_receive(rules, row.quantity, row.delivered, row.not_deliverable);
     entry.ordered = row.quantity;
@@ -73,13 +73,13 @@ void load_order_row_entry(const CompanyRules& rules, typename Fields::Entry& ent
     entry.loaded_counted = has(row.flags.get(), OrderRowFlags::Counted);
     entry.flags =
         row.vat_code.is_blank() ? OrderEntryFlags::InUse : OrderEntryFlags::InUse | OrderEntryFlags::HasVatCode;
-    Fields::load_own(row, entry);
+    Side::load_own(row, entry);
 }
 
 /// A copy is a new order: unconfirmed, nothing delivered, counted nowhere.
-template <class Fields>
-void start_copied_order_row(typename Fields::Entry& entry) {
-    constexpr auto page = Fields::page;
+template <class Side>
+void start_copied_order_row(typename Side::Entry& entry) {
+    constexpr auto page = Side::page;
     entry.delivered = Quantity{};
     entry.not_deliverable = Quantity{};
     entry.delivered_elsewhere = Quantity{};
@@ -89,19 +89,19 @@ void start_copied_order_row(typename Fields::Entry& entry) {
     entry.loaded_quantity = Quantity{};
     entry.loaded_row = 0;
     entry.loaded_counted = false;
-    Fields::copy_own(entry);
+    Side::copy_own(entry);
 }
 
 /// A stored row of the order `head`, numbered `number`, as the entry gives it: the figures of the rules, what the
 /// pages keep and what no page shows.
-template <class Fields, class Head>
-ErrorOr<typename Fields::Row> stored_order_row(const CompanyRules& rules, const typename Fields::Entry& entry,
-                                               const Head& head, int number) {
-    constexpr auto page = Fields::page;
-    typename Fields::Row row{};
+template <class Side, class Head>
+ErrorOr<typename Side::Row> stored_order_row(const CompanyRules& rules, const typename Side::Entry& entry,
+                                             const Head& head, int number) {
+    constexpr auto page = Side::page;
+    typename Side::Row row{};
     row.head.master = head.head.number;
     row.head.number = static_cast<std::int16_t>(number);
-    visit_order_row_fields<Fields>(row, entry, [](auto& stored, const auto& kept) { stored = kept; });
+    visit_order_row_fields<Side>(row, entry, [](auto& stored, const auto& kept) { stored = kept; });
     row.fiscal_quantity = entry.shown.*page.quantity;
     row.fiscal_unit_price = entry.net_unit_price;
     row.unit_price_with_vat =
@@ -113,19 +113,19 @@ ErrorOr<typename Fields::Row> stored_order_row(const CompanyRules& rules, const 
 
 /// A stored row into its entry as the order is read or copied: its amounts under the order's global discount and, for
 /// a row of goods, what it takes from its article in `warehouse`.
-template <class Fields, class State>
-void load_order_row(State& state, const CompanyRules& rules, typename Fields::Entry& entry,
-                    const typename Fields::Row& row, Warehouse warehouse, bool duplicate) {
-    load_order_row_entry<Fields>(rules, entry, row);
+template <class Side, class State>
+void load_order_row(State& state, const CompanyRules& rules, typename Side::Entry& entry, const typename Side::Row& row,
+                    Warehouse warehouse, bool duplicate) {
+    load_order_row_entry<Side>(rules, entry, row);
     if (duplicate)
-        start_copied_order_row<Fields>(entry);
+        start_copied_order_row<Side>(entry);
     // A row whose amounts no longer fit keeps those it had; the save refuses it.
-    (void)compute_order_row_amounts<Fields>(rules, entry, state.global_discount.view());
+    (void)compute_order_row_amounts<Side>(rules, entry, state.global_discount.view());
     if (!entry.is_article())
         return;
     DBMGRecord article;
     const RecordId id =
-        db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, entry.shown.*Fields::page.code));
+        db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, entry.shown.*Side::page.code));
     if (id <= 0)
         return;
     take_order_article_figures(state, entry, article, id);
@@ -135,11 +135,11 @@ void load_order_row(State& state, const CompanyRules& rules, typename Fields::En
 
 /// The entry's stored row appended to `rows`, numbered after them, and its number as loaded to `at_load`: the
 /// database points what names the row at its new number. A row whose amounts do not fit is shown and cancels.
-template <class Fields, class Head>
-ErrorCode append_stored_order_row(const CompanyRules& rules, typename Fields::Entry& entry, const Head& head,
-                                  std::vector<typename Fields::Row>& rows, db::OrderRowsAtLoad& at_load) {
-    constexpr auto page = Fields::page;
-    ErrorOr<typename Fields::Row> row = stored_order_row<Fields>(rules, entry, head, static_cast<int>(rows.size()) + 1);
+template <class Side, class Head>
+ErrorCode append_stored_order_row(const CompanyRules& rules, typename Side::Entry& entry, const Head& head,
+                                  std::vector<typename Side::Row>& rows, db::OrderRowsAtLoad& at_load) {
+    constexpr auto page = Side::page;
+    ErrorOr<typename Side::Row> row = stored_order_row<Side>(rules, entry, head, static_cast<int>(rows.size()) + 1);
     if (row.failed()) {
         (void)show_message_by_code(row.error());
         return ER_CANCELLED;
@@ -177,9 +177,6 @@ void store_order_head_state(State& state, DialogObject* dialog, Head& head) {
         head.document_type = state.type->code;
     head.transport_by = state.transport_by;
 }
-
-/// The party's discount class (its internal number): its own, else that of its group; -1 when it has none.
-std::int32_t party_discount_class(const DBCFRecord& party);
 
 /// The party's own VAT code, which new rows take in place of the article's: none when its record holds none.
 std::optional<Text<4>> party_vat_code(const DBCFRecord& party);

@@ -25,10 +25,10 @@ ErrorCode compute_order_entry_amounts(const CompanyRules& rules, const DocumentR
 
 /// The entry's gross, discount, net and net unit price from its page row's price, quantity and discount and its
 /// increase, under `global_discount`. A failure (an amount too large) keeps the amounts it had.
-template <class Fields>
-ErrorCode compute_order_row_amounts(const CompanyRules& rules, typename Fields::Entry& entry,
+template <class Side>
+ErrorCode compute_order_row_amounts(const CompanyRules& rules, typename Side::Entry& entry,
                                     std::string_view global_discount) {
-    constexpr auto page = Fields::page;
+    constexpr auto page = Side::page;
     const DocumentRowInput input{.article = entry.shown.*page.code,
                                  .unit = entry.shown.*page.unit,
                                  .quantity = entry.shown.*page.quantity,

@@ -67,7 +67,7 @@ void open_description(CustomerOrderWindowState& state) {
     const int first = current_order_row(state);
     OrderDescriptionDialogRows& dialog = order_description_dialog_rows(state);
     dialog.row = first;
-    dialog.taken = take_description_lines<CustomerOrderRowFields>(
+    dialog.taken = take_description_lines<CustomerOrderSide>(
         sub_dialogs(archive), first, customer_order_rows, several,
         [&state](int row) -> const CustomerOrderRowEntry& { return order_row_entry(state, row); });
     (void)open_sub_dialog(archive, several ? SubDialog::DescriptionText : SubDialog::DescriptionRows);
@@ -87,7 +87,7 @@ ErrorCode insert_description_lines(CustomerOrderWindowState& state) {
     if (!room)
         return msg::rows_not_changed;
     shift_rows(state, *room);
-    write_description_lines<CustomerOrderRowFields>(
+    write_description_lines<CustomerOrderSide>(
         shared, current, lines, taken,
         [&state](int row) -> CustomerOrderRowEntry& { return order_row_entry(state, row); },
         [&state](int row, std::string_view text, std::int32_t flags) { make_order_text_row(state, row, text, flags); });

@@ -100,8 +100,8 @@ void set_order_global_discount(CustomerOrderWindowState& state, const DiscountTe
 }
 
 ErrorCode recompute_order_row_entry(CustomerOrderWindowState& state, int row) {
-    return compute_order_row_amounts<CustomerOrderRowFields>(company_rules(), order_row_entry(state, row),
-                                                             state.global_discount.view());
+    return compute_order_row_amounts<CustomerOrderSide>(company_rules(), order_row_entry(state, row),
+                                                        state.global_discount.view());
 }
 
 void recompute_order_row_entries(CustomerOrderWindowState& state) {
@@ -109,7 +109,7 @@ void recompute_order_row_entries(CustomerOrderWindowState& state) {
     for (CustomerOrderRowEntry& entry : state.entries)
         // A row whose amounts no longer fit keeps those it had; the save refuses it.
         if (entry.in_use() && entry.has_vat_code())
-            (void)compute_order_row_amounts<CustomerOrderRowFields>(rules, entry, state.global_discount.view());
+            (void)compute_order_row_amounts<CustomerOrderSide>(rules, entry, state.global_discount.view());
 }
 
 void take_order_article_figures(CustomerOrderWindowState& state, CustomerOrderRowEntry& entry,
@@ -219,8 +219,7 @@ void load_customer_order(CustomerOrderWindowState& state, bool duplicate) {
             clear_customer_order_row_entry(entry);
             continue;
         }
-        load_order_row<CustomerOrderRowFields>(state, rules, entry, rows[static_cast<std::size_t>(n)], warehouse,
-                                               duplicate);
+        load_order_row<CustomerOrderSide>(state, rules, entry, rows[static_cast<std::size_t>(n)], warehouse, duplicate);
     }
     redraw_order_rows_page(state);
 
@@ -263,7 +262,7 @@ ErrorCode collect_customer_order(CustomerOrderWindowState& state) {
     for (CustomerOrderRowEntry& entry : state.entries) {
         if (entry.is_blank())
             continue;
-        TRY(append_stored_order_row<CustomerOrderRowFields>(rules, entry, head, rows, at_load));
+        TRY(append_stored_order_row<CustomerOrderSide>(rules, entry, head, rows, at_load));
         if (!state.is_new())
             keep_unshown_row_fields(loaded, entry, rows.back());
     }

@@ -6,6 +6,7 @@
 
 #include "app/ledger/open_items/preset_due_dates.h"
 #include "app/orders/order_entries.h"
+#include "app/orders/order_head.h"
 #include "app/orders/order_load.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
@@ -102,7 +103,7 @@ struct CustomerOrderRowEntry {
 
 /// An order from a customer as the steps of both kinds of order read it: its stored row, the codes of its rows page,
 /// and what its rows keep that those of an order to a supplier do not.
-struct CustomerOrderRowFields {
+struct CustomerOrderSide {
     using Row = DBRORow;
     using Entry = CustomerOrderRowEntry;
     static constexpr OrderPageRowFields<CustomerOrderRowsRow> page{
@@ -127,6 +128,8 @@ struct CustomerOrderRowFields {
         entry.loaded_not_deliverable = row.not_deliverable;
     }
     static void copy_own(CustomerOrderRowEntry& entry) { entry.loaded_not_deliverable = Quantity{}; }
+    /// The rows are priced again by a new customer's discount class unless the user answers "No".
+    static constexpr RepriceOn reprices_on = RepriceOn::AnyButNo;
 };
 
 /// The taxable and VAT totals that the instalments were last built for, and the instalments.

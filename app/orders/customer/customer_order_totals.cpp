@@ -131,7 +131,7 @@ std::vector<OnOrderRow> committed_rows(const CustomerOrderWindowState& state) {
     std::vector<OnOrderRow> rows;
     rows.reserve(state.entries.size());
     for (const CustomerOrderRowEntry& entry : state.entries)
-        rows.push_back(on_order_row<CustomerOrderRowFields>(entry));
+        rows.push_back(on_order_row<CustomerOrderSide>(entry));
     return rows;
 }
 
@@ -151,10 +151,10 @@ void row_availability(CustomerOrderWindowState& state, CustomerOrderRowEntry& en
 CustomerOrderRowEntry stored_row_entry(const CompanyRules& rules, const DBRORow& row,
                                        const DiscountText& global_discount) {
     CustomerOrderRowEntry entry;
-    load_order_row_entry<CustomerOrderRowFields>(rules, entry, row);
+    load_order_row_entry<CustomerOrderSide>(rules, entry, row);
     entry.fiscal_quantity = row.quantity;
     // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_order_row_amounts<CustomerOrderRowFields>(rules, entry, global_discount.view());
+    (void)compute_order_row_amounts<CustomerOrderSide>(rules, entry, global_discount.view());
     entry.fiscal_unit_price = entry.net_unit_price;
     return entry;
 }

@@ -20,7 +20,7 @@ std::vector<OnOrderRow> on_order_rows(const SupplierOrderWindowState& state) {
     const int count = order_row_count(*state.archive);
     rows.reserve(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n)
-        rows.push_back(on_order_row<SupplierOrderRowFields>(order_row_entry(*state.archive, n)));
+        rows.push_back(on_order_row<SupplierOrderSide>(order_row_entry(*state.archive, n)));
     return rows;
 }
 

@@ -150,7 +150,7 @@ void open_supplier_order_description_window(SupplierOrderWindowState& state) {
     dialogs.description_rows_taken = 1;
     if (!ensure_order_rows(state, first + 1))
         return;
-    dialogs.description_rows_taken = take_description_lines<SupplierOrderRowFields>(
+    dialogs.description_rows_taken = take_description_lines<SupplierOrderSide>(
         sub_dialogs(archive), first, order_row_count(archive), several,
         [&archive](int row) -> const SupplierOrderRowEntry& { return order_row_entry(archive, row); });
     (void)open_sub_dialog(archive, several ? SubDialog::DescriptionText : SubDialog::DescriptionRows);
@@ -169,7 +169,7 @@ ErrorCode insert_supplier_order_description_lines(SupplierOrderWindowState& stat
         return ER_NO_MEMORY;
     if (!ensure_order_rows(state, current + std::max(lines, taken)))
         return ER_NO_MEMORY;
-    write_description_lines<SupplierOrderRowFields>(
+    write_description_lines<SupplierOrderSide>(
         shared, current, lines, taken,
         [&archive](int row) -> SupplierOrderRowEntry& { return order_row_entry(archive, row); },
         [&state](int row, std::string_view text, std::int32_t flags) {

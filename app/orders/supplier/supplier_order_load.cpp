@@ -80,8 +80,7 @@ void load_supplier_order(SupplierOrderWindowState& state, bool duplicate, bool r
             clear_order_row_entry(entry);
             continue;
         }
-        load_order_row<SupplierOrderRowFields>(state, rules, entry, rows[static_cast<std::size_t>(n)], warehouse,
-                                               duplicate);
+        load_order_row<SupplierOrderSide>(state, rules, entry, rows[static_cast<std::size_t>(n)], warehouse, duplicate);
     }
     set_record_window_mark(state.archive, "CONF"_cc, state.confirmed);
     set_record_window_mark(state.archive, "EVTO"_cc, state.delivered);
@@ -112,7 +111,7 @@ ErrorCode collect_supplier_order(SupplierOrderWindowState& state) {
         SupplierOrderRowEntry& entry = order_row_entry(archive, n);
         if (!entry.in_use() || entry.is_blank())
             continue;
-        TRY(append_stored_order_row<SupplierOrderRowFields>(rules, entry, head, rows, at_load));
+        TRY(append_stored_order_row<SupplierOrderSide>(rules, entry, head, rows, at_load));
     }
     set_window_rows(archive, rows);
     archive.window.request_extra = db::order_rows_at_load(at_load).extra;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/orders/order_entries.h"
+#include "app/orders/order_head.h"
 #include "app/orders/order_load.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
@@ -83,7 +84,7 @@ struct SupplierOrderRowEntry {
 
 /// An order to a supplier as the steps of both kinds of order read it: its stored row and the codes of its rows page;
 /// its rows keep nothing beyond what those of both kinds keep.
-struct SupplierOrderRowFields {
+struct SupplierOrderSide {
     using Row = DBRARow;
     using Entry = SupplierOrderRowEntry;
     static constexpr OrderPageRowFields<SupplierOrderRowsRow> page{
@@ -94,6 +95,8 @@ struct SupplierOrderRowFields {
     static void visit_own(StoredRow&, KeptEntry&, Visit&&) {}
     static void load_own(const DBRARow&, SupplierOrderRowEntry&) {}
     static void copy_own(SupplierOrderRowEntry&) {}
+    /// The rows are priced again by a new supplier's discount class only when the user answers "Sì".
+    static constexpr RepriceOn reprices_on = RepriceOn::Yes;
 };
 
 /// Shared by the handler and the field procedures of the window of the orders to suppliers; gone when it closes.

@@ -24,7 +24,7 @@ void show_totals(FormView& detail, const OrderFigures& figures) {
 } // namespace
 
 ErrorCode recompute_supplier_order_row_entry(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry) {
-    return compute_order_row_amounts<SupplierOrderRowFields>(company_rules(), entry, state.global_discount.view());
+    return compute_order_row_amounts<SupplierOrderSide>(company_rules(), entry, state.global_discount.view());
 }
 
 void recompute_supplier_order_row_entries(SupplierOrderWindowState& state) {
@@ -36,7 +36,7 @@ void recompute_supplier_order_row_entries(SupplierOrderWindowState& state) {
         SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
         // A row whose amounts no longer fit keeps those it had; the save refuses it.
         if (entry.in_use() && entry.has_vat_code())
-            (void)compute_order_row_amounts<SupplierOrderRowFields>(rules, entry, state.global_discount.view());
+            (void)compute_order_row_amounts<SupplierOrderSide>(rules, entry, state.global_discount.view());
     }
 }
 
@@ -101,6 +101,6 @@ SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRAR
     entry.delivered = row.delivered;
     entry.not_deliverable = row.not_deliverable;
     // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_order_row_amounts<SupplierOrderRowFields>(rules, entry, global_discount.view());
+    (void)compute_order_row_amounts<SupplierOrderSide>(rules, entry, global_discount.view());
     return entry;
 }
