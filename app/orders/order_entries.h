@@ -1,10 +1,14 @@
 // What the windows of both kinds of order keep beside each row: whether its entry is in use and has a VAT code, the
-// low bits of the row's flags that the windows carry, the code of a row that holds only text, and an entry as the
-// order's totals take it.
+// low bits of the row's flags that the windows carry, the code of a row that holds only text, the fields of a row of
+// the rows page, and an entry as the order's totals and its article's quantities on order take it.
 #pragma once
 
+#include "framework/runtime/day_number.h"
+#include "framework/runtime/decimal.h"
 #include "framework/runtime/flags.h"
 #include "framework/runtime/text.h"
+#include "records/rules/company_rules.h"
+#include "records/rules/order_rows.h"
 #include "records/rules/order_totals.h"
 
 #include <cstdint>
@@ -36,4 +40,29 @@ OrderTotalsRow order_totals_row(const Entry& entry) {
     if constexpr (requires { entry.reference_cost; })
         row.unit_cost = entry.reference_cost;
     return row;
+}
+
+/// The fields of a row of a rows page: both kinds of order show the same ones under their own codes.
+template <class PageRow>
+struct OrderPageRowFields {
+    Text<16> PageRow::*code;
+    Text<40> PageRow::*description;
+    Text<4> PageRow::*unit;
+    Quantity PageRow::*quantity;
+    AmountPair PageRow::*price;
+    DiscountText PageRow::*discount;
+    DayNumber PageRow::*delivery_date;
+    Quantity PageRow::*delivered;
+    Quantity PageRow::*to_deliver;
+};
+
+/// An entry as the quantities on order with the order as edited take it: its article and quantity now and as loaded.
+template <class Side>
+OnOrderRow on_order_row(const typename Side::Entry& entry) {
+    return {.article_id = entry.article_id.get(),
+            .loaded_article_id = entry.loaded_article_id.get(),
+            .quantity = entry.shown.*Side::page.quantity,
+            .loaded_quantity = entry.loaded_quantity,
+            .counted = entry.loaded_counted,
+            .in_use = entry.in_use()};
 }

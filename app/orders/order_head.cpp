@@ -1,9 +1,13 @@
 #include "app/orders/order_head.h"
 
+#include "app/archives/articles.h"
 #include "app/archives/form_values.h"
 #include "app/sales/documents/document_head_rules.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "records/warehouse/dbcs.h"
 
 #include <array>
 #include <optional>
@@ -75,4 +79,19 @@ void show_delivery_address(FormView& head, const AddressFields& fields, const DB
     show(head, fields.town, delivery ? party.destination_town : party.town);
     show(head, fields.postcode, delivery ? party.destination_postcode : party.postcode);
     show(head, fields.province, delivery ? party.destination_province : party.province);
+}
+
+std::int32_t party_discount_class(const DBCFRecord& party) {
+    DBCSRecord discount_class;
+    RecordId id = db::value_or_reported(db::find(discount_class, DiscountClassKey::by_party, party.code));
+    if (id == 0 && get_dbcs_by_code(party.group, discount_class).succeeded())
+        id = discount_class.head.number.get();
+    return id > 0 ? static_cast<std::int32_t>(id) : -1;
+}
+
+bool user_reprices_rows(RepriceOn on) {
+    const int answer = show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes);
+    constexpr int yes = 0;
+    constexpr int no = 1;
+    return on == RepriceOn::Yes ? answer == yes : answer != no;
 }

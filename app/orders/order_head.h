@@ -1,5 +1,5 @@
 // What the head pages of both kinds of order decide alike: the number a type proposes, who carries the goods after a
-// mark, and the global discount as typed.
+// mark, the global discount as typed, and the rows priced again by a new party's discount class.
 #pragma once
 
 #include "framework/runtime/error.h"
@@ -56,3 +56,29 @@ void show_party_address(FormView& head, const AddressFields& fields, const DBCFR
 void blank_address(FormView& head, const AddressFields& fields);
 /// The place of delivery from a customer: its delivery address when it has one, else its name and address.
 void show_delivery_address(FormView& head, const AddressFields& fields, const DBCFRecord& party);
+
+/// The party's discount class (its internal number): its own, else that of its group; -1 when it has none.
+std::int32_t party_discount_class(const DBCFRecord& party);
+
+/// The answers to "CSCH" that price the rows again: any but "No", or only "Sì".
+enum class RepriceOn { AnyButNo, Yes };
+
+/// Asks "CSCH" whether to price the order's rows again by the party's discount class; whether the answer is one of
+/// `on`.
+bool user_reprices_rows(RepriceOn on);
+
+/// After the party changed: its discount class into `state.discount_class`. When that is not the class the rows were
+/// priced by and the order has rows (`has_rows()`), the user is asked, and on an answer of `Side::reprices_on` the rows
+/// are priced again by `reprice(has_class)`. The class is then the applied one even when declined, so that a change
+/// back asks again.
+template <class Side, class State, class HasRows, class Reprice>
+void apply_party_discount_class(State& state, const DBCFRecord& party, HasRows&& has_rows, Reprice&& reprice) {
+    const std::int32_t found = party_discount_class(party);
+    state.discount_class = found;
+    const bool changed = found >= 0 ? found != state.applied_discount_class : state.applied_discount_class >= 0;
+    if (!changed)
+        return;
+    if (has_rows() && user_reprices_rows(Side::reprices_on))
+        reprice(found >= 0);
+    state.applied_discount_class = found;
+}

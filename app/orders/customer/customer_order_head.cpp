@@ -109,17 +109,11 @@ void reprice_rows(CustomerOrderWindowState& state, const Text<6>& customer, bool
     refresh_order_row_detail(state, current_order_row(state));
 }
 
-/// After the customer changed: its discount class, and the rows repriced unless the user declines. A class the user
-/// declined is kept as applied, so that a change back asks again.
+/// After the customer changed: its discount class, and the rows repriced unless the user declines.
 void apply_customer_discount_class(CustomerOrderWindowState& state, const DBCFRecord& customer) {
-    const std::int32_t found = customer_discount_class(customer);
-    state.discount_class = found;
-    const bool changed = found >= 0 ? found != state.applied_discount_class : state.applied_discount_class >= 0;
-    if (!changed)
-        return;
-    if (order_has_rows(state) && show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes) != 1)
-        reprice_rows(state, customer.code, found >= 0);
-    state.applied_discount_class = found;
+    apply_party_discount_class<CustomerOrderSide>(
+        state, customer, [&state] { return order_has_rows(state); },
+        [&state, &customer](bool has_class) { reprice_rows(state, customer.code, has_class); });
 }
 
 /// The payment term into the state, with its instalments, collection charges and the bar's buttons.
@@ -146,7 +140,7 @@ ErrorCode customer_chosen(CustomerOrderWindowState& state, FormView& head) {
         return ok;
     const DBCFRecord& customer = *found;
     const bool agent_of_delivery = status_checks(SalesCheckFlags::AgentOfDestination);
-    remember_order_customer_exemption(state, customer);
+    state.customer_vat_code = party_vat_code(customer);
     show_party_address(head, customer_address, customer);
     if (!agent_of_delivery)
         show(head, "ORAG"_cc, customer.agent);

@@ -11,6 +11,7 @@
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/order_class_prices.h"
+#include "app/orders/order_kits.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
@@ -29,9 +30,6 @@
 #include <vector>
 
 namespace {
-
-/// With Ctrl the description dialog also takes the text rows below the current one, up to this many lines in all.
-constexpr int most_taken_lines = 12;
 
 std::vector<RowInUse> rows_in_use(CustomerOrderWindowState& state) {
     std::vector<RowInUse> used(static_cast<std::size_t>(customer_order_rows), 0);
@@ -66,23 +64,12 @@ void open_description(CustomerOrderWindowState& state) {
     ArchiveDesc& archive = *state.archive;
     take_order_rows_from_page(state);
     const bool several = has(WMGetModifiers(), ModifierKeys::Control);
-    SubDialogState& shared = sub_dialogs(archive);
-    shared.rows.fill(Text<description_width>());
-    shared.row_flags.fill(static_cast<PrintOn>(window_row_flags));
     const int first = current_order_row(state);
     OrderDescriptionDialogRows& dialog = order_description_dialog_rows(state);
     dialog.row = first;
-    dialog.taken = 1;
-    const CustomerOrderRowEntry& current = order_row_entry(state, first);
-    shared.rows[0] = current.shown.rode;
-    shared.row_flags[0] = static_cast<PrintOn>(current.row_flags.get() & window_row_flags);
-    for (int line = 1; several && line < most_taken_lines && first + line < customer_order_rows; ++line) {
-        const CustomerOrderRowEntry& next = order_row_entry(state, first + line);
-        if (!next.is_text())
-            break;
-        shared.rows[static_cast<std::size_t>(line)] = next.shown.rode;
-        dialog.taken = line + 1;
-    }
+    dialog.taken = take_description_lines<CustomerOrderSide>(
+        sub_dialogs(archive), first, customer_order_rows, several,
+        [&state](int row) -> const CustomerOrderRowEntry& { return order_row_entry(state, row); });
     (void)open_sub_dialog(archive, several ? SubDialog::DescriptionText : SubDialog::DescriptionRows);
 }
 
@@ -92,10 +79,7 @@ ErrorCode insert_description_lines(CustomerOrderWindowState& state) {
     take_order_rows_from_page(state);
     const SubDialogState& shared = sub_dialogs(*state.archive);
     OrderDescriptionDialogRows& dialog = order_description_dialog_rows(state);
-    // The first blank line ends the lines.
-    int lines = 0;
-    while (lines < description_rows && !shared.rows[static_cast<std::size_t>(lines)].is_blank())
-        ++lines;
+    const int lines = description_line_count(shared);
     const int current = dialog.row >= 0 ? dialog.row : current_order_row(state);
     const int taken = std::clamp(dialog.taken, 1, customer_order_rows - current);
     const std::optional<RowShift> room =
@@ -103,32 +87,10 @@ ErrorCode insert_description_lines(CustomerOrderWindowState& state) {
     if (!room)
         return msg::rows_not_changed;
     shift_rows(state, *room);
-    for (int line = 0; line < lines; ++line) {
-        const int row = current + line;
-        const Text<40>& text = shared.rows[static_cast<std::size_t>(line)];
-        const std::int32_t flags =
-            static_cast<std::int32_t>(shared.row_flags[static_cast<std::size_t>(line)]) & window_row_flags;
-        CustomerOrderRowEntry& entry = order_row_entry(state, row);
-        if (line < taken && !entry.is_blank()) {
-            // A row that the dialog took keeps its code: an article row only changes its description.
-            entry.shown.rode = text;
-            entry.description = text;
-            entry.row_flags = flags;
-            continue;
-        }
-        make_order_text_row(state, row, text.view(), flags);
-    }
-    // The rows of the old group that no line took are blanked where they stand, nothing moving up; an article row
-    // loses only its description.
-    for (int row = current + lines; row < current + taken; ++row) {
-        CustomerOrderRowEntry& entry = order_row_entry(state, row);
-        if (entry.is_article()) {
-            entry.shown.rode = Text<40>();
-            entry.description = Text<40>();
-        } else {
-            clear_customer_order_row_entry(entry);
-        }
-    }
+    write_description_lines<CustomerOrderSide>(
+        shared, current, lines, taken,
+        [&state](int row) -> CustomerOrderRowEntry& { return order_row_entry(state, row); },
+        [&state](int row, std::string_view text, std::int32_t flags) { make_order_text_row(state, row, text, flags); });
     dialog.row = -1;
     show_changed_rows(state);
     return ok;
@@ -147,33 +109,11 @@ ErrorCode append_description_row(CustomerOrderWindowState& state, int row, std::
 
 // The kits
 
-const std::string kit_parts_rule(order_text_width, '#');
-
-/// What decides the rows of a kit, from the company and the workstation.
-struct KitSettings {
-    bool header_rows = false;  ///< the company heads the components with the kit's description
-    bool valued = false;       ///< the kit is sold as its alternative code's article at its total; no component prices
-    bool part_texts = false;   ///< each component's extended description follows it as text rows
-    bool fixed_prices = false; ///< the components keep the prices of the kit rows: no price list, no class
-};
-
-KitSettings kit_settings() {
-    const SystemStatus& status = session().status;
-    return {.header_rows = status.uses_kit_description.get() != 0,
-            .valued = (program_prefs().feature_flags.get() & document_option::kit_as_one_article) != 0,
-            .part_texts = has(status.article_texts.get(), ArticleTextFlags::ExtraDescription),
-            .fixed_prices = status.fixes_kit_prices.get() == 1};
-}
-
-/// One row for each component, the text rows of their extended descriptions where the company adds them, and the
-/// two header rows of either kind.
-int count_kit_rows(const std::vector<KitComponent>& parts, const KitSettings& settings) {
-    int rows = static_cast<int>(parts.size());
-    if (settings.part_texts)
-        for (const KitComponent& part : parts)
-            if (part.article)
-                rows += count_order_text_rows(extended_text(*part.article).size());
-    return rows + (settings.header_rows || settings.valued ? 2 : 0);
+/// The company's settings of kits, and whether the workstation sells a kit as one article.
+OrderKitSettings kit_settings() {
+    OrderKitSettings settings = order_kit_settings();
+    settings.valued = (program_prefs().feature_flags.get() & document_option::kit_as_one_article) != 0;
+    return settings;
 }
 
 /// What the customer's class gives the kit as a whole: its special price, or its discount.
@@ -183,7 +123,7 @@ struct KitClassPrice {
 };
 
 KitClassPrice kit_class_price(const CustomerOrderWindowState& state, const DBMGRecord& kit,
-                              const KitSettings& settings) {
+                              const OrderKitSettings& settings) {
     if (state.discount_class <= 0 || settings.fixed_prices)
         return {};
     const ClassPrice found = find_class_price(kit.code, shown_order_head(state).customer);
@@ -236,20 +176,11 @@ void write_kit_header_rows(CustomerOrderWindowState& state, int row, const DBMGR
     write_text_row(state, row + 1, kit_parts_code, kit_parts_rule);
 }
 
-/// The extended description of the component, 40 characters a row, from `row` on; answers the rows written.
-int write_part_texts(CustomerOrderWindowState& state, int row, const DBMGRecord& article) {
-    const std::string_view text = extended_text(article);
-    int written = 0;
-    for (std::size_t at = 0; at < text.size(); at += order_text_width)
-        make_order_text_row(state, row + written++, text.substr(at, order_text_width));
-    return written;
-}
-
 /// A component on its row: filled from its article, so many as the kits ask, priced by the kit as the settings and
 /// the customer's class say.
 void write_component(CustomerOrderWindowState& state, int row, const KitComponent& part, const Quantity& kits,
                      const std::optional<AmountPair>& share, const KitClassPrice& kit_class,
-                     const KitSettings& settings) {
+                     const OrderKitSettings& settings) {
     const CompanyRules rules = company_rules();
     const DBMGRecord& article = *part.article;
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
@@ -297,12 +228,13 @@ ErrorCode expand_kit(CustomerOrderWindowState& state) {
         return ok;
     const DBMGRecord& kit = typed.value()->kit;
     const std::vector<KitComponent>& parts = typed.value()->parts;
-    const KitSettings settings = kit_settings();
+    const OrderKitSettings settings = kit_settings();
     const CompanyRules rules = company_rules();
     const Quantity kits = sub_dialogs(archive).result_quantity;
 
     // The room is counted on the page as it stands: a kit that does not fit changes nothing, its code included.
-    const std::optional<RowShift> room = room_for_kit_rows(rows_in_use(state), row, count_kit_rows(parts, settings));
+    const std::optional<RowShift> room =
+        room_for_kit_rows(rows_in_use(state), row, count_order_kit_rows(parts, settings));
     if (!room)
         return msg::rows_not_changed;
     shift_rows(state, *room);
@@ -335,7 +267,9 @@ ErrorCode expand_kit(CustomerOrderWindowState& state) {
                               : std::nullopt;
         write_component(state, target, part, kits, share, kit_class, settings);
         if (settings.part_texts)
-            next += write_part_texts(state, next, *part.article);
+            next += write_part_texts(*part.article, next, [&state](int row, std::string_view text) {
+                make_order_text_row(state, row, text);
+            });
     }
     sub_dialogs(archive).result_quantity = Quantity{};
     show_changed_rows(state);

@@ -20,9 +20,6 @@
 #include "records/rules/amounts.h"
 #include "records/rules/document_totals.h"
 #include "records/rules/order_rows.h"
-#include "records/rules/percentages.h"
-#include "records/rules/stock.h"
-#include "records/warehouse/dbcs.h"
 #include "resources/archives/rules.h"
 
 #include <algorithm>
@@ -32,62 +29,6 @@ namespace {
 
 /// The agreement marks: the first bytes of the second carrier's text.
 constexpr std::size_t agreement_marks = 4;
-
-/// A copy is a new order: unconfirmed, nothing delivered, counted nowhere.
-void start_copied_row(CustomerOrderRowEntry& entry) {
-    entry.delivered = Quantity{};
-    entry.not_deliverable = Quantity{};
-    entry.delivered_elsewhere = Quantity{};
-    entry.loaded_not_deliverable = Quantity{};
-    entry.shown.roqe = Quantity{};
-    entry.shown.roqv = entry.shown.roqt;
-    entry.loaded_article_id = 0;
-    entry.loaded_quantity = Quantity{};
-    entry.loaded_row = 0;
-    entry.loaded_counted = false;
-}
-
-/// A stored row as the page row and its entry give it: the figures of the rules, what the pages keep and what no
-/// page shows.
-ErrorOr<DBRORow> stored_row_of(const CompanyRules& rules, const CustomerOrderRowEntry& entry, const DBORRecord& head,
-                               int number) {
-    DBRORow row{};
-    row.head.master = head.head.number;
-    row.head.number = static_cast<std::int16_t>(number);
-    row.article = entry.shown.roca;
-    row.description = entry.description;
-    row.unit = entry.shown.roum;
-    row.quantity = entry.shown.roqt;
-    row.unit_price = entry.shown.ropu;
-    row.discount = entry.shown.rosc;
-    row.agent = entry.agent;
-    row.fixed_commission = entry.fixed_commission;
-    row.variable_commission = entry.variable_commission;
-    row.category = entry.category;
-    row.product_type = entry.product_type;
-    row.reference = entry.reference;
-    row.vat_code = entry.vat_code;
-    row.counter_account = entry.counter_account;
-    row.agreement = entry.agreement;
-    row.increase = entry.increase;
-    row.not_deliverable = entry.not_deliverable;
-    row.delivered_elsewhere = entry.delivered_elsewhere;
-    row.fiscal_quantity = entry.shown.roqt;
-    row.net_unit_price = entry.net_unit_price;
-    row.fiscal_unit_price = entry.net_unit_price;
-    row.expected_delivery = entry.shown.rodp;
-    row.delivered = entry.shown.roqe;
-    row.vat_rate = entry.vat_rate;
-    row.unit_price_with_vat =
-        calc_percent_of_amount_pair(rules, entry.net_unit_price, entry.vat_rate, PercentOptions::AddBase);
-    row.purchase_price = entry.purchase_price;
-    row.sale_price = entry.sale_price;
-    row.reference_cost = entry.reference_cost;
-    row.article_number = entry.article_id;
-    row.flags = static_cast<OrderRowFlags>(entry.row_flags.get() & window_row_flags);
-    row.total = TRY_VALUE(order_row_total(rules, entry.net_unit_price, entry.shown.roqt));
-    return row;
-}
 
 /// What a save from the window leaves of the stored rows that no page shows: the bytes that the documents made
 /// from the order copy, kept from the row it had at load.
@@ -102,14 +43,6 @@ void keep_unshown_row_fields(const std::vector<DBRORow>& loaded, const CustomerO
     row.document_mark = found->document_mark;
     row.document_number = found->document_number;
     row.document_quantity = found->document_quantity;
-}
-
-/// An edit gives back every head field that the head page does not show (the exchange rate, the stamp duty, the
-/// withholding, the carrier and the mark of the imports among them).
-void keep_unshown_head_fields(CustomerOrderWindowState& state, DBORRecord& head) {
-    DialogObject* dialog = open_record_window(*state.archive).dialog;
-    if (dialog && state.loaded_head.head.number.get() == head.head.number.get())
-        keep_unshown_fields(*dialog, state.loaded_head, head);
 }
 
 /// The customer edition's marks of the rows' framework agreements, in the first bytes of the second carrier's text:
@@ -162,28 +95,13 @@ AmountPair sum_of(const CompanyRules& rules, std::initializer_list<AmountPair> a
 
 } // namespace
 
-std::int32_t customer_discount_class(const DBCFRecord& customer) {
-    DBCSRecord discount_class;
-    RecordId id = db::value_or_reported(db::find(discount_class, DiscountClassKey::by_party, customer.code));
-    if (id == 0 && get_dbcs_by_code(customer.group, discount_class).succeeded())
-        id = discount_class.head.number.get();
-    return id > 0 ? static_cast<std::int32_t>(id) : -1;
-}
-
-void remember_order_customer_exemption(CustomerOrderWindowState& state, const DBCFRecord& customer) {
-    if (customer.vat_exemption.is_blank())
-        state.customer_vat_code.reset();
-    else
-        state.customer_vat_code = customer.vat_exemption;
-}
-
 void set_order_global_discount(CustomerOrderWindowState& state, const DiscountText& discount) {
     state.global_discount = discount;
 }
 
 ErrorCode recompute_order_row_entry(CustomerOrderWindowState& state, int row) {
-    return compute_customer_order_entry_amounts(company_rules(), order_row_entry(state, row),
-                                                state.global_discount.view());
+    return compute_order_row_amounts<CustomerOrderSide>(company_rules(), order_row_entry(state, row),
+                                                        state.global_discount.view());
 }
 
 void recompute_order_row_entries(CustomerOrderWindowState& state) {
@@ -191,18 +109,14 @@ void recompute_order_row_entries(CustomerOrderWindowState& state) {
     for (CustomerOrderRowEntry& entry : state.entries)
         // A row whose amounts no longer fit keeps those it had; the save refuses it.
         if (entry.in_use() && entry.has_vat_code())
-            (void)compute_customer_order_entry_amounts(rules, entry, state.global_discount.view());
+            (void)compute_order_row_amounts<CustomerOrderSide>(rules, entry, state.global_discount.view());
 }
 
 void take_order_article_figures(CustomerOrderWindowState& state, CustomerOrderRowEntry& entry,
                                 const DBMGRecord& article, RecordId id) {
     const CompanyRules rules = company_rules();
     const ProgressiveBlock& block = article.stock[working_year()].latest;
-    const DBORRecord head = shown_order_head(state);
-    const std::optional<int> title =
-        head.exit_deposit.is_blank() ? std::nullopt : decode_two_char_number(head.exit_deposit);
-    entry.stock = title && *title >= 0 && *title < deposit_title_count ? block.in_deposit[*title]
-                                                                       : compute_stock_quantity(rules, block);
+    entry.stock = article_stock_in(rules, block, shown_order_head(state).exit_deposit);
     // What can be sold: the titles of goods available or of no state, from the first to the thirtieth.
     entry.available = sum_qty_by_deposit_class(rules, state.deposit_classes, block.in_deposit, 1, 30)[1];
     entry.alternative_code = article.alternative_code;
@@ -256,11 +170,7 @@ void load_customer_order(CustomerOrderWindowState& state, bool duplicate) {
         }
         set_window_rows(archive, rows);
     }
-    state.loaded_head = head;
-    state.loaded_state = head.state.get();
-    state.confirmed = has(state.loaded_state, OrderStateFlags::Confirmed);
-    state.delivered = has(state.loaded_state, OrderStateFlags::Fulfilled);
-    state.transport_by = head.transport_by.get();
+    take_loaded_order_head(state, head);
 
     state.type = db::find_coded<TBTDRecord>(DocumentTypeKey::by_code, head.document_type);
     state.discount_class = -1;
@@ -271,9 +181,9 @@ void load_customer_order(CustomerOrderWindowState& state, bool duplicate) {
             head.customer.is_blank() ? std::nullopt : db::find_coded<DBCFRecord>(PartyKey::by_code, head.customer)) {
         if (is_customer_edition())
             state.customer_reference = customer->counterpart_account;
-        state.discount_class = customer_discount_class(*customer);
+        state.discount_class = party_discount_class(*customer);
         state.applied_discount_class = state.discount_class;
-        remember_order_customer_exemption(state, *customer);
+        state.customer_vat_code = party_vat_code(*customer);
     }
     // The rows' net prices take the global discount of the order as stored, wherever it came from.
     set_order_global_discount(state, head.global_discount);
@@ -309,20 +219,7 @@ void load_customer_order(CustomerOrderWindowState& state, bool duplicate) {
             clear_customer_order_row_entry(entry);
             continue;
         }
-        load_customer_order_entry(rules, entry, rows[static_cast<std::size_t>(n)]);
-        if (duplicate)
-            start_copied_row(entry);
-        (void)recompute_order_row_entry(state, n);
-        if (entry.is_article()) {
-            DBMGRecord article;
-            const RecordId id =
-                db::value_or_reported(db::find(article, warehouse, ArticleKey::by_code, entry.shown.roca));
-            if (id > 0) {
-                take_order_article_figures(state, entry, article, id);
-                if (!duplicate)
-                    entry.loaded_article_id = static_cast<std::int32_t>(id);
-            }
-        }
+        load_order_row<CustomerOrderSide>(state, rules, entry, rows[static_cast<std::size_t>(n)], warehouse, duplicate);
     }
     redraw_order_rows_page(state);
 
@@ -346,19 +243,10 @@ ErrorCode collect_customer_order(CustomerOrderWindowState& state) {
     // A check on leaving a form comes before the rows page is read: the rows are taken as typed.
     take_order_rows_from_page(state);
     DBORRecord& head = archive.record_of<DBORRecord>();
-    keep_unshown_head_fields(state, head);
+    store_order_head_state(state, open_record_window(archive).dialog, head);
     // Only the customer edition writes its marks over the second carrier's text; elsewhere it is kept whole.
     if (is_customer_edition())
         write_agreement_marks(state, head);
-    OrderStateFlags flags = state.is_new() ? OrderStateFlags::None : state.loaded_state;
-    if (state.confirmed)
-        flags = flags | OrderStateFlags::Confirmed;
-    if (state.delivered)
-        flags = flags | OrderStateFlags::Fulfilled;
-    head.state = flags;
-    if (state.type)
-        head.document_type = state.type->code;
-    head.transport_by = state.transport_by;
 
     // Figures that cannot be computed are not stored: more than eight VAT codes, an amount too large.
     const ErrorOr<OrderFigures> figures = compute_customer_order_figures(state);
@@ -374,18 +262,9 @@ ErrorCode collect_customer_order(CustomerOrderWindowState& state) {
     for (CustomerOrderRowEntry& entry : state.entries) {
         if (entry.is_blank())
             continue;
-        ErrorOr<DBRORow> row = stored_row_of(rules, entry, head, static_cast<int>(rows.size()) + 1);
-        if (row.failed()) {
-            (void)show_message_by_code(row.error());
-            return ER_CANCELLED;
-        }
+        TRY(append_stored_order_row<CustomerOrderSide>(rules, entry, head, rows, at_load));
         if (!state.is_new())
-            keep_unshown_row_fields(loaded, entry, row.value());
-        entry.fiscal_quantity = entry.shown.roqt;
-        entry.fiscal_unit_price = entry.net_unit_price;
-        rows.push_back(row.value());
-        // The database points the movements and documents that name a row at its new number.
-        at_load.numbers.push_back(entry.loaded_row.get());
+            keep_unshown_row_fields(loaded, entry, rows.back());
     }
 
     head.total = figures.value().total;

@@ -73,13 +73,6 @@ constexpr OrderValueCaption value_captions[] = {
     {"LPOR"_cc, "ORLK"_cc, "ORPT"_cc}, {"LCON"_cc, "ORLE"_cc, "ORDC"_cc}, {"LREF"_cc, "ORLR"_cc, "ORRO"_cc},
     {"LAGE"_cc, "ORLG"_cc, "AGDE"_cc}, {"LVAL"_cc, "ORLU"_cc, "VADE"_cc}};
 
-AmountPair charges_of(const CompanyRules& rules, const DBORRecord& head) {
-    AmountPair total = head.packing_charges;
-    for (const AmountPair* charge : {&head.transport_charges, &head.collection_charges, &head.sundry_charges})
-        add_amount_pair(rules, *charge, total);
-    return total;
-}
-
 /// What the header and the footer share: the fields of the order and of the records it names, then its own values.
 void fill_page_band(RecordDescriptor band, const CustomerOrderToPrint& order, const OrderSources& sources,
                     const CustomerOrderTotals& totals, int copy, int copies) {
@@ -105,7 +98,7 @@ void fill_page_band(RecordDescriptor band, const CustomerOrderToPrint& order, co
     const TransportBy by = head.transport_by.get();
     put_band_text(band, "TRMI"_cc, by == TransportBy::Sender ? "X " : "");
     put_band_text(band, "TRDE"_cc, by == TransportBy::Recipient ? "X " : "");
-    set_value_by_code(band, "TSPE"_cc, charges_of(rules, head));
+    set_value_by_code(band, "TSPE"_cc, order_charges(rules, head));
     set_value_by_code(band, "NCOP"_cc, static_cast<std::int16_t>(copy));
     set_value_by_code(band, "TCOP"_cc, static_cast<std::int16_t>(copies));
     set_value_by_code(band, "TCOS"_cc, totals.cost);
@@ -255,7 +248,7 @@ ErrorOr<CustomerOrderTotals> customer_order_totals(const DBORRecord& head, std::
         figures_rows.push_back(totals_row);
     }
     totals.figures = TRY_VALUE(compute_order_vat_summary(rules, order_vat_summary_settings(), figures_rows,
-                                                         head.global_discount, charges_of(rules, head)));
+                                                         head.global_discount, order_charges(rules, head)));
     const AccountCurrency shown = margin_currency();
     totals.margin = calc_margin_percent(half_of(totals.cost, shown), half_of(totals.figures.taxable, shown));
     return totals;

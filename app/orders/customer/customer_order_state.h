@@ -6,6 +6,8 @@
 
 #include "app/ledger/open_items/preset_due_dates.h"
 #include "app/orders/order_entries.h"
+#include "app/orders/order_head.h"
+#include "app/orders/order_load.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
@@ -99,6 +101,37 @@ struct CustomerOrderRowEntry {
     bool is_article() const { return !is_blank() && !is_text(); }
 };
 
+/// An order from a customer as the steps of both kinds of order read it: its stored row, the codes of its rows page,
+/// and what its rows keep that those of an order to a supplier do not.
+struct CustomerOrderSide {
+    using Row = DBRORow;
+    using Entry = CustomerOrderRowEntry;
+    static constexpr OrderPageRowFields<CustomerOrderRowsRow> page{
+        &CustomerOrderRowsRow::roca, &CustomerOrderRowsRow::rode, &CustomerOrderRowsRow::roum,
+        &CustomerOrderRowsRow::roqt, &CustomerOrderRowsRow::ropu, &CustomerOrderRowsRow::rosc,
+        &CustomerOrderRowsRow::rodp, &CustomerOrderRowsRow::roqe, &CustomerOrderRowsRow::roqv};
+    /// The agent and the commissions, the article's category and product type, the purchase and sale prices and the
+    /// reference cost.
+    template <class StoredRow, class KeptEntry, class Visit>
+    static void visit_own(StoredRow& row, KeptEntry& entry, Visit&& visit) {
+        visit(row.agent, entry.agent);
+        visit(row.fixed_commission, entry.fixed_commission);
+        visit(row.variable_commission, entry.variable_commission);
+        visit(row.category, entry.category);
+        visit(row.product_type, entry.product_type);
+        visit(row.purchase_price, entry.purchase_price);
+        visit(row.sale_price, entry.sale_price);
+        visit(row.reference_cost, entry.reference_cost);
+    }
+    /// What was not to deliver as the order was loaded, which its committed quantities hold.
+    static void load_own(const DBRORow& row, CustomerOrderRowEntry& entry) {
+        entry.loaded_not_deliverable = row.not_deliverable;
+    }
+    static void copy_own(CustomerOrderRowEntry& entry) { entry.loaded_not_deliverable = Quantity{}; }
+    /// The rows are priced again by a new customer's discount class unless the user answers "No".
+    static constexpr RepriceOn reprices_on = RepriceOn::AnyButNo;
+};
+
 /// The taxable and VAT totals that the instalments were last built for, and the instalments.
 struct CustomerOrderInstalments {
     AmountPair taxable;
@@ -170,13 +203,6 @@ FormView* order_detail_form(const CustomerOrderWindowState& state);
 DBORRecord shown_order_head(const CustomerOrderWindowState& state);
 /// A new entry: blank texts, zero numbers, the row flags 15. The lists and the exports clear theirs with it too.
 void clear_customer_order_row_entry(CustomerOrderRowEntry& entry);
-/// A stored row into its entry and its page row, as the order was read: what the row holds, its marks and its
-/// numbers at load, before its article is read.
-void load_customer_order_entry(const CompanyRules& rules, CustomerOrderRowEntry& entry, const DBRORow& row);
-/// The entry's gross, discount, net and net unit price from its price, quantity, discount and increase under
-/// `global_discount`. A failure (an amount too large) keeps the amounts it had.
-ErrorCode compute_customer_order_entry_amounts(const CompanyRules& rules, CustomerOrderRowEntry& entry,
-                                               std::string_view global_discount);
 /// A row of the page blanked: code, description, unit and discount, quantities, price and date.
 void clear_order_form_row(CustomerOrderRowsRow& row);
 /// The entry's row into the rows page, and drawn again.
@@ -208,10 +234,6 @@ ErrorCode recompute_order_row_entry(CustomerOrderWindowState& state, int row);
 void recompute_order_row_entries(CustomerOrderWindowState& state);
 /// The global discount ORCS as last accepted: the rows' amounts and the summary take it.
 void set_order_global_discount(CustomerOrderWindowState& state, const DiscountText& discount);
-/// The customer's own VAT code, which new rows take in place of the article's: none when its record holds none.
-void remember_order_customer_exemption(CustomerOrderWindowState& state, const DBCFRecord& customer);
-/// The customer's discount class: its own, else that of its class code; -1 when it has none.
-std::int32_t customer_discount_class(const DBCFRecord& customer);
 /// What the entry takes from its article: its alternative code and transport charges, its stock (of the head's
 /// exit deposit title when it names one), its availability, what it has ordered by customers and from suppliers,
 /// its minimum sale and its record id.

@@ -28,11 +28,7 @@ AccountCurrency shown_currency() { return session().status.reference_currency.ge
 AmountPair charges_of(const CustomerOrderWindowState& state, const CompanyRules& rules, const DBORRecord& head) {
     if (const FormView* page = order_head_form(state))
         return shown<AmountPair>(*page, "ORTS"_cc);
-    AmountPair total = head.packing_charges;
-    add_amount_pair(rules, head.transport_charges, total);
-    add_amount_pair(rules, head.collection_charges, total);
-    add_amount_pair(rules, head.sundry_charges, total);
-    return total;
+    return order_charges(rules, head);
 }
 
 ErrorOr<OrderFigures> order_figures(const CustomerOrderWindowState& state) {
@@ -135,12 +131,7 @@ std::vector<OnOrderRow> committed_rows(const CustomerOrderWindowState& state) {
     std::vector<OnOrderRow> rows;
     rows.reserve(state.entries.size());
     for (const CustomerOrderRowEntry& entry : state.entries)
-        rows.push_back({.article_id = entry.article_id.get(),
-                        .loaded_article_id = entry.loaded_article_id.get(),
-                        .quantity = entry.shown.roqt,
-                        .loaded_quantity = entry.loaded_quantity,
-                        .counted = entry.loaded_counted,
-                        .in_use = entry.in_use()});
+        rows.push_back(on_order_row<CustomerOrderSide>(entry));
     return rows;
 }
 
@@ -160,10 +151,10 @@ void row_availability(CustomerOrderWindowState& state, CustomerOrderRowEntry& en
 CustomerOrderRowEntry stored_row_entry(const CompanyRules& rules, const DBRORow& row,
                                        const DiscountText& global_discount) {
     CustomerOrderRowEntry entry;
-    load_customer_order_entry(rules, entry, row);
+    load_order_row_entry<CustomerOrderSide>(rules, entry, row);
     entry.fiscal_quantity = row.quantity;
     // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_customer_order_entry_amounts(rules, entry, global_discount.view());
+    (void)compute_order_row_amounts<CustomerOrderSide>(rules, entry, global_discount.view());
     entry.fiscal_unit_price = entry.net_unit_price;
     return entry;
 }

@@ -4,6 +4,7 @@
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_print.h"
 #include "app/orders/order_numbers.h"
+#include "app/orders/order_vat_summary.h"
 #include "app/orders/supplier/supplier_order_print.h"
 #include "app/orders/supplier/supplier_order_sending.h"
 #include "app/print/print_front.h"
@@ -170,12 +171,7 @@ private:
     void write_exchange_files(const Head& head, RecordId id);
     void purge(const Head& head, RecordId id);
 
-    AmountPair charges(const Head& head) const {
-        AmountPair total = head.packing_charges;
-        for (const AmountPair* charge : {&head.transport_charges, &head.collection_charges, &head.sundry_charges})
-            add_amount_pair(rules_, *charge, total);
-        return total;
-    }
+    AmountPair charges(const Head& head) const { return order_charges(rules_, head); }
 
     const OrderListSelection& selection_;
     ByteView conditions_;

@@ -19,15 +19,8 @@ std::vector<OnOrderRow> on_order_rows(const SupplierOrderWindowState& state) {
     std::vector<OnOrderRow> rows;
     const int count = order_row_count(*state.archive);
     rows.reserve(static_cast<std::size_t>(count));
-    for (int n = 0; n < count; ++n) {
-        const SupplierOrderRowEntry& entry = order_row_entry(*state.archive, n);
-        rows.push_back({.article_id = entry.article_id.get(),
-                        .loaded_article_id = entry.loaded_article_id.get(),
-                        .quantity = entry.shown.raqt,
-                        .loaded_quantity = entry.loaded_quantity,
-                        .counted = entry.loaded_counted,
-                        .in_use = entry.in_use()});
-    }
+    for (int n = 0; n < count; ++n)
+        rows.push_back(on_order_row<SupplierOrderSide>(order_row_entry(*state.archive, n)));
     return rows;
 }
 

@@ -119,19 +119,11 @@ void reprice_rows(SupplierOrderWindowState& state, const Text<6>& supplier, bool
     refresh_supplier_order_row_detail(state, current_store_row(state));
 }
 
-/// After the supplier changed: its discount class, and the rows repriced when the user agrees. A class the user
-/// declined is kept as applied, so that a change back asks again.
+/// After the supplier changed: its discount class, and the rows repriced when the user agrees.
 void apply_supplier_discount_class(SupplierOrderWindowState& state, const DBCFRecord& supplier) {
-    const std::int32_t found = supplier_discount_class(supplier);
-    state.discount_class = found;
-    const bool changed = found >= 0 ? found != state.applied_discount_class : state.applied_discount_class >= 0;
-    if (!changed)
-        return;
-    const bool agreed =
-        !supplier_order_has_rows(state) || show_message_box(program_text("CSCH"_cc), 1, ButtonSet::NoYes) == 0;
-    if (agreed && supplier_order_has_rows(state))
-        reprice_rows(state, supplier.code, found >= 0);
-    state.applied_discount_class = found;
+    apply_party_discount_class<SupplierOrderSide>(
+        state, supplier, [&state] { return supplier_order_has_rows(state); },
+        [&state, &supplier](bool has_class) { reprice_rows(state, supplier.code, has_class); });
 }
 
 ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
@@ -144,7 +136,7 @@ ErrorCode supplier_chosen(SupplierOrderWindowState& state, FormView& head) {
     if (!found)
         return ok;
     const DBCFRecord& supplier = *found;
-    remember_supplier_vat_code(state, supplier);
+    state.supplier_vat_code = party_vat_code(supplier);
     show_party_address(head, supplier_address, supplier);
     show(head, "AQPG"_cc, supplier.payment_term);
     show(head, "AQCB"_cc, supplier.bank);

@@ -8,6 +8,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
+#include "app/orders/order_kits.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -28,11 +29,6 @@
 
 namespace {
 
-/// With Ctrl the description dialog also takes the text rows below the current one, up to this many lines in all.
-constexpr int most_taken_lines = 12;
-
-const std::string kit_parts_rule(order_text_width, '#');
-
 /// Pages are added to the store, the page shown staying where it is.
 bool add_pages(SupplierOrderWindowState& state, int pages) {
     return pages <= 0 || ensure_order_rows(state, order_row_count(*state.archive) + pages * order_page_rows);
@@ -48,21 +44,6 @@ bool make_room(SupplierOrderWindowState& state, const RowRoom& room) {
 
 using KitPart = KitComponent;
 
-bool kit_header_rows() { return session().status.uses_kit_description.get() != 0; }
-bool part_texts() { return has(session().status.article_texts.get(), ArticleTextFlags::ExtraDescription); }
-bool fixed_kit_prices() { return session().status.fixes_kit_prices.get() == 1; }
-
-/// One row for each component, the text rows of their extended descriptions where the company adds them, and the
-/// two header rows.
-int count_supplier_kit_rows(const std::vector<KitPart>& parts) {
-    int rows = static_cast<int>(parts.size());
-    if (part_texts())
-        for (const KitPart& part : parts)
-            if (part.article)
-                rows += count_order_text_rows(extended_text(*part.article).size());
-    return rows + (kit_header_rows() ? 2 : 0);
-}
-
 /// Whether the component's price in the kit is -1 in the currency of the prices: it takes its article's price.
 bool takes_article_price(const AmountPair& price) {
     return half_of(price, session().status.reference_currency.get()) == Amount::from_units(-1, 0);
@@ -76,7 +57,8 @@ void write_header_rows(SupplierOrderWindowState& state, int row, const DBMGRecor
 }
 
 /// A component on its row: filled from its article, so many as the kits ask, at the kit's price where it gives one.
-void write_component(SupplierOrderWindowState& state, int row, const KitPart& part, const Quantity& kits) {
+void write_component(SupplierOrderWindowState& state, int row, const KitPart& part, const Quantity& kits,
+                     const OrderKitSettings& settings) {
     const CompanyRules& rules = company_rules();
     const DBMGRecord& article = *part.article;
     SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
@@ -87,22 +69,14 @@ void write_component(SupplierOrderWindowState& state, int row, const KitPart& pa
     entry.shown.raqt = quantity;
     entry.shown.raqv = quantity;
     if (!takes_article_price(part.row.price)) {
-        const int list = fixed_kit_prices() ? 0 : shown_order_head(state).price_list.get();
+        const int list = settings.fixed_prices ? 0 : shown_order_head(state).price_list.get();
         entry.shown.rapu = convert_supplier_price_list_price(state, list, part.id, part.row.price);
-        if (state.discount_class <= 0 || fixed_kit_prices())
+        if (state.discount_class <= 0 || settings.fixed_prices)
             entry.shown.rasc = part.row.discount;
         else
             take_supplier_class_price(state, entry);
     }
     fill_supplier_order_row_entry_from_article(state, article, part.id, row);
-}
-
-int write_part_texts(SupplierOrderWindowState& state, int row, const DBMGRecord& article) {
-    const std::string_view text = extended_text(article);
-    int written = 0;
-    for (std::size_t at = 0; at < text.size(); at += order_text_width)
-        make_supplier_order_text_row(state, row + written++, text.substr(at, order_text_width));
-    return written;
 }
 
 /// The store's row of a page's row.
@@ -170,25 +144,15 @@ void open_supplier_order_description_window(SupplierOrderWindowState& state) {
     if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
         store_rows_page(archive, *open.dialog);
     const bool several = has(WMGetModifiers(), ModifierKeys::Control);
-    SubDialogState& shared = sub_dialogs(archive);
-    shared.rows.fill(Text<description_width>());
-    shared.row_flags.fill(static_cast<PrintOn>(window_row_flags));
     const int first = current_store_row(state);
     SupplierOrderRowDialogs& dialogs = supplier_order_row_dialogs(state);
     dialogs.description_row = first;
     dialogs.description_rows_taken = 1;
     if (!ensure_order_rows(state, first + 1))
         return;
-    const SupplierOrderRowEntry& current = order_row_entry(archive, first);
-    shared.rows[0] = current.shown.rade;
-    shared.row_flags[0] = static_cast<PrintOn>(current.row_flags.get() & window_row_flags);
-    for (int line = 1; several && line < most_taken_lines && first + line < order_row_count(archive); ++line) {
-        const SupplierOrderRowEntry& next = order_row_entry(archive, first + line);
-        if (!next.is_text())
-            break;
-        shared.rows[static_cast<std::size_t>(line)] = next.shown.rade;
-        dialogs.description_rows_taken = line + 1;
-    }
+    dialogs.description_rows_taken = take_description_lines<SupplierOrderSide>(
+        sub_dialogs(archive), first, order_row_count(archive), several,
+        [&archive](int row) -> const SupplierOrderRowEntry& { return order_row_entry(archive, row); });
     (void)open_sub_dialog(archive, several ? SubDialog::DescriptionText : SubDialog::DescriptionRows);
 }
 
@@ -198,42 +162,20 @@ ErrorCode insert_supplier_order_description_lines(SupplierOrderWindowState& stat
     ArchiveDesc& archive = *state.archive;
     const SubDialogState& shared = sub_dialogs(archive);
     SupplierOrderRowDialogs& dialogs = supplier_order_row_dialogs(state);
-    int lines = 0;
-    while (lines < description_rows && !shared.rows[static_cast<std::size_t>(lines)].is_blank())
-        ++lines;
+    const int lines = description_line_count(shared);
     const int taken = std::clamp(dialogs.description_rows_taken, 1, description_rows);
     const int current = dialogs.description_row >= 0 ? dialogs.description_row : current_store_row(state);
     if (!make_room(state, room_for_description_lines(supplier_order_rows_in_use(state), current, taken, lines)))
         return ER_NO_MEMORY;
     if (!ensure_order_rows(state, current + std::max(lines, taken)))
         return ER_NO_MEMORY;
-    for (int line = 0; line < lines; ++line) {
-        const int row = current + line;
-        const Text<40>& text = shared.rows[static_cast<std::size_t>(line)];
-        const std::int32_t flags =
-            static_cast<std::int32_t>(shared.row_flags[static_cast<std::size_t>(line)]) & window_row_flags;
-        SupplierOrderRowEntry& entry = order_row_entry(archive, row);
-        if (line < taken && !entry.is_blank()) {
-            // A row that the dialog took keeps its code: an article row only changes its description.
-            entry.shown.rade = text;
-            entry.description = text;
-            entry.row_flags = flags;
-            continue;
-        }
-        make_supplier_order_text_row(state, row, text.view());
-        order_row_entry(archive, row).row_flags = flags;
-    }
-    // The rows of the old group that no line took are blanked where they stand; an article row loses only its
-    // description.
-    for (int row = current + lines; row < current + taken; ++row) {
-        SupplierOrderRowEntry& entry = order_row_entry(archive, row);
-        if (entry.is_article()) {
-            entry.shown.rade = Text<40>();
-            entry.description = Text<40>();
-        } else {
-            clear_order_row_entry(entry);
-        }
-    }
+    write_description_lines<SupplierOrderSide>(
+        shared, current, lines, taken,
+        [&archive](int row) -> SupplierOrderRowEntry& { return order_row_entry(archive, row); },
+        [&state](int row, std::string_view text, std::int32_t flags) {
+            make_supplier_order_text_row(state, row, text);
+            order_row_entry(*state.archive, row).row_flags = flags;
+        });
     dialogs.description_row = -1;
     redraw_supplier_order_rows_page(state);
     return ok;
@@ -262,7 +204,8 @@ ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState& state) {
     std::vector<std::uint8_t> page = supplier_order_rows_in_use(state);
     page.erase(page.begin(), page.begin() + page_start);
     page.resize(supplier_order_page_rows, 0);
-    const std::optional<RowShift> room = room_for_kit_rows(page, page_row, count_supplier_kit_rows(parts));
+    const OrderKitSettings settings = order_kit_settings();
+    const std::optional<RowShift> room = room_for_kit_rows(page, page_row, count_order_kit_rows(parts, settings));
     if (!room)
         return msg::rows_not_changed;
     if (room->by > 0)
@@ -270,7 +213,7 @@ ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState& state) {
     clear_order_row_entry(order_row_entry(archive, row));
 
     int next = row;
-    if (kit_header_rows()) {
+    if (settings.header_rows) {
         write_header_rows(state, next, kit);
         next += 2;
     }
@@ -280,9 +223,11 @@ ErrorCode expand_supplier_order_row_kit(SupplierOrderWindowState& state) {
         // A component that the articles lack leaves its row blank.
         if (!part.article)
             continue;
-        write_component(state, target, part, kits);
-        if (part_texts())
-            next += write_part_texts(state, next, *part.article);
+        write_component(state, target, part, kits, settings);
+        if (settings.part_texts)
+            next += write_part_texts(*part.article, next, [&state](int row, std::string_view text) {
+                make_supplier_order_text_row(state, row, text);
+            });
     }
     sub_dialogs(archive).result_quantity = Quantity{};
     redraw_supplier_order_rows_page(state);

@@ -130,11 +130,8 @@ ErrorOr<SupplierOrderTotals> supplier_order_totals(const DBAQRecord& head, std::
         totals.rows.push_back({.gross = entry.gross, .discount = entry.discount, .net = entry.net});
         figures_rows.push_back(order_totals_row(entry));
     }
-    AmountPair charges = head.packing_charges;
-    for (const AmountPair* charge : {&head.transport_charges, &head.collection_charges, &head.sundry_charges})
-        add_amount_pair(rules, *charge, charges);
-    totals.figures = TRY_VALUE(
-        compute_order_vat_summary(rules, order_vat_summary_settings(), figures_rows, head.global_discount, charges));
+    totals.figures = TRY_VALUE(compute_order_vat_summary(rules, order_vat_summary_settings(), figures_rows,
+                                                         head.global_discount, order_charges(rules, head)));
     return totals;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/orders/order_entries.h"
+#include "app/orders/order_head.h"
+#include "app/orders/order_load.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
@@ -78,6 +80,23 @@ struct SupplierOrderRowEntry {
     bool is_text() const { return shown.raca[0] == '#'; }
     /// A row of goods: a code that is neither blank nor of a text row.
     bool is_article() const { return !is_blank() && !is_text(); }
+};
+
+/// An order to a supplier as the steps of both kinds of order read it: its stored row and the codes of its rows page;
+/// its rows keep nothing beyond what those of both kinds keep.
+struct SupplierOrderSide {
+    using Row = DBRARow;
+    using Entry = SupplierOrderRowEntry;
+    static constexpr OrderPageRowFields<SupplierOrderRowsRow> page{
+        &SupplierOrderRowsRow::raca, &SupplierOrderRowsRow::rade, &SupplierOrderRowsRow::raum,
+        &SupplierOrderRowsRow::raqt, &SupplierOrderRowsRow::rapu, &SupplierOrderRowsRow::rasc,
+        &SupplierOrderRowsRow::radp, &SupplierOrderRowsRow::raqe, &SupplierOrderRowsRow::raqv};
+    template <class StoredRow, class KeptEntry, class Visit>
+    static void visit_own(StoredRow&, KeptEntry&, Visit&&) {}
+    static void load_own(const DBRARow&, SupplierOrderRowEntry&) {}
+    static void copy_own(SupplierOrderRowEntry&) {}
+    /// The rows are priced again by a new supplier's discount class only when the user answers "Sì".
+    static constexpr RepriceOn reprices_on = RepriceOn::Yes;
 };
 
 /// Shared by the handler and the field procedures of the window of the orders to suppliers; gone when it closes.
@@ -167,8 +186,6 @@ ErrorCode refresh_supplier_order_totals(SupplierOrderWindowState& state);
 void sum_supplier_order_charges(SupplierOrderWindowState& state);
 /// The global discount AQCS as last accepted: the rows' amounts and the summary take it.
 void set_supplier_order_global_discount(SupplierOrderWindowState& state, const DiscountText& discount);
-/// The supplier's own VAT code, which new rows take: none when its record holds none.
-void remember_supplier_vat_code(SupplierOrderWindowState& state, const DBCFRecord& supplier);
 /// The entry of a stored row, as the print and the lists build it outside the window: in use, its VAT code and
 /// rate, its increase and its amounts under the head's global discount.
 SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRARow& row,
@@ -176,8 +193,6 @@ SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRAR
 
 // Loading and collecting (supplier_order_load.cpp)
 
-/// The supplier's discount class: its own, else its group's; -1 when it has none.
-std::int32_t supplier_discount_class(const DBCFRecord& supplier);
 /// What the entry takes from its article: its stock (in the head's receiving deposit title when it names one), the
 /// supplier's code of it, what it has on order from customers and suppliers, its minimum order and its record id.
 void take_order_article_figures(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry,

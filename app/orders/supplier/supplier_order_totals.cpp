@@ -2,7 +2,6 @@
 // current row: received and still to receive, the taxable, the VAT and the total. The figures themselves come from the
 // rules of order totals.
 #include "app/archives/form_values.h"
-#include "app/orders/order_row_amounts.h"
 #include "app/orders/order_vat_summary.h"
 #include "app/orders/supplier/supplier_order_state.h"
 #include "app/shell/session_area.h"
@@ -11,30 +10,6 @@
 #include <vector>
 
 namespace {
-
-DocumentRowInput row_input(const SupplierOrderRowEntry& entry) {
-    return {.article = entry.shown.raca,
-            .unit = entry.shown.raum,
-            .quantity = entry.shown.raqt,
-            .price = entry.shown.rapu,
-            .discount = entry.shown.rasc,
-            .markup = entry.increase,
-            .vat_code = entry.vat_code,
-            .vat_rate = entry.vat_rate};
-}
-
-ErrorCode compute_entry_amounts(const CompanyRules& rules, SupplierOrderRowEntry& entry,
-                                std::string_view global_discount) {
-    return compute_order_entry_amounts(rules, row_input(entry), global_discount, entry);
-}
-
-AmountPair charges_of(const CompanyRules& rules, const DBAQRecord& head) {
-    AmountPair total = head.packing_charges;
-    add_amount_pair(rules, head.transport_charges, total);
-    add_amount_pair(rules, head.collection_charges, total);
-    add_amount_pair(rules, head.sundry_charges, total);
-    return total;
-}
 
 void show_totals(FormView& detail, const OrderFigures& figures) {
     show(detail, "FAQD"_cc, figures.fulfilment.to_deliver);
@@ -49,7 +24,7 @@ void show_totals(FormView& detail, const OrderFigures& figures) {
 } // namespace
 
 ErrorCode recompute_supplier_order_row_entry(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry) {
-    return compute_entry_amounts(company_rules(), entry, state.global_discount.view());
+    return compute_order_row_amounts<SupplierOrderSide>(company_rules(), entry, state.global_discount.view());
 }
 
 void recompute_supplier_order_row_entries(SupplierOrderWindowState& state) {
@@ -61,7 +36,7 @@ void recompute_supplier_order_row_entries(SupplierOrderWindowState& state) {
         SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
         // A row whose amounts no longer fit keeps those it had; the save refuses it.
         if (entry.in_use() && entry.has_vat_code())
-            (void)compute_entry_amounts(rules, entry, state.global_discount.view());
+            (void)compute_order_row_amounts<SupplierOrderSide>(rules, entry, state.global_discount.view());
     }
 }
 
@@ -76,7 +51,7 @@ ErrorOr<OrderFigures> compute_supplier_order_figures(const SupplierOrderWindowSt
             rows.push_back(order_totals_row(order_row_entry(*state.archive, row)));
     }
     return compute_order_vat_summary(rules, order_vat_summary_settings(), rows, head.global_discount,
-                                     charges_of(rules, head));
+                                     order_charges(rules, head));
 }
 
 ErrorCode refresh_supplier_order_totals(SupplierOrderWindowState& state) {
@@ -94,7 +69,7 @@ ErrorCode refresh_supplier_order_totals(SupplierOrderWindowState& state) {
 }
 
 void sum_supplier_order_charges(SupplierOrderWindowState& state) {
-    const AmountPair total = charges_of(company_rules(), shown_order_head(state));
+    const AmountPair total = order_charges(company_rules(), shown_order_head(state));
     if (FormView* head = order_head_form(state))
         show(*head, "AQTS"_cc, total);
     if (FormView* detail = order_detail_form(state))
@@ -103,13 +78,6 @@ void sum_supplier_order_charges(SupplierOrderWindowState& state) {
 
 void set_supplier_order_global_discount(SupplierOrderWindowState& state, const DiscountText& discount) {
     state.global_discount = discount;
-}
-
-void remember_supplier_vat_code(SupplierOrderWindowState& state, const DBCFRecord& supplier) {
-    if (supplier.vat_exemption.is_blank())
-        state.supplier_vat_code.reset();
-    else
-        state.supplier_vat_code = supplier.vat_exemption;
 }
 
 SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRARow& row,
@@ -133,6 +101,6 @@ SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRAR
     entry.delivered = row.delivered;
     entry.not_deliverable = row.not_deliverable;
     // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_entry_amounts(rules, entry, global_discount.view());
+    (void)compute_order_row_amounts<SupplierOrderSide>(rules, entry, global_discount.view());
     return entry;
 }
