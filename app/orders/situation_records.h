@@ -32,56 +32,53 @@ public:
         return kept ? &*kept : nullptr;
     }
 
-    /// The customer or supplier; one with only its code when it has no record.
+    /// The customer or supplier; one with only its code when it has no record. Whether it has one.
     ErrorOr<bool> party(const Text<6>& code, DBCFRecord& party) {
-        if (const auto known = parties_.find(std::string(code.view())); known != parties_.end()) {
-            party = known->second.record;
-            return known->second.found;
-        }
-        if (parties_.size() >= kept_parties)
-            parties_.clear();
-        party = DBCFRecord{};
-        const ErrorOr<RecordId> found = db::find(party, PartyKey::by_code, code);
-        if (found.failed())
-            return found.error();
-        if (found.value() == 0) {
-            party = DBCFRecord{};
-            party.code = code;
-        }
-        parties_.emplace(std::string(code.view()), KnownParty{party, found.value() != 0});
-        return found.value() != 0;
+        return coded(parties_, kept_parties, PartyKey::by_code, code, party);
     }
 
     /// The article; one with only its code when it has no record.
     ErrorCode article(const Text<16>& code, DBMGRecord& article) {
-        if (const auto known = articles_.find(std::string(code.view())); known != articles_.end()) {
-            article = known->second;
-            return ok;
-        }
-        if (articles_.size() >= kept_articles)
-            articles_.clear();
-        article = DBMGRecord{};
-        const ErrorOr<RecordId> found = db::find(article, ArticleKey::by_code, code);
-        if (found.failed())
-            return found.error();
-        if (found.value() == 0) {
-            article = DBMGRecord{};
-            article.code = code;
-        }
-        articles_.emplace(std::string(code.view()), article);
-        return ok;
+        return coded(articles_, kept_articles, ArticleKey::by_code, code, article).error();
     }
 
 private:
-    struct KnownParty {
-        DBCFRecord record;
+    template <class Record>
+    struct Known {
+        Record record;
         bool found = false;
     };
+    template <class Record>
+    using KnownByCode = std::unordered_map<std::string, Known<Record>>;
+
+    /// The record of the code as `kept` holds it, else as read and then kept; one with only its code when it has
+    /// none. Whether it has one.
+    template <class Record, class Key, std::size_t N>
+    static ErrorOr<bool> coded(KnownByCode<Record>& kept, std::size_t most, Key key, const Text<N>& code,
+                               Record& record) {
+        std::string text(code.view());
+        if (const auto known = kept.find(text); known != kept.end()) {
+            record = known->second.record;
+            return known->second.found;
+        }
+        if (kept.size() >= most)
+            kept.clear();
+        record = Record{};
+        const ErrorOr<RecordId> found = db::find(record, key, code);
+        if (found.failed())
+            return found.error();
+        if (found.value() == 0) {
+            record = Record{};
+            record.code = code;
+        }
+        kept.emplace(std::move(text), Known<Record>{record, found.value() != 0});
+        return found.value() != 0;
+    }
 
     static constexpr std::size_t kept_heads = 4096;
     static constexpr std::size_t kept_parties = 1024;
     static constexpr std::size_t kept_articles = 1024;
     std::unordered_map<std::int32_t, std::optional<Head>> heads_;
-    std::unordered_map<std::string, KnownParty> parties_;
-    std::unordered_map<std::string, DBMGRecord> articles_;
+    KnownByCode<DBCFRecord> parties_;
+    KnownByCode<DBMGRecord> articles_;
 };

@@ -30,7 +30,7 @@ bool batch_order_selected(const BatchSelection& selection, const BatchGeneration
     if (!has(state, OrderStateFlags::Confirmed) || has(state, OrderStateFlags::Fulfilled))
         return false;
     if (generation.generating) {
-        const bool into_document = order.fulfilment_kind.get() == 2;
+        const bool into_document = fulfils_into_document(order);
         if (into_document != (generation.target == BatchTarget::Document))
             return false;
         if (generation.document_type && order.proposed_document_type != *generation.document_type)

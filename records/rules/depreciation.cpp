@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr Amount hundred = 100_dec;
-
 /// The half that decides a comparison: the first currency when the books are kept in it, else the second.
 const Amount& deciding_half(const CompanyRules& rules, const AmountPair& pair) {
     return rules.current_year_currency == AccountCurrency::Lire ? pair.first : pair.second;

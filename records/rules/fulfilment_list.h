@@ -14,6 +14,12 @@
 #include <span>
 #include <vector>
 
+/// The fulfilment kind of a customer order fulfilled into a fiscal document; any other makes a stock movement.
+inline constexpr std::int16_t fulfilment_into_document = 2;
+inline bool fulfils_into_document(const DBORRecord& order) {
+    return order.fulfilment_kind.get() == fulfilment_into_document;
+}
+
 /// A line of the list: an order's head line (row 0), or one of its rows.
 struct FulfilmentEntry {
     Text<16> code;        ///< the article; "Ordine nr. " on a head line

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::uint8_t all_cards = 1, group_cards = 2;
+/// The control list that follows the archive listed.
+constexpr int archive_controls = 1008;
 
 /// Every kind but the agents', which is offered once their archive has a handler.
 std::uint32_t offered_kinds() {
@@ -70,7 +72,7 @@ void register_archive_lists() {
         .window = windows::archive_lists,
         .defaults = set_defaults,
         .control_item = "ARCH"_cc,
-        .control_list = 1008,
+        .control_list = archive_controls,
         .shown = [](DialogObject& dialog) { Item(dialog, "ARCH"_cc).enable_only(offered_kinds()); },
         .report = [](DialogObject& dialog, ByteView conditions) { print_archive_lists(values_of(dialog), conditions); },
         .query_item = "ARCH"_cc,

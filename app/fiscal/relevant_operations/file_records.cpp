@@ -123,21 +123,23 @@ private:
     int row_;
 };
 
-/// The person or the company of a non-resident counterpart, columns 001 to 010.
-void non_resident(Slots& slots, const DBILRecord& record) {
-    if (!record.surname.is_blank()) {
-        slots.text("001", record.surname.view());
-        slots.text("002", record.first_name.view());
-        slots.date("003", record.birth_date);
-        slots.text("004", record.birthplace.view());
-        slots.text("005", record.birth_province.view());
-        slots.country("006", record.foreign_state.view());
+/// The person or the company of a non-resident counterpart, columns 001 to 010: of an operation or of a group of
+/// them, which name the person's foreign state each in its own way.
+template <class Counterpart>
+void non_resident(Slots& slots, const Counterpart& party, std::string_view foreign_state) {
+    if (!party.surname.is_blank()) {
+        slots.text("001", party.surname.view());
+        slots.text("002", party.first_name.view());
+        slots.date("003", party.birth_date);
+        slots.text("004", party.birthplace.view());
+        slots.text("005", party.birth_province.view());
+        slots.country("006", foreign_state);
     }
-    if (!record.company_name.is_blank()) {
-        slots.text("007", record.company_name.view());
-        slots.text("008", record.seat_town.view());
-        slots.country("009", record.seat_state.view());
-        slots.text("010", record.seat_address.view());
+    if (!party.company_name.is_blank()) {
+        slots.text("007", party.company_name.view());
+        slots.text("008", party.seat_town.view());
+        slots.country("009", party.seat_state.view());
+        slots.text("010", party.seat_address.view());
     }
 }
 
@@ -217,7 +219,7 @@ ErrorCode detail_slots(Quadro quadro, const DBILRecord& r, Slots& s) {
                 s.flag("005");
             return ok;
         case Quadro::FN:
-            non_resident(s, r);
+            non_resident(s, r, r.foreign_state.view());
             s.date("011", r.document_date);
             s.date("012", r.registered_on);
             s.text("013", r.document_number.view());
@@ -229,7 +231,7 @@ ErrorCode detail_slots(Quadro quadro, const DBILRecord& r, Slots& s) {
                 s.flag("017");
             return ok;
         case Quadro::SE:
-            non_resident(s, r);
+            non_resident(s, r, r.foreign_state.view());
             // The third kind of communication also names the provider by its VAT number.
             if (r.communication_kind.get() == 3)
                 s.text("011", r.vat_number.view());
@@ -300,20 +302,7 @@ ErrorCode bl_slots(const BLGroup& g, Slots& s) {
         return s.amount("002", g.amounts[first + 1]);
     };
     s.row(1);
-    if (!g.surname.is_blank()) {
-        s.text("001", g.surname.view());
-        s.text("002", g.first_name.view());
-        s.date("003", g.birth_date);
-        s.text("004", g.birthplace.view());
-        s.text("005", g.birth_province.view());
-        s.country("006", g.birth_state.view());
-    }
-    if (!g.company_name.is_blank()) {
-        s.text("007", g.company_name.view());
-        s.text("008", g.seat_town.view());
-        s.country("009", g.seat_state.view());
-        s.text("010", g.seat_address.view());
-    }
+    non_resident(s, g, g.birth_state.view());
     s.row(2);
     s.text("001", g.vat_number.view());
     s.flag(black_list ? "002" : g.kind == BLGroup::Kind::Services ? "004" : "003");

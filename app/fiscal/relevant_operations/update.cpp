@@ -28,8 +28,6 @@ namespace {
 constexpr FourCharCode report_code = "AOIR"_cc;
 constexpr FourCharCode layout_code = "LIIR"_cc;
 constexpr FourCharCode log_band = "ROIR"_cc;
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 
 /// Receipts below this total are not communicated.
 constexpr std::int64_t receipt_threshold_units = 3600;

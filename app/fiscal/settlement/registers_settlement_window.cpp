@@ -3,6 +3,7 @@
 // offset other taxes and the VAT register whose numbered sheets the statement continues.
 #include "app/fiscal/settlement/registers_settlement.h"
 #include "app/fiscal/settlement/settlement.h"
+#include "app/fiscal/settlement/settlement_period.h"
 #include "app/print/print_windows.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -43,10 +44,7 @@ void fill_from_status(FieldCall& call, SettlementDataPeriodForm& form) {
 /// A period must end after the last settlement, the credit used cannot exceed the credit left, and the sheets need a
 /// register.
 ErrorCode check_form(const SettlementDataPeriodForm& form) {
-    if (!form.adat.is_set() || form.adat <= form.data)
-        return msg::date_range_wrong;
-    if (form.util > form.ires)
-        return msg::settlement_credit_use_over_residual;
+    TRY(check_settlement_period(form));
     if (form.whrg.get() < 1)
         return msg::vat_year_register_missing;
     return ok;
@@ -91,13 +89,7 @@ void run(DialogObject& dialog, ByteView) {
     const RegistersSettlementOutcome outcome = print_settlement_data(read_request(dialog, *form));
     if (!outcome.closed)
         return;
-    // The next period starts after this one.
-    form->data = session().status.last_settlement_date;
-    form->adat = DayNumber();
-    form->util = Amount();
-    form->ires = residual_offsetting_credit();
-    for (const FourCharCode field : {"DATA"_cc, "ADAT"_cc, "UTIL"_cc, "IRES"_cc})
-        (void)view->update_field(field);
+    start_next_settlement_period(*view, *form, session().status.last_settlement_date);
 }
 
 } // namespace

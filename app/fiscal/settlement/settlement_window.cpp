@@ -1,6 +1,7 @@
 // The window "Calcolo della Liquidazione Periodica": the period from the day after the last settlement, the activity,
 // the kind of run and the credit of the previous year that the period uses to offset other taxes.
 #include "app/fiscal/settlement/settlement.h"
+#include "app/fiscal/settlement/settlement_period.h"
 #include "app/print/print_windows.h"
 #include "app/shell/session_area.h"
 #include "framework/ui/dialogs/form_item.h"
@@ -33,22 +34,13 @@ void fill_from_status(FieldCall& call, SettlementPeriodForm& form) {
         (void)call.view.update_field(field);
 }
 
-/// A period must end after the last settlement, and the credit used cannot exceed the credit left.
-ErrorCode check_form(const SettlementPeriodForm& form) {
-    if (!form.adat.is_set() || form.adat <= form.data)
-        return msg::date_range_wrong;
-    if (form.util > form.ires)
-        return msg::settlement_credit_use_over_residual;
-    return ok;
-}
-
 ErrorCode form_fields(FieldCall& call) {
     SettlementPeriodForm* form = call.form<SettlementPeriodForm>();
     if (!form)
         return ok;
     switch (call.n) {
         case field_event::reformatted: fill_from_status(call, *form); return ok;
-        case field_event::leaving: return check_form(*form);
+        case field_event::leaving: return check_settlement_period(*form);
         default: return ok;
     }
 }
@@ -76,13 +68,7 @@ void run(DialogObject& dialog, ByteView) {
     const SettlementOutcome outcome = calc_periodic_vat_settlement(read_request(dialog, *form));
     if (outcome.stored == 0)
         return;
-    // The next period starts after this one.
-    form->data = form->adat;
-    form->adat = DayNumber();
-    form->util = Amount();
-    form->ires = residual_offsetting_credit();
-    for (const FourCharCode field : {"DATA"_cc, "ADAT"_cc, "UTIL"_cc, "IRES"_cc})
-        (void)view->update_field(field);
+    start_next_settlement_period(*view, *form, form->adat);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/text_format.h"
 #include "records/core/syst.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr FourCharCode update_code = "AECF"_cc;
 constexpr FourCharCode entry_missing = "AEC1"_cc;
 constexpr FourCharCode causal_missing = "AEC2"_cc;
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 
 /// The records of a table by code, each read once a run. A failed read is a failure, never an absent code.
 template <class Record, class Key>

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr FourCharCode report_code = "GEAM"_cc;
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 constexpr std::uint32_t journal_definitive = 0x08000000;
 constexpr std::uint32_t journal_entries = 0x04000000;
 

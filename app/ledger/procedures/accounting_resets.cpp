@@ -9,6 +9,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "records/ledger/dbcf.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr FourCharCode report_code = "AZZC"_cc;
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 
 void clear(DBSKRecord& account) {
     account.totals = {};

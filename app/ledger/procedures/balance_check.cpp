@@ -7,6 +7,7 @@
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "records/ledger/dbsk.h"
 #include "records/rules/account_codes.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 constexpr std::uint32_t journal_definitive = 0x08000000;
 
 /// The workstation's preference that the check also rebuilds the opening amounts.

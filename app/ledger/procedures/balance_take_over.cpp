@@ -8,6 +8,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
 #include "records/ledger/dbsk.h"
@@ -29,9 +30,6 @@ constexpr std::uint16_t deleting_entries_flag = 2;
 /// In the database's error log: a journal row with a blank account, which the take-over passes over.
 constexpr ErrorCode row_without_account = -7063;
 constexpr std::int32_t row_without_account_detail = -20110;
-
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 
 /// The entries go without their rules: the movement that an entry made goes with it, in the same transaction.
 ErrorCode unlink_cost_centre_movement(std::int32_t entry) { return delete_cost_movement_of_entry(entry); }

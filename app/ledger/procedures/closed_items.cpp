@@ -9,6 +9,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "database/scan.h"
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr FourCharCode report_code = "ELPA"_cc;
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 constexpr std::uint32_t journal_definitive = 0x08000000;
 constexpr std::uint32_t journal_entries = 0x04000000;
 

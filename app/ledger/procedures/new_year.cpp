@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
-
 /// The details that the database's error log gives a record that could not be marked.
 constexpr std::int32_t journal_mark_detail = -20012;
 constexpr std::int32_t stock_mark_detail = -20020;

@@ -36,8 +36,6 @@ namespace {
 
 constexpr FourCharCode report_code = "COIV"_cc;
 constexpr FourCharCode form_item = "FM01"_cc;
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 constexpr std::int32_t write_failure_detail = -20046;
 
 ErrorCode take_back(Amount& total, const Amount& amount) { return difference_of(total, amount, total); }

@@ -9,6 +9,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "records/rules/rounding.h"
 #include "resources/ledger/year_closing.h"
 
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr std::uint32_t journal_definitive = 0x08000000;
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 constexpr std::uint32_t definitive_run = 2;
 constexpr std::uint32_t up_to_a_day = 2;
 

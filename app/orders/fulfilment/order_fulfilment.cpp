@@ -45,8 +45,6 @@
 
 namespace {
 
-/// The order's fulfilment kind that makes a fiscal document; any other makes a stock movement.
-constexpr std::int16_t into_document = 2;
 /// The type of movement that a customer's order is fulfilled into: an unload.
 constexpr int unload_type = 2;
 /// The field of the document's head that the caret goes to in a new document.
@@ -340,7 +338,7 @@ void start_fulfilment(ArchiveDesc& orders) {
         return;
     }
     const FulfilmentTarget target =
-        order.fulfilment_kind.get() == into_document ? FulfilmentTarget::Document : FulfilmentTarget::Movement;
+        fulfils_into_document(order) ? FulfilmentTarget::Document : FulfilmentTarget::Movement;
     ArchiveDesc* archive = open_new_target(target);
     if (!archive)
         return;

@@ -5,6 +5,7 @@
 #include "database/posting/orders/order_state.h"
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
+#include "records/rules/movement_orders.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 
@@ -53,7 +54,7 @@ struct CustomerSide {
 struct SupplierSide {
     using Head = DBAQRecord;
     using Row = DBRARow;
-    static constexpr std::int32_t link_bit = 0x40000000;
+    static constexpr std::int32_t link_bit = supplier_order_bit;
     static constexpr std::string_view row_code = "FOR ";
     static constexpr std::string_view unknown_row_code = "MV F";
     static constexpr std::string_view article_code = "FOR ";

@@ -41,7 +41,7 @@ const PulledRow* chosen_row(const std::vector<PulledRow>& chosen, std::int16_t n
 
 /// The kind the document has once the order's head is in: that of the type the order proposes, when it gives one.
 DocumentKind kind_with_order(const DocumentWindowState& state, const DBORRecord& order) {
-    if (has(state.flags, DocumentFlags::Definitive) || order.fulfilment_kind.get() != 2 ||
+    if (has(state.flags, DocumentFlags::Definitive) || !fulfils_into_document(order) ||
         order.proposed_document_type.is_blank())
         return state.kind();
     TBTDRecord type;
@@ -51,7 +51,7 @@ DocumentKind kind_with_order(const DocumentWindowState& state, const DBORRecord&
 }
 
 void copy_order_head(DocumentWindowState& state, FormView& head, const DBORRecord& order) {
-    if (!has(state.flags, DocumentFlags::Definitive) && order.fulfilment_kind.get() == 2 &&
+    if (!has(state.flags, DocumentFlags::Definitive) && fulfils_into_document(order) &&
         !order.proposed_document_type.is_blank() &&
         preview_document_number(state, order.proposed_document_type).succeeded())
         show(head, "DFTX"_cc, order.proposed_document_type);

@@ -22,6 +22,8 @@ constexpr FourCharCode form_item = "FM01"_cc;
 // ---- The documents list ----
 
 constexpr int all_kinds = 8;
+/// The control list that follows the kind of documents listed.
+constexpr int kind_controls = 11051;
 
 void set_document_list_defaults(DialogObject& dialog) {
     DocumentListPrintData& data = dialog.data<DocumentListPrintData>();
@@ -295,7 +297,7 @@ void register_sales_print_forms() {
         .defaults = set_document_list_defaults,
         .form_fields = document_range_fields,
         .control_item = "TIPO"_cc,
-        .control_list = 11051,
+        .control_list = kind_controls,
         .reactions = {{"TIPO"_cc, lock_suffix_for_all_kinds}},
         .shown = lock_suffix_for_all_kinds,
         .report = run_document_list,

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr FourCharCode form_item = "FM01"_cc;
+/// The control list that follows the statistic's second grouping.
+constexpr int grouping_controls = 11601;
 
 /// The runs that later packages install.
 struct SalesUtilityHooks {
@@ -115,7 +117,7 @@ PrintWindow statistics_window() {
         .window = windows::sales_statistics,
         .defaults = set_statistics_defaults,
         .control_item = "GRP2"_cc,
-        .control_list = 11601,
+        .control_list = grouping_controls,
         .reactions = {{"GRP2"_cc,
                        [](DialogObject& dialog) {
                            enable_ranking_basis(dialog);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int own_titles = 30;
-constexpr int third_party_titles = 10;
 /// The titles of goods of third parties are numbered from 50; in the table they follow the 30 own ones.
 constexpr int first_third_party_number = 50;
 

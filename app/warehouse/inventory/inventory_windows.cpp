@@ -31,6 +31,8 @@ enum InventoryKind { counting_sheet = 1, differences = 2 };
 constexpr std::uint32_t all_titles = 2;
 constexpr std::uint32_t own_goods = 1;
 constexpr int goods_list = 11142;
+/// The control list that follows the kind of inventory print.
+constexpr int kind_controls = 11141;
 
 bool chosen_one_title(DialogObject& dialog) { return option_value(dialog, "WHDP"_cc) == 1; }
 bool adjusts(DialogObject& dialog) {
@@ -166,7 +168,7 @@ void register_physical_inventory_window() {
         .defaults = set_inventory_defaults,
         .form_fields = inventory_range_fields,
         .control_item = "TIPO"_cc,
-        .control_list = 11141,
+        .control_list = kind_controls,
         .reactions = {{"TIPO"_cc, lock_date}, {"WHDP"_cc, titles_changed}, {"MOVS"_cc, adjustments_changed}},
         .shown = inventory_shown,
         .report = print_inventory,

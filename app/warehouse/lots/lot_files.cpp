@@ -10,14 +10,12 @@
 #include "framework/runtime/files/folders.h"
 #include "framework/runtime/text_format.h"
 #include "records/orders/dbor.h"
+#include "records/rules/movement_orders.h"
 #include "records/warehouse/dbmv.h"
 
 #include <vector>
 
 namespace {
-
-/// Bit 30 of a row's order number marks an order to a supplier.
-constexpr std::int32_t supplier_order_bit = 0x40000000;
 
 /// The customer's order of that number; blank when there is none.
 LotFileOrder customer_order(std::int32_t number) {

@@ -14,6 +14,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/rules/codes.h"
+#include "records/rules/movement_orders.h"
 #include "records/rules/posting_dates.h"
 #include "records/rules/stock.h"
 #include "resources/ledger/journal.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr std::int32_t supplier_order_bit = 0x40000000;
 /// Where the bytes of a stored row that no form shows begin: the link that a duplicate clears comes first.
 constexpr std::size_t kept_offset = 126;
 static_assert(sizeof(MovementRowEntry::kept) == sizeof(DBRMRow) - kept_offset - 46,

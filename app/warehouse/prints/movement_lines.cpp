@@ -5,6 +5,7 @@
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "records/rules/amounts.h"
+#include "records/rules/movement_orders.h"
 #include "resources/warehouse/movement_prints.h"
 
 #include <algorithm>
@@ -18,9 +19,6 @@ constexpr FourCharCode total_band = "FORM"_cc;
 constexpr FourCharCode summary_heading = "HPM2"_cc;
 constexpr FourCharCode summary_band = "ROPM"_cc;
 constexpr FourCharCode summary_total = "FOPM"_cc;
-
-/// The bit of a row's order number that marks a supplier's order; the list shows the number alone.
-constexpr std::int32_t supplier_order_bit = 0x40000000;
 
 bool loads(MovementType type) { return type != MovementType::Unload; }
 bool unloads(MovementType type) { return type != MovementType::Load; }

@@ -28,6 +28,8 @@ void lock_field(DialogObject& dialog, FourCharCode form, FourCharCode field, boo
 
 /// The list control of the options that belong to each archive: the orders it has, its group or category, its summary.
 constexpr int archive_options_list = 21001;
+/// The control lists that follow the archive listed and the numbering of the labels.
+constexpr int archive_controls = 11001, numbering_controls = 11201;
 constexpr FourCharCode archive_item = "ARCH"_cc;
 constexpr std::array<FourCharCode, 7> archive_pages = {"FM01"_cc, "FM02"_cc, "FM03"_cc, "FM04"_cc,
                                                        "FM05"_cc, "FM06"_cc, "FM07"_cc};
@@ -164,7 +166,7 @@ void register_archive_lists_window() {
         .window = windows::warehouse_archive_lists,
         .defaults = set_archive_defaults,
         .control_item = archive_item,
-        .control_list = 11001,
+        .control_list = archive_controls,
         .reactions = {{archive_item, archive_changed},
                       {"TUSG"_cc,
                        [](DialogObject& dialog) {
@@ -294,7 +296,7 @@ void set_label_print(LabelPrint print) {
         .window = windows::labels_print,
         .defaults = set_label_defaults,
         .control_item = "NUME"_cc,
-        .control_list = 11201,
+        .control_list = numbering_controls,
         .shown = labels_shown,
         .report = [print = std::move(print)](DialogObject& dialog,
                                              ByteView conditions) { print(label_selection(dialog), conditions); },

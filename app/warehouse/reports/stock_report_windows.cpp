@@ -23,6 +23,9 @@ constexpr FourCharCode range_form = "FM01"_cc;
 constexpr std::uint32_t first_button = 1;
 /// The pop-ups' first entry: every warehouse, every deposit title.
 constexpr int every_one = 1;
+/// The control lists that follow the goods of the stock cards, the kind of stock situation and the kind of inventory
+/// utility.
+constexpr int goods_controls = 11031, situation_controls = 11041, utility_controls = 11101;
 
 /// The value that the call commits for its own field, or what the form shows for another.
 template <class Value>
@@ -89,7 +92,7 @@ void register_stock_cards_window() {
         .window = windows::stock_cards_print,
         .defaults = set_card_defaults,
         .control_item = "MERC"_cc,
-        .control_list = 11031,
+        .control_list = goods_controls,
         .reactions = {{"MAGA"_cc, [](DialogObject& dialog) { switch_changed(dialog, "MAGA"_cc); }},
                       {"DEPO"_cc, [](DialogObject& dialog) { switch_changed(dialog, "DEPO"_cc); }}},
         .shown = cards_shown,
@@ -225,7 +228,7 @@ void register_stock_situation_window() {
         .defaults = set_situation_defaults,
         .form_fields = situation_fields,
         .control_item = "TIPO"_cc,
-        .control_list = 11041,
+        .control_list = situation_controls,
         .reactions = {{"MAGA"_cc, [](DialogObject& dialog) { switch_changed(dialog, "MAGA"_cc); }},
                       {"DEPO"_cc, [](DialogObject& dialog) { switch_changed(dialog, "DEPO"_cc); }}},
         .shown = cards_shown,
@@ -263,7 +266,7 @@ void register_journal_and_utility_windows() {
         .window = windows::inventory_utility,
         .defaults = [](DialogObject& dialog) { dialog.data<InventoryUtilityData>().kind = first_button; },
         .control_item = "TIPO"_cc,
-        .control_list = 11101,
+        .control_list = utility_controls,
         .report = [](DialogObject& dialog,
                      ByteView) { (void)run_inventory_utility(option_value(dialog, "TIPO"_cc) == 2); },
     });

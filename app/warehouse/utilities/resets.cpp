@@ -8,6 +8,7 @@
 #include "app/warehouse/reports/stock_at_date.h"
 #include "app/warehouse/utilities/stock_check.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/item.h"
 #include "records/core/tbma.h"
@@ -20,9 +21,6 @@
 namespace {
 
 constexpr FourCharCode window_code = "AZZM"_cc;
-
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 
 /// Rewrites every record of the archive that `clear` changes, each in a transaction that reads it again.
 template <class Record, class Key, class Clear>

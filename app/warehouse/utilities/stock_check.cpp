@@ -7,6 +7,7 @@
 #include "app/warehouse/reports/stock_at_date.h"
 #include "app/warehouse/reports/stock_cards.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "records/rules/stock.h"
 #include "resources/warehouse/stock_utilities.h"
@@ -16,9 +17,6 @@
 namespace {
 
 constexpr FourCharCode report_code = "VERG"_cc;
-/// The phases of the run in the server's journal.
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
 constexpr std::uint32_t journal_definitive = 0x08000000;
 
 bool same(const StockTotal& a, const StockTotal& b) { return a.quantity == b.quantity && a.value == b.value; }

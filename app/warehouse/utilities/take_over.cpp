@@ -9,11 +9,13 @@
 #include "app/warehouse/reports/stock_cards.h"
 #include "app/warehouse/utilities/stock_check.h"
 #include "database/database.h"
+#include "database/qrm.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/dialogs/form_item.h"
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
 #include "records/rules/amounts.h"
+#include "records/rules/movement_orders.h"
 #include "records/sales/dbdf.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/warehouse/stock_utilities.h"
@@ -26,10 +28,6 @@ constexpr FourCharCode window_code = "RIPG"_cc;
 
 /// While set, the deletion of a movement removes it with its rows and posts nothing.
 constexpr std::uint16_t take_over_flag = 8;
-constexpr std::uint32_t journal_start = 0x10000000;
-constexpr std::uint32_t journal_end = 0x20000000;
-/// A link to an order row with this bit names a supplier order's row.
-constexpr std::int32_t supplier_order_bit = 0x40000000;
 
 /// Keeps what the movement row delivered on the order row that it delivered, as the movements count it: the row that
 /// it names when that holds its article, else the order's first row of the article. A link that found no row of its

@@ -5,6 +5,7 @@
 
 #include "database/posting/orders/order_rows_at_load.h"
 #include "database/posting/rules.h"
+#include "records/rules/movement_orders.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,7 @@ struct OrderKind {
     bool is_supplier;      ///< its open rows count in the articles' quantity on order, else in the committed one
 };
 
-inline constexpr OrderKind supplier_orders{0x40000000, true};
+inline constexpr OrderKind supplier_orders{supplier_order_bit, true};
 inline constexpr OrderKind customer_orders{0, false};
 
 /// The rows' numbers at load that a request carries, or none when it carries none.

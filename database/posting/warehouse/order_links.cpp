@@ -10,6 +10,7 @@
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
 #include "records/rules/company_rules.h"
+#include "records/rules/movement_orders.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/warehouse/movements.h"
 
@@ -21,9 +22,6 @@
 namespace db {
 
 namespace {
-
-/// A link to a supplier order carries this bit beside the order's number.
-constexpr std::int32_t supplier_order_bit = 0x40000000;
 
 struct Link {
     bool is_supplier;
