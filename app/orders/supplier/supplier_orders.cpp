@@ -12,6 +12,7 @@
 #include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/utilities.h"
+#include "app/orders/order_archive_windows.h"
 #include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_hooks.h"
 #include "app/orders/supplier/supplier_order_state.h"
@@ -206,7 +207,8 @@ void press_button(SupplierOrderWindowState& state, OrderButton button) {
 
 /// The orders go by the internal number that the database gives them from the company's counter; the head has four
 /// pages, and the rows come in pages of 100 with the current row's detail and the totals beside them.
-class SupplierOrderWindows final : public ArchiveSelectors {
+class SupplierOrderWindows final
+    : public OrderArchiveWindows<SupplierOrderWindowState, DBAQRecord, SupplierOrderWindowData> {
 public:
     ErrorCode describe(ArchiveDesc& archive) override {
         TRY(ArchiveSelectors::describe(archive));
@@ -217,24 +219,6 @@ public:
         archive.page_row_stride = sizeof(SupplierOrderRowEntry);
         archive.page_forms = {forms::supplier_order_head, forms::supplier_order_rows, forms::supplier_order_row_detail,
                               0};
-        return ok;
-    }
-
-    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
-        // The rows are shown first, the current row's detail and the totals on demand.
-        if (offsetof(SupplierOrderWindowData, most) < data_record.size())
-            data_record[offsetof(SupplierOrderWindowData, most)] = 1;
-        if (offsetof(SupplierOrderWindowData, page) < data_record.size())
-            data_record[offsetof(SupplierOrderWindowData, page)] = 1;
-        SupplierOrderWindowState& state = supplier_order_state(archive);
-        state = SupplierOrderWindowState{};
-        state.archive = &archive;
-        const OpenRecordWindow open = open_record_window(archive);
-        state.window = open.window;
-        state.dialog = open.dialog;
-        state.today = DTToday();
-        (void)QRMUpdate_Local_Systatus(session().status);
-        load_document_window_texts();
         return ok;
     }
 
@@ -275,12 +259,6 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override { return collect_supplier_order(supplier_order_state(archive)); }
 
-    ErrorCode saved(ArchiveDesc& archive, bool) override {
-        // The number drawn is the order's now.
-        supplier_order_state(archive).drawn_number = 0;
-        return ok;
-    }
-
     ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
         if (is_ctrl_key(key, '*'))
             protect_number_fields(supplier_order_state(archive), false);
@@ -293,22 +271,8 @@ public:
     }
 
     ErrorCode reset(ArchiveDesc& archive) override {
-        SupplierOrderWindowState& state = supplier_order_state(archive);
-        state.confirmed = false;
-        state.delivered = false;
-        state.loaded_state = OrderStateFlags::None;
-        state.loaded_rows = 0;
-        state.current_row = 0;
-        state.global_discount = DiscountText();
-        state.discount_class = -1;
-        state.applied_discount_class = -1;
-        state.alternatives.put = false;
-        sub_dialogs(archive).rows.fill(Text<description_width>());
-        set_record_window_mark(state.archive, "CONF"_cc, false);
-        set_record_window_mark(state.archive, "EVTO"_cc, false);
-        if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
-            set_record_fields_access(open.window, *open.dialog, archive, 0);
-        protect_number_fields(state, false);
+        TRY(OrderArchiveWindows::reset(archive));
+        protect_number_fields(supplier_order_state(archive), false);
         return ok;
     }
 
@@ -325,12 +289,6 @@ public:
                 return ok;
             default: return ok;
         }
-    }
-
-    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        if (const DBAQRecord* head = archive.record_as<DBAQRecord>())
-            fill_dated_notes_title(title, head->head.number.get(), head->date);
-        return ok;
     }
 
     ErrorCode edit_started(ArchiveDesc& archive) override {
