@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-bool CustomerOrderWindowState::is_new() const { return archive == nullptr || archive->window.record_id == 0; }
-
 CustomerOrderWindowState& customer_order_state(ArchiveDesc& archive) {
     CustomerOrderWindowState& state = window_state<CustomerOrderWindowState>(archive);
     state.archive = &archive;

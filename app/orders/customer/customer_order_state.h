@@ -8,6 +8,7 @@
 #include "app/orders/order_entries.h"
 #include "app/orders/order_head.h"
 #include "app/orders/order_load.h"
+#include "app/orders/order_window_state.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
@@ -139,49 +140,22 @@ struct CustomerOrderInstalments {
     InstalmentTable table{};
 };
 
-/// Shared by the handler and the field procedures of the window of the orders from customers; gone when it closes.
-struct CustomerOrderWindowState {
-    ArchiveDesc* archive = nullptr;
-    WindowId window = WindowId::None;
-    DialogObject* dialog = nullptr;
-
+/// Shared by the handler and the field procedures of the window of the orders from customers; gone when it closes. Its
+/// current row is 0..99; the type gives the printer class and copies too; the head as loaded gives back the exchange
+/// rate, the stamp duty, the withholding, the imports' carrier and mark.
+struct CustomerOrderWindowState : OrderWindowState<DBORRecord> {
     /// One entry for each row of the rows page, at the same index.
     std::vector<CustomerOrderRowEntry> entries = std::vector<CustomerOrderRowEntry>(customer_order_rows);
-    int current_row = 0; ///< 0..99: the row whose detail the detail page shows
-    int loaded_rows = 0; ///< as the order was read
-    DayNumber today;     ///< as the window was opened: the date of new orders, the promotions of the rows
-
-    std::optional<TBTDRecord> type; ///< of the order: its counter, suffix, causals, printer class and copies
-    bool confirmed = false;         ///< CONF: flag 0x1, as loaded or since "Conferma"
-    bool delivered = false;         ///< EVTO: flag 0x2 as loaded
-    OrderStateFlags loaded_state = OrderStateFlags::None;
-    TransportBy transport_by = TransportBy::None;
-    /// The customer's discount class (its internal number), -1 when it has none; and the one the rows were priced by.
-    std::int32_t discount_class = -1;
-    std::int32_t applied_discount_class = -1;
     std::optional<Text<4>> customer_vat_code; ///< the customer's own VAT code, which new rows take
     Text<10> customer_reference;              ///< the customer edition's reference of the customer
     Text<4> agreement_class;                  ///< the class code that the last agreement check answered
-    DiscountText global_discount;             ///< ORCS as last accepted or loaded; blank: none
-    std::optional<TBPGRecord> payment_term;   ///< of ORPG
     CustomerOrderInstalments instalments;
     /// What the dialog "Scadenze Preimpostate" shows and gives back.
     std::shared_ptr<PresetDueDates> preset_due_dates;
     /// The classes of the deposit titles, for the rows' availability.
     DepositClasses deposit_classes;
-    /// The head as it was loaded: a save gives back what no page shows (exchange rate, stamp duty, withholding, the
-    /// imports' carrier and mark).
-    DBORRecord loaded_head{};
-    /// The number that "Conferma" drew, and the order (by its internal number) it was drawn for, until the order is
-    /// stored with it: a save that failed or was given up is tried again with it, and no second number is drawn.
-    std::int32_t drawn_number = 0;
-    std::int32_t drawn_for = 0;
-
-    // The alternative codes and the base-by-height dialog of the rows.
-    RowAlternatives alternatives;         ///< of the code typed into the current row, while its choice is open
-    bool base_by_height_replaced = false; ///< the dialog's area put the article's minimum-size article in the row
-
-    bool is_new() const;
+    bool base_by_height_replaced =
+        false; ///< the base-by-height dialog put the article's minimum-size article in the row
 };
 
 /// The state of the window of that descriptor.

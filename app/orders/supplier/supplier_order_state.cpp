@@ -11,8 +11,6 @@
 
 static_assert(supplier_order_page_rows == rows_per_page, "the order's rows go in the window's pages of rows");
 
-bool SupplierOrderWindowState::is_new() const { return archive == nullptr || archive->window.record_id == 0; }
-
 SupplierOrderWindowState& supplier_order_state(ArchiveDesc& archive) {
     SupplierOrderWindowState& state = window_state<SupplierOrderWindowState>(archive);
     state.archive = &archive;

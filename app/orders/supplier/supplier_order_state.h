@@ -6,6 +6,7 @@
 #include "app/orders/order_entries.h"
 #include "app/orders/order_head.h"
 #include "app/orders/order_load.h"
+#include "app/orders/order_window_state.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
@@ -99,41 +100,13 @@ struct SupplierOrderSide {
     static constexpr RepriceOn reprices_on = RepriceOn::Yes;
 };
 
-/// Shared by the handler and the field procedures of the window of the orders to suppliers; gone when it closes.
-struct SupplierOrderWindowState {
-    ArchiveDesc* archive = nullptr;
-    WindowId window = WindowId::None;
-    DialogObject* dialog = nullptr;
-
-    int current_row = 0; ///< within the page shown: the row whose detail the detail page shows
-    int loaded_rows = 0; ///< as the order was read
-    DayNumber today;     ///< as the window was opened: the date of new orders, the promotions of the rows
-
-    std::optional<TBTDRecord> type; ///< of the order: its counter, suffix and causal
-    bool confirmed = false;         ///< CONF: flag 0x1, as loaded or since "Conferma"
-    bool delivered = false;         ///< EVTO: flag 0x2 as loaded
-    OrderStateFlags loaded_state = OrderStateFlags::None;
-    TransportBy transport_by = TransportBy::None;
-    /// The supplier's discount class (its internal number), -1 when it has none; the one the rows were priced by.
-    std::int32_t discount_class = -1;
-    std::int32_t applied_discount_class = -1;
+/// Shared by the handler and the field procedures of the window of the orders to suppliers; gone when it closes. Its
+/// current row is within the page shown; the head as loaded gives back the exchange rate, the accounting causal, the
+/// carrier code, the partial delivery and the pairs that the pages leave out.
+struct SupplierOrderWindowState : OrderWindowState<DBAQRecord> {
     std::optional<Text<4>> supplier_vat_code; ///< the supplier's own VAT code, which new rows take
-    DiscountText global_discount;             ///< AQCS as last accepted; blank: none
-    std::optional<TBPGRecord> payment_term;   ///< of AQPG
-    /// The head as it was loaded: a save gives back what no page shows (exchange rate, accounting causal, carrier
-    /// code, partial delivery, the pairs that the pages leave out).
-    DBAQRecord loaded_head{};
-    /// The number that "Conferma" drew, and the order (by its internal number) it was drawn for, until the order is
-    /// stored with it: a save that failed or was given up is tried again with it, and no second number is drawn.
-    std::int32_t drawn_number = 0;
-    std::int32_t drawn_for = 0;
-
-    RowAlternatives alternatives; ///< of the code typed into the current row, while its choice is open
-
     /// The customer edition's transmission: -1 or 0 as handed to the distributor's.
     std::int32_t transmission_mode = 0;
-
-    bool is_new() const;
 };
 
 /// The state of the window of that descriptor.

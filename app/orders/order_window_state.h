@@ -1,0 +1,52 @@
+// What the windows of both kinds of order keep alike while open: the window, the row shown in the detail, the type
+// and the marks of the order, who carries the goods, the party's discount class, the global discount and the payment
+// term, the head as loaded, the number that "Conferma" drew, and the alternative codes of the row being typed.
+#pragma once
+
+#include "app/shell/archive_desc.h"
+#include "app/warehouse/discounts/row_alternatives.h"
+#include "framework/platform/window_id.h"
+#include "framework/runtime/day_number.h"
+#include "records/orders/dbor.h"
+#include "records/rules/company_rules.h"
+#include "records/tables/tbpg.h"
+#include "records/tables/tbtd.h"
+
+#include <cstdint>
+#include <optional>
+
+class DialogObject;
+
+/// `Head` is the order's record. Each window's state derives from it, adding what its kind keeps besides.
+template <class Head>
+struct OrderWindowState {
+    ArchiveDesc* archive = nullptr;
+    WindowId window = WindowId::None;
+    DialogObject* dialog = nullptr;
+
+    int current_row = 0; ///< the row whose detail the detail page shows
+    int loaded_rows = 0; ///< as the order was read
+    DayNumber today;     ///< as the window was opened: the date of new orders, the promotions of the rows
+
+    std::optional<TBTDRecord> type; ///< of the order: its counter, suffix and causals
+    bool confirmed = false;         ///< CONF: flag 0x1, as loaded or since "Conferma"
+    bool delivered = false;         ///< EVTO: flag 0x2 as loaded
+    OrderStateFlags loaded_state = OrderStateFlags::None;
+    TransportBy transport_by = TransportBy::None;
+    /// The party's discount class (its internal number), -1 when it has none; and the one the rows were priced by.
+    std::int32_t discount_class = -1;
+    std::int32_t applied_discount_class = -1;
+    DiscountText global_discount;           ///< as last accepted or loaded; blank: none
+    std::optional<TBPGRecord> payment_term; ///< of the head's payment term
+    /// The head as it was loaded: a save gives back what no page shows.
+    Head loaded_head{};
+    /// The number that "Conferma" drew, and the order (by its internal number) it was drawn for, until the order is
+    /// stored with it: a save that failed or was given up is tried again with it, and no second number is drawn.
+    std::int32_t drawn_number = 0;
+    std::int32_t drawn_for = 0;
+
+    RowAlternatives alternatives; ///< of the code typed into the current row, while its choice is open
+
+    /// An order not stored yet.
+    bool is_new() const { return archive == nullptr || archive->window.record_id == 0; }
+};
