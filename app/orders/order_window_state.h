@@ -7,6 +7,8 @@
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
 #include "framework/runtime/day_number.h"
+#include "framework/runtime/error.h"
+#include "framework/runtime/four_char_code.h"
 #include "records/orders/dbor.h"
 #include "records/rules/company_rules.h"
 #include "records/tables/tbpg.h"
@@ -16,6 +18,15 @@
 #include <optional>
 
 class DialogObject;
+
+/// Where an order's head page shows its numbers, the right of "Conferma" and the message of a type missing.
+struct OrderNumberFields {
+    FourCharCode internal_number;
+    FourCharCode date;
+    FourCharCode number;
+    FourCharCode confirm_command;
+    ErrorCode type_missing;
+};
 
 /// `Head` is the order's record. Each window's state derives from it, adding what its kind keeps besides.
 template <class Head>

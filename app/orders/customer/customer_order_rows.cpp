@@ -19,6 +19,7 @@
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/order_article_rows.h"
 #include "app/orders/order_class_prices.h"
+#include "app/orders/order_numbering.h"
 #include "app/orders/order_window.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
@@ -359,20 +360,7 @@ ErrorCode check_rows(const CustomerOrderWindowState& state, std::vector<ErrorCod
 /// Where the company confirms orders as they are accepted, an order not yet confirmed takes its type's number now, and
 /// the save stores it confirmed. A number drawn for a save that failed is kept for the next try.
 void number_at_save(CustomerOrderWindowState& state) {
-    FormView* head = order_head_form(state);
-    if (!head)
-        return;
-    const std::int32_t order = shown<Int32>(*head, "ORNI"_cc).get();
-    if (state.drawn_number == 0 || state.drawn_for != order) {
-        state.drawn_number = draw_customer_order_number(state, shown<DayNumber>(*head, "ORDT"_cc));
-        state.drawn_for = order;
-    }
-    if (state.drawn_number == 0)
-        return;
-    show(*head, "ORNP"_cc, Int32(state.drawn_number));
-    state.confirmed = true;
-    if (DialogObject* dialog = open_record_window(*state.archive).dialog)
-        Item(*dialog, "CONF"_cc).set(1u);
+    number_order_at_save<CustomerOrderSide>(state, order_head_form(state));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "records/tables/tbtd.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/orders/customer_order_rows.h"
+#include "resources/orders/customer_orders.h"
 
 #include <array>
 #include <cstdint>
@@ -131,6 +132,13 @@ struct CustomerOrderSide {
     static void copy_own(CustomerOrderRowEntry& entry) { entry.loaded_not_deliverable = Quantity{}; }
     /// The rows are priced again by a new customer's discount class unless the user answers "No".
     static constexpr RepriceOn reprices_on = RepriceOn::AnyButNo;
+    static constexpr OrderNumberFields numbers{.internal_number = "ORNI"_cc,
+                                               .date = "ORDT"_cc,
+                                               .number = "ORNP"_cc,
+                                               .confirm_command = "COOR"_cc,
+                                               .type_missing = msg::customer_order_type_missing};
+    /// A save numbers the order shown afresh when the number drawn was for another order.
+    static constexpr bool draws_for_the_order_shown = true;
 };
 
 /// The taxable and VAT totals that the instalments were last built for, and the instalments.
@@ -229,9 +237,6 @@ std::int32_t next_order_internal_number();
 /// The type of an order: its record, the number it would get, its suffix and causals. Fails when the code names no
 /// type of the orders from customers.
 ErrorCode propose_order_number(CustomerOrderWindowState& state, const Text<2>& type);
-/// Draws the next number of the order's type: the lock is held only while the number is taken and written to the
-/// type. 0 when none was drawn; the user has been told why.
-std::int32_t draw_customer_order_number(CustomerOrderWindowState& state, DayNumber date);
 /// "Conferma": the order takes its type's next number and is saved confirmed.
 void confirm_customer_order(CustomerOrderWindowState& state);
 /// "Stampa": the order shown, saved first when changed, printed in its type's copies; one not yet confirmed takes

@@ -12,6 +12,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/orders/order_article_rows.h"
 #include "app/orders/order_class_prices.h"
+#include "app/orders/order_numbering.h"
 #include "app/orders/order_price_lists.h"
 #include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
@@ -334,17 +335,7 @@ ErrorCode check_rows(SupplierOrderWindowState& state, std::vector<ErrorCode>& wa
 /// Where the company confirms orders as they are accepted, an order not yet confirmed takes its type's number now, and
 /// the save stores it confirmed. A number drawn for a save that failed is kept for the next try.
 void number_at_save(SupplierOrderWindowState& state) {
-    FormView* head = order_head_form(state);
-    if (!head)
-        return;
-    if (state.drawn_number == 0)
-        state.drawn_number = draw_order_number(state, shown<DayNumber>(*head, "AQDT"_cc));
-    if (state.drawn_number == 0)
-        return;
-    show(*head, "AQNP"_cc, Int32(state.drawn_number));
-    state.confirmed = true;
-    if (DialogObject* dialog = open_record_window(*state.archive).dialog)
-        Item(*dialog, "CONF"_cc).set(1u);
+    number_order_at_save<SupplierOrderSide>(state, order_head_form(state));
 }
 
 } // namespace

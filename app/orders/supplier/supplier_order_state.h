@@ -20,6 +20,7 @@
 #include "records/tables/tbtd.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/orders/supplier_order_rows.h"
+#include "resources/orders/supplier_orders.h"
 
 #include <array>
 #include <cstdint>
@@ -98,6 +99,13 @@ struct SupplierOrderSide {
     static void copy_own(SupplierOrderRowEntry&) {}
     /// The rows are priced again by a new supplier's discount class only when the user answers "Sì".
     static constexpr RepriceOn reprices_on = RepriceOn::Yes;
+    static constexpr OrderNumberFields numbers{.internal_number = "AQNI"_cc,
+                                               .date = "AQDT"_cc,
+                                               .number = "AQNP"_cc,
+                                               .confirm_command = "COAQ"_cc,
+                                               .type_missing = msg::order_type_missing};
+    /// A save keeps whatever number was drawn last, for whichever order.
+    static constexpr bool draws_for_the_order_shown = false;
 };
 
 /// Shared by the handler and the field procedures of the window of the orders to suppliers; gone when it closes. Its
@@ -206,6 +214,3 @@ void start_supplier_order_head(SupplierOrderWindowState& state, bool duplicate);
 /// The type of an order: its record, the number it would get, its suffix and warehouse causal. Fails when the code
 /// names no type of the orders to suppliers.
 ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const Text<2>& type);
-/// Draws the next number of the order's type: the lock is held only while the number is taken and written to the
-/// type. 0 when none was drawn; the user has been told why.
-std::int32_t draw_order_number(SupplierOrderWindowState& state, DayNumber date);

@@ -13,6 +13,7 @@
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/utilities.h"
 #include "app/orders/order_archive_windows.h"
+#include "app/orders/order_numbering.h"
 #include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_hooks.h"
 #include "app/orders/supplier/supplier_order_state.h"
@@ -104,62 +105,10 @@ void show_first_head_page(SupplierOrderWindowState& state) {
     show_head_page(state, 1);
 }
 
-} // namespace
-
-/// Draws the type's next number: the lock is held only while the number is taken and written to the type, so that
-/// no other workstation gets it. 0 when none was drawn; the user has been told why.
-std::int32_t draw_order_number(SupplierOrderWindowState& state, DayNumber date) {
-    if (!state.type) {
-        (void)show_message_by_code(msg::order_type_missing);
-        return 0;
-    }
-    NumberingLock numbering;
-    const ErrorCode locked = lock_document_numbering(*state.type, numbering);
-    // Only a record id says that the type is locked: 0 is a lock that was not taken.
-    if (locked.value() <= 0) {
-        if (locked.value() == 0)
-            (void)show_message_by_code(msg::order_number_not_drawn);
-        else
-            tell_numbering_refusal(locked);
-        return 0;
-    }
-    const std::int32_t number = numbering.next_number();
-    unlock_tbtd_numbering(numbering, number, date);
-    return number;
-}
-
-namespace {
-
 /// "Conferma": the order takes its type's next number and is saved confirmed. A number drawn for a save that failed
 /// is kept for the next try.
 void confirm_order(SupplierOrderWindowState& state) {
-    ArchiveDesc& archive = *state.archive;
-    if (require_command_right("COAQ"_cc, Right::Run) == 0)
-        return;
-    if (show_message_box(program_text("CNFO"_cc), 1, ButtonSet::NoYes) != 0)
-        return;
-    const OpenRecordWindow open = open_record_window(archive);
-    if (!open.dialog)
-        return;
-    // An order shown is locked for the change first; one that another workstation holds is not numbered.
-    if (archive.window.edit_state == EditState::ReadOnly)
-        record_steps::modify_record(open.window, *open.dialog, archive);
-    if (archive.window.edit_state != EditState::Editing && archive.window.edit_state != EditState::New)
-        return;
-    FormView* head = order_head_form(state);
-    if (!head)
-        return;
-    const std::int32_t order = shown<Int32>(*head, "AQNI"_cc).get();
-    if (state.drawn_number == 0 || state.drawn_for != order) {
-        state.drawn_number = draw_order_number(state, shown<DayNumber>(*head, "AQDT"_cc));
-        state.drawn_for = order;
-    }
-    if (state.drawn_number == 0)
-        return;
-    show(*head, "AQNP"_cc, Int32(state.drawn_number));
-    state.confirmed = true;
-    set_record_window_mark(state.archive, "CONF"_cc, true);
-    (void)record_steps::save_record(open.window, *open.dialog, archive);
+    confirm_order_with_number<SupplierOrderSide>(state, order_head_form(state));
 }
 
 constexpr RowCodeField order_row_code{supplier_order_row_fields, supplier_order_rows_fields::raca};
