@@ -66,3 +66,31 @@ OnOrderRow on_order_row(const typename Side::Entry& entry) {
             .counted = entry.loaded_counted,
             .in_use = entry.in_use()};
 }
+
+/// The full description typed into the detail: the one stored and the one the page shows. Typed into an empty row it
+/// makes a text row.
+template <class Side>
+void take_entry_description(typename Side::Entry& entry, const Text<40>& text) {
+    constexpr auto page = Side::page;
+    entry.description = text;
+    entry.shown.*page.description = text;
+    if (entry.is_blank()) {
+        entry.shown.*page.code = order_text_row_code;
+        entry.article_id = -1;
+        entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
+    }
+}
+
+/// The VAT code typed into the detail, with its rate: a code takes the row into the VAT summary, a blank one takes it
+/// out, in use all the same.
+template <class Entry>
+void take_entry_vat_code(Entry& entry, const Text<4>& code, const Percent& rate) {
+    entry.vat_code = code;
+    if (code.is_blank()) {
+        entry.vat_rate = Percent{};
+        entry.flags = entry.flags.get() & ~OrderEntryFlags::HasVatCode;
+    } else {
+        entry.vat_rate = rate;
+        entry.flags = entry.flags.get() | OrderEntryFlags::HasVatCode;
+    }
+}

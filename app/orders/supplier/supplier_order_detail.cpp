@@ -48,28 +48,15 @@ void not_deliverable_typed(SupplierOrderWindowState& state, FieldCall& call, int
 }
 
 void vat_code_typed(SupplierOrderWindowState& state, FieldCall& call, int row) {
-    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    entry.vat_code = shown<Text<4>>(call.view, call.code);
-    if (entry.vat_code.is_blank()) {
-        entry.vat_rate = Percent{};
-        entry.flags = entry.flags.get() & ~OrderEntryFlags::HasVatCode;
-    } else {
-        entry.vat_rate = get_vat_rate(entry.vat_code);
-        entry.flags = entry.flags.get() | OrderEntryFlags::HasVatCode;
-    }
+    const Text<4> code = shown<Text<4>>(call.view, call.code);
+    take_entry_vat_code(order_row_entry(*state.archive, row), code, code.is_blank() ? Percent{} : get_vat_rate(code));
     (void)refresh_supplier_order_totals(state);
 }
 
 /// The full description is the one stored; typed into an empty row it makes a text row.
 void description_typed(SupplierOrderWindowState& state, FieldCall& call, int row) {
-    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    entry.description = shown<Text<40>>(call.view, call.code);
-    entry.shown.rade = entry.description;
-    if (entry.is_blank()) {
-        entry.shown.raca = order_text_row_code;
-        entry.article_id = -1;
-        entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
-    }
+    take_entry_description<SupplierOrderSide>(order_row_entry(*state.archive, row),
+                                              shown<Text<40>>(call.view, call.code));
     show_order_row(state, row);
 }
 
