@@ -12,6 +12,7 @@
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/order_class_prices.h"
 #include "app/orders/order_kits.h"
+#include "app/orders/order_price_lists.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
@@ -199,7 +200,7 @@ void write_component(CustomerOrderWindowState& state, int row, const KitComponen
         entry.shown.rosc = DiscountText();
     } else if (!takes_component_price(rules, kit_row_price(part))) {
         const int list = settings.fixed_prices ? 0 : shown_order_head(state).price_list.get();
-        entry.shown.ropu = convert_order_price_list_price(state, list, part.id, part.row.price);
+        entry.shown.ropu = order_list_price(list, part.id, part.row.price, shown_order_head(state).currency);
         // A special price that the kit, worth nothing, cannot share leaves the kit row's price and discount.
         if (state.discount_class <= 0 || settings.fixed_prices || kit_class.special)
             entry.shown.rosc = part.row.discount;

@@ -9,6 +9,7 @@
 #include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/orders/order_kits.h"
+#include "app/orders/order_price_lists.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -70,7 +71,7 @@ void write_component(SupplierOrderWindowState& state, int row, const KitPart& pa
     entry.shown.raqv = quantity;
     if (!takes_article_price(part.row.price)) {
         const int list = settings.fixed_prices ? 0 : shown_order_head(state).price_list.get();
-        entry.shown.rapu = convert_supplier_price_list_price(state, list, part.id, part.row.price);
+        entry.shown.rapu = order_list_price(list, part.id, part.row.price, shown_order_head(state).currency);
         if (state.discount_class <= 0 || settings.fixed_prices)
             entry.shown.rasc = part.row.discount;
         else

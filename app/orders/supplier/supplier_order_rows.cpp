@@ -373,14 +373,6 @@ Warehouse supplier_order_warehouse(const SupplierOrderWindowState& state) {
     return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
 }
 
-AmountPair convert_supplier_price_list_price(SupplierOrderWindowState& state, int list, RecordId article_id,
-                                             const AmountPair& price) {
-    const ConvertedPrice converted = price_in_order_currency(list, article_id, price, shown_order_head(state).currency);
-    if (converted.warning.failed())
-        (void)show_message_by_code(converted.warning);
-    return converted.price;
-}
-
 void take_supplier_class_price(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry) {
     take_class_conditions(find_class_price(entry.shown.raca, shown_order_head(state).supplier), entry.shown.rapu,
                           entry.shown.rasc);
@@ -402,8 +394,7 @@ void fill_supplier_order_row_from_article(SupplierOrderWindowState& state, const
     if (DayRange{article.promotional_cost_start, article.promotional_cost_end}.contains(state.today))
         shown.rapu = article.promotional_cost;
     else
-        shown.rapu =
-            convert_supplier_price_list_price(state, head.price_list.get(), article.head.number.get(), shown.rapu);
+        shown.rapu = order_list_price(head.price_list.get(), article.head.number.get(), shown.rapu, head.currency);
     if (state.discount_class > 0)
         take_supplier_class_price(state, entry);
     take_agreement_price(entry, head.agreement);
