@@ -167,8 +167,8 @@ ErrorCode refresh_supplier_order_totals(SupplierOrderWindowState& state);
 void sum_supplier_order_charges(SupplierOrderWindowState& state);
 /// The global discount AQCS as last accepted: the rows' amounts and the summary take it.
 void set_supplier_order_global_discount(SupplierOrderWindowState& state, const DiscountText& discount);
-/// The entry of a stored row, as the print and the lists build it outside the window: in use, its VAT code and
-/// rate, its increase and its amounts under the head's global discount.
+/// The entry of a stored row, as the print and the lists build it outside the window: the row as loaded and its
+/// amounts under the head's global discount.
 SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRARow& row,
                                           const DiscountText& global_discount);
 
