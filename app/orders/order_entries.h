@@ -67,6 +67,14 @@ OnOrderRow on_order_row(const typename Side::Entry& entry) {
             .in_use = entry.in_use()};
 }
 
+/// The row a text row, whose text the description gives: the text rows' code, no article, in use.
+template <class Side>
+void mark_text_row(typename Side::Entry& entry) {
+    entry.shown.*Side::page.code = order_text_row_code;
+    entry.article_id = -1;
+    entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
+}
+
 /// The full description typed into the detail: the one stored and the one the page shows. Typed into an empty row it
 /// makes a text row.
 template <class Side>
@@ -74,11 +82,8 @@ void take_entry_description(typename Side::Entry& entry, const Text<40>& text) {
     constexpr auto page = Side::page;
     entry.description = text;
     entry.shown.*page.description = text;
-    if (entry.is_blank()) {
-        entry.shown.*page.code = order_text_row_code;
-        entry.article_id = -1;
-        entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
-    }
+    if (entry.is_blank())
+        mark_text_row<Side>(entry);
 }
 
 /// The VAT code typed into the detail, with its rate: a code takes the row into the VAT summary, a blank one takes it

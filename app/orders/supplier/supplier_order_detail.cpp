@@ -4,6 +4,7 @@
 #include "app/archives/articles.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
+#include "app/orders/order_row_edits.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -42,7 +43,7 @@ ErrorCode row_repriced(SupplierOrderWindowState& state, int row, const SupplierO
 void not_deliverable_typed(SupplierOrderWindowState& state, FieldCall& call, int row) {
     SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
     entry.not_deliverable = shown<Quantity>(call.view, call.code);
-    entry.shown.raqv = quantity_to_receive(company_rules(), entry.shown.raqt, entry.shown.raqe, entry.not_deliverable);
+    update_quantity_to_deliver<SupplierOrderSide>(company_rules(), entry);
     show_order_row(state, row);
     (void)refresh_supplier_order_totals(state);
 }
