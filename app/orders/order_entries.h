@@ -12,6 +12,7 @@
 #include "records/rules/order_totals.h"
 
 #include <cstdint>
+#include <string_view>
 
 /// What an entry of the rows is: counted among the order's rows, and with a VAT code of its own.
 enum class OrderEntryFlags : std::uint16_t { None = 0, HasVatCode = 0x400, InUse = 0x800 };
@@ -73,6 +74,17 @@ void mark_text_row(typename Side::Entry& entry) {
     entry.shown.*Side::page.code = order_text_row_code;
     entry.article_id = -1;
     entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
+}
+
+/// The entry a text row that holds `text` (its first 40 characters, padded with blanks) and prints as `row_flags`
+/// say: nothing else of what it held.
+template <class Side>
+void make_text_row_entry(typename Side::Entry& entry, std::string_view text, std::int32_t row_flags) {
+    entry = typename Side::Entry{};
+    mark_text_row<Side>(entry);
+    entry.shown.*Side::page.description = Text<40>(text);
+    entry.description = entry.shown.*Side::page.description;
+    entry.row_flags = row_flags;
 }
 
 /// The full description typed into the detail: the one stored and the one the page shows. Typed into an empty row it

@@ -294,15 +294,7 @@ OrderDescriptionDialogRows& order_description_dialog_rows(CustomerOrderWindowSta
 void make_order_text_row(CustomerOrderWindowState& state, int row, std::string_view text, std::int32_t row_flags) {
     if (row < 0 || row >= customer_order_rows)
         return;
-    CustomerOrderRowEntry& entry = order_row_entry(state, row);
-    clear_customer_order_row_entry(entry);
-    entry.shown.roca = order_text_row_code;
-    // A short text is padded with blanks: nothing past its end is read.
-    entry.shown.rode = Text<40>(text.substr(0, std::min<std::size_t>(text.size(), order_text_width)));
-    entry.description = entry.shown.rode;
-    entry.article_id = -1;
-    entry.row_flags = row_flags;
-    entry.flags = OrderEntryFlags::InUse;
+    make_text_row_entry<CustomerOrderSide>(order_row_entry(state, row), text, row_flags);
 }
 
 ErrorCode insert_order_description_rows(CustomerOrderWindowState& state, std::string_view text) {

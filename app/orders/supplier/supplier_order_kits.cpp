@@ -112,13 +112,7 @@ void shift_supplier_order_rows(SupplierOrderWindowState& state, int first, int e
 void make_supplier_order_text_row(SupplierOrderWindowState& state, int row, std::string_view text) {
     if (!ensure_order_rows(state, row + 1))
         return;
-    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    clear_order_row_entry(entry);
-    entry.shown.raca = order_text_row_code;
-    entry.shown.rade = Text<40>(text);
-    entry.description = entry.shown.rade;
-    entry.article_id = -1;
-    entry.flags = OrderEntryFlags::InUse;
+    make_text_row_entry<SupplierOrderSide>(order_row_entry(*state.archive, row), text, window_row_flags);
 }
 
 void redraw_supplier_order_rows_page(SupplierOrderWindowState& state) {
