@@ -1,14 +1,18 @@
 // What the windows of both kinds of order keep alike while open: the window, the row shown in the detail, the type
 // and the marks of the order, who carries the goods, the party's discount class, the global discount and the payment
-// term, the head as loaded, the number that "Conferma" drew, and the alternative codes of the row being typed.
+// term, the head as loaded, the number that "Conferma" drew, and the alternative codes of the row being typed; the
+// window's pages and the head as they show it.
 #pragma once
 
+#include "app/archives/record_forms.h"
+#include "app/archives/record_window_access.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
 #include "framework/runtime/day_number.h"
 #include "framework/runtime/error.h"
 #include "framework/runtime/four_char_code.h"
+#include "framework/ui/forms/form_view.h"
 #include "records/orders/dbor.h"
 #include "records/rules/company_rules.h"
 #include "records/tables/tbpg.h"
@@ -61,3 +65,29 @@ struct OrderWindowState {
     /// An order not stored yet.
     bool is_new() const { return archive == nullptr || archive->window.record_id == 0; }
 };
+
+/// The page forms of the window: the head, the rows and the row's detail; null while it is closed.
+template <class Head>
+FormView* order_head_form(const OrderWindowState<Head>& state) {
+    return state.archive ? RecordWindowPages{state.archive}.page("FM01"_cc) : nullptr;
+}
+template <class Head>
+FormView* order_rows_form(const OrderWindowState<Head>& state) {
+    return state.archive ? RecordWindowPages{state.archive}.page("FM02"_cc) : nullptr;
+}
+template <class Head>
+FormView* order_detail_form(const OrderWindowState<Head>& state) {
+    return state.archive ? RecordWindowPages{state.archive}.page("FM03"_cc) : nullptr;
+}
+
+/// The head as the head page shows it, or as the record holds it while the window is closed.
+template <class Head>
+Head shown_order_head(const OrderWindowState<Head>& state) {
+    const Head* stored = state.archive ? state.archive->template record_as<Head>() : nullptr;
+    Head head = stored ? *stored : Head{};
+    DialogObject* dialog = state.archive ? RecordWindowPages{state.archive}.dialog() : nullptr;
+    if (!dialog)
+        return head;
+    take_shown_fields(*dialog, head);
+    return head;
+}

@@ -23,26 +23,6 @@ int current_order_row(const CustomerOrderWindowState& state) {
     return std::clamp(state.current_row, 0, customer_order_rows - 1);
 }
 
-FormView* order_head_form(const CustomerOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM01"_cc) : nullptr;
-}
-FormView* order_rows_form(const CustomerOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM02"_cc) : nullptr;
-}
-FormView* order_detail_form(const CustomerOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM03"_cc) : nullptr;
-}
-
-DBORRecord shown_order_head(const CustomerOrderWindowState& state) {
-    const DBORRecord* stored = state.archive ? state.archive->record_as<DBORRecord>() : nullptr;
-    DBORRecord head = stored ? *stored : DBORRecord{};
-    DialogObject* dialog = state.archive ? RecordWindowPages{state.archive}.dialog() : nullptr;
-    if (!dialog)
-        return head;
-    take_shown_fields(*dialog, head);
-    return head;
-}
-
 void clear_customer_order_row_entry(CustomerOrderRowEntry& entry) { entry = CustomerOrderRowEntry{}; }
 
 void clear_order_form_row(CustomerOrderRowsRow& row) { row = CustomerOrderRowsRow{}; }

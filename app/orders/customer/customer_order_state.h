@@ -177,12 +177,6 @@ ArchiveDesc* open_customer_order_archive();
 CustomerOrderRowEntry& order_row_entry(CustomerOrderWindowState& state, int row);
 /// The row of the page and of the entries that the caret is in.
 int current_order_row(const CustomerOrderWindowState& state);
-/// The page forms of the window, null while it is closed.
-FormView* order_head_form(const CustomerOrderWindowState& state);
-FormView* order_rows_form(const CustomerOrderWindowState& state);
-FormView* order_detail_form(const CustomerOrderWindowState& state);
-/// The head as the head page shows it, or as the record holds it while the window is closed.
-DBORRecord shown_order_head(const CustomerOrderWindowState& state);
 /// A new entry: blank texts, zero numbers, the row flags 15. The lists and the exports clear theirs with it too.
 void clear_customer_order_row_entry(CustomerOrderRowEntry& entry);
 /// A row of the page blanked: code, description, unit and discount, quantities, price and date.

@@ -49,26 +49,6 @@ bool ensure_order_rows(SupplierOrderWindowState& state, int rows) {
     return true;
 }
 
-FormView* order_head_form(const SupplierOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM01"_cc) : nullptr;
-}
-FormView* order_rows_form(const SupplierOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM02"_cc) : nullptr;
-}
-FormView* order_detail_form(const SupplierOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM03"_cc) : nullptr;
-}
-
-DBAQRecord shown_order_head(const SupplierOrderWindowState& state) {
-    const DBAQRecord* stored = state.archive ? state.archive->record_as<DBAQRecord>() : nullptr;
-    DBAQRecord head = stored ? *stored : DBAQRecord{};
-    DialogObject* dialog = state.archive ? RecordWindowPages{state.archive}.dialog() : nullptr;
-    if (!dialog)
-        return head;
-    take_shown_fields(*dialog, head);
-    return head;
-}
-
 void clear_order_row_entry(SupplierOrderRowEntry& entry) { entry = SupplierOrderRowEntry{}; }
 
 void clear_supplier_order_form_row(SupplierOrderRowsRow& row) { row = SupplierOrderRowsRow{}; }

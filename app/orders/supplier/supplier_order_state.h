@@ -131,15 +131,9 @@ int current_store_row(const SupplierOrderWindowState& state);
 /// The store has room for `rows` entries at least, in whole pages; new entries are clear. False when it cannot grow.
 bool ensure_order_rows(SupplierOrderWindowState& state, int rows);
 
-/// The page forms of the window, null while it is closed.
-FormView* order_head_form(const SupplierOrderWindowState& state);
-FormView* order_rows_form(const SupplierOrderWindowState& state);
-FormView* order_detail_form(const SupplierOrderWindowState& state);
 /// The VAT number beside the party to invoice, which the order does not keep: that party's, or the company's when the
 /// company itself is invoiced.
 void show_invoicing_vat_number(const SupplierOrderWindowState& state);
-/// The head as the head page shows it, or as the record holds it while the window is closed.
-DBAQRecord shown_order_head(const SupplierOrderWindowState& state);
 
 /// A new entry: blank texts, zero numbers, no date, the row flags 15.
 void clear_order_row_entry(SupplierOrderRowEntry& entry);
