@@ -1,19 +1,36 @@
 // The hooks that the record windows of both kinds of order take alike: a new window's state and the pages it shows
-// first, the state forgotten when the window is cleared, the number drawn given up once the order is stored, and the
-// notes' title. Each window derives from it, adding what its kind does besides.
+// first, the state forgotten when the window is cleared, the number drawn given up once the order is stored, the
+// notes' title, and the head's pages. Each window derives from it, adding what its kind does besides.
 #pragma once
 
 #include "app/archives/archive_decl.h"
 #include "app/archives/record_window.h"
 #include "app/archives/record_window_access.h"
 #include "app/archives/sub_dialogs.h"
+#include "app/orders/order_window_state.h"
 #include "app/shell/session_area.h"
 #include "database/qrm.h"
 #include "framework/runtime/dates.h"
+#include "framework/ui/dialogs/item.h"
 #include "records/orders/dbor.h"
 #include "records/rules/company_rules.h"
 
 #include <cstddef>
+
+/// The head's page `page` (from 1) shown, when the head has it.
+template <class Head>
+void show_head_page(OrderWindowState<Head>& state, int page) {
+    if (FormView* head = order_head_form(state); head && page >= 1 && page <= head->page_count())
+        (void)head->set_page(page);
+}
+
+/// A record shown starts on the head's first page, the party's.
+template <class Head>
+void show_first_head_page(OrderWindowState<Head>& state) {
+    if (DialogObject* dialog = state.archive ? open_record_window(*state.archive).dialog : nullptr)
+        Item(*dialog, "PAGE"_cc).set(1u);
+    show_head_page(state, 1);
+}
 
 /// `State` is the window's state, `Head` the order's record and `WindowData` the window's data record.
 template <class State, class Head, class WindowData>

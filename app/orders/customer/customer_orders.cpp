@@ -121,18 +121,6 @@ void install_page_procs(CustomerOrderWindowState& state) {
         WMSetFormFieldProc(*dialog, "FM03"_cc, parts.detail_field_proc(state));
 }
 
-void show_head_page(CustomerOrderWindowState& state, int page) {
-    if (FormView* head = order_head_form(state); head && page >= 1 && page <= head->page_count())
-        (void)head->set_page(page);
-}
-
-/// A record shown starts on the head's first page, the customer's.
-void show_first_head_page(CustomerOrderWindowState& state) {
-    if (DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr)
-        Item(*dialog, "PAGE"_cc).set(1u);
-    show_head_page(state, 1);
-}
-
 /// "OL": the consignment-stock order files of the order, and once the user has waited, their outcomes.
 void send_consignment_files(ArchiveDesc& archive) {
     if (!is_customer_edition())

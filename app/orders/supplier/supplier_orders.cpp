@@ -93,18 +93,6 @@ void install_page_procs(SupplierOrderWindowState& state) {
     WMSetFormFieldProc(*dialog, "FM03"_cc, supplier_order_detail_field_proc(state));
 }
 
-void show_head_page(SupplierOrderWindowState& state, int page) {
-    if (FormView* head = order_head_form(state); head && page >= 1 && page <= head->page_count())
-        (void)head->set_page(page);
-}
-
-/// A record shown starts on the head's first page, the supplier's.
-void show_first_head_page(SupplierOrderWindowState& state) {
-    if (DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr)
-        Item(*dialog, "PAGE"_cc).set(1u);
-    show_head_page(state, 1);
-}
-
 /// "Conferma": the order takes its type's next number and is saved confirmed. A number drawn for a save that failed
 /// is kept for the next try.
 void confirm_order(SupplierOrderWindowState& state) {
