@@ -12,6 +12,7 @@
 #include "records/rules/order_totals.h"
 
 #include <cstdint>
+#include <string_view>
 
 /// What an entry of the rows is: counted among the order's rows, and with a VAT code of its own.
 enum class OrderEntryFlags : std::uint16_t { None = 0, HasVatCode = 0x400, InUse = 0x800 };
@@ -65,4 +66,48 @@ OnOrderRow on_order_row(const typename Side::Entry& entry) {
             .loaded_quantity = entry.loaded_quantity,
             .counted = entry.loaded_counted,
             .in_use = entry.in_use()};
+}
+
+/// The row a text row, whose text the description gives: the text rows' code, no article, in use.
+template <class Side>
+void mark_text_row(typename Side::Entry& entry) {
+    entry.shown.*Side::page.code = order_text_row_code;
+    entry.article_id = -1;
+    entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
+}
+
+/// The entry a text row that holds `text` (its first 40 characters, padded with blanks) and prints as `row_flags`
+/// say: nothing else of what it held.
+template <class Side>
+void make_text_row_entry(typename Side::Entry& entry, std::string_view text, std::int32_t row_flags) {
+    entry = typename Side::Entry{};
+    mark_text_row<Side>(entry);
+    entry.shown.*Side::page.description = Text<40>(text);
+    entry.description = entry.shown.*Side::page.description;
+    entry.row_flags = row_flags;
+}
+
+/// The full description typed into the detail: the one stored and the one the page shows. Typed into an empty row it
+/// makes a text row.
+template <class Side>
+void take_entry_description(typename Side::Entry& entry, const Text<40>& text) {
+    constexpr auto page = Side::page;
+    entry.description = text;
+    entry.shown.*page.description = text;
+    if (entry.is_blank())
+        mark_text_row<Side>(entry);
+}
+
+/// The VAT code typed into the detail, with its rate: a code takes the row into the VAT summary, a blank one takes it
+/// out, in use all the same.
+template <class Entry>
+void take_entry_vat_code(Entry& entry, const Text<4>& code, const Percent& rate) {
+    entry.vat_code = code;
+    if (code.is_blank()) {
+        entry.vat_rate = Percent{};
+        entry.flags = entry.flags.get() & ~OrderEntryFlags::HasVatCode;
+    } else {
+        entry.vat_rate = rate;
+        entry.flags = entry.flags.get() | OrderEntryFlags::HasVatCode;
+    }
 }

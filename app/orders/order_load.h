@@ -76,6 +76,20 @@ void load_order_row_entry(const CompanyRules& rules, typename Side::Entry& entry
     Side::load_own(row, entry);
 }
 
+/// The entry of a stored row as the prints and the lists build it without a window: the row as loaded, its amounts
+/// under the head's `global_discount`, and its fiscal figures as a save would write them.
+template <class Side>
+typename Side::Entry entry_of_stored_order_row(const CompanyRules& rules, const typename Side::Row& row,
+                                               const DiscountText& global_discount) {
+    typename Side::Entry entry;
+    load_order_row_entry<Side>(rules, entry, row);
+    entry.fiscal_quantity = row.quantity;
+    // A row whose amounts do not fit shows none; the window refused to store such a row.
+    (void)compute_order_row_amounts<Side>(rules, entry, global_discount.view());
+    entry.fiscal_unit_price = entry.net_unit_price;
+    return entry;
+}
+
 /// A copy is a new order: unconfirmed, nothing delivered, counted nowhere.
 template <class Side>
 void start_copied_order_row(typename Side::Entry& entry) {

@@ -1,5 +1,6 @@
 #include "app/orders/order_price_lists.h"
 
+#include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
 #include "records/core/tbva.h"
@@ -24,4 +25,11 @@ ConvertedPrice price_in_order_currency(int list, RecordId article_id, const Amou
                                        const Text<2>& order_currency) {
     return convert_price_list_price(company_rules(), price, find_listed_price(list, article_id),
                                     order_currency_rate(order_currency));
+}
+
+AmountPair order_list_price(int list, RecordId article_id, const AmountPair& price, const Text<2>& order_currency) {
+    const ConvertedPrice converted = price_in_order_currency(list, article_id, price, order_currency);
+    if (converted.warning.failed())
+        (void)show_message_by_code(converted.warning);
+    return converted.price;
 }

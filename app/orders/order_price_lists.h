@@ -19,3 +19,6 @@ std::optional<ListedPrice> find_listed_price(int list, RecordId article_id);
 /// it as it is, with the warning in the answer for the caller to show.
 ConvertedPrice price_in_order_currency(int list, RecordId article_id, const AmountPair& price,
                                        const Text<2>& order_currency);
+
+/// As price_in_order_currency, the warning of a rate of zero shown to the user.
+AmountPair order_list_price(int list, RecordId article_id, const AmountPair& price, const Text<2>& order_currency);

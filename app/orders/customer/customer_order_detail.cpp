@@ -42,14 +42,7 @@ ErrorCode row_repriced(CustomerOrderWindowState& state, int row, const CustomerO
 
 /// The full description is the one stored; typed into an empty row it makes a text row.
 void description_typed(CustomerOrderWindowState& state, FieldCall& call, int row) {
-    CustomerOrderRowEntry& entry = order_row_entry(state, row);
-    entry.description = shown<Text<40>>(call.view, call.code);
-    entry.shown.rode = entry.description;
-    if (entry.is_blank()) {
-        entry.shown.roca = order_text_row_code;
-        entry.article_id = -1;
-        entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
-    }
+    take_entry_description<CustomerOrderSide>(order_row_entry(state, row), shown<Text<40>>(call.view, call.code));
     show_order_row(state, row);
 }
 
@@ -88,14 +81,8 @@ ErrorCode counter_account_typed(CustomerOrderWindowState& state, FieldCall& call
 ErrorCode vat_code_typed(CustomerOrderWindowState& state, FieldCall& call, int row) {
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
     const CustomerOrderRowEntry before = entry;
-    entry.vat_code = shown<Text<4>>(call.view, call.code);
-    if (entry.vat_code.is_blank()) {
-        entry.vat_rate = Percent{};
-        entry.flags = entry.flags.get() & ~OrderEntryFlags::HasVatCode;
-    } else {
-        entry.vat_rate = get_vat_rate(entry.vat_code);
-        entry.flags = entry.flags.get() | OrderEntryFlags::HasVatCode;
-    }
+    const Text<4> code = shown<Text<4>>(call.view, call.code);
+    take_entry_vat_code(entry, code, code.is_blank() ? Percent{} : get_vat_rate(code));
     return row_repriced(state, row, before);
 }
 

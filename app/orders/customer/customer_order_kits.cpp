@@ -12,6 +12,7 @@
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/order_class_prices.h"
 #include "app/orders/order_kits.h"
+#include "app/orders/order_price_lists.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
@@ -199,7 +200,7 @@ void write_component(CustomerOrderWindowState& state, int row, const KitComponen
         entry.shown.rosc = DiscountText();
     } else if (!takes_component_price(rules, kit_row_price(part))) {
         const int list = settings.fixed_prices ? 0 : shown_order_head(state).price_list.get();
-        entry.shown.ropu = convert_order_price_list_price(state, list, part.id, part.row.price);
+        entry.shown.ropu = order_list_price(list, part.id, part.row.price, shown_order_head(state).currency);
         // A special price that the kit, worth nothing, cannot share leaves the kit row's price and discount.
         if (state.discount_class <= 0 || settings.fixed_prices || kit_class.special)
             entry.shown.rosc = part.row.discount;
@@ -293,15 +294,7 @@ OrderDescriptionDialogRows& order_description_dialog_rows(CustomerOrderWindowSta
 void make_order_text_row(CustomerOrderWindowState& state, int row, std::string_view text, std::int32_t row_flags) {
     if (row < 0 || row >= customer_order_rows)
         return;
-    CustomerOrderRowEntry& entry = order_row_entry(state, row);
-    clear_customer_order_row_entry(entry);
-    entry.shown.roca = order_text_row_code;
-    // A short text is padded with blanks: nothing past its end is read.
-    entry.shown.rode = Text<40>(text.substr(0, std::min<std::size_t>(text.size(), order_text_width)));
-    entry.description = entry.shown.rode;
-    entry.article_id = -1;
-    entry.row_flags = row_flags;
-    entry.flags = OrderEntryFlags::InUse;
+    make_text_row_entry<CustomerOrderSide>(order_row_entry(state, row), text, row_flags);
 }
 
 ErrorCode insert_order_description_rows(CustomerOrderWindowState& state, std::string_view text) {

@@ -10,6 +10,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/archives/row_pages.h"
 #include "app/orders/customer/customer_order_state.h"
+#include "app/orders/order_row_edits.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
 #include "app/shell/session_area.h"
@@ -136,7 +137,7 @@ void refresh_order_row_detail(CustomerOrderWindowState& state, int row) {
 void show_order_row_quantity_to_deliver(CustomerOrderWindowState& state, int row) {
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
     take_order_row_from_page(state, row);
-    entry.shown.roqv = quantity_to_receive(company_rules(), entry.shown.roqt, entry.shown.roqe, entry.not_deliverable);
+    update_quantity_to_deliver<CustomerOrderSide>(company_rules(), entry);
     show_order_row(state, row);
 }
 

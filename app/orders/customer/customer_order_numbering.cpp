@@ -9,6 +9,7 @@
 #include "app/archives/record_window_access.h"
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_state.h"
+#include "app/orders/order_numbering.h"
 #include "app/orders/order_window.h"
 #include "app/sales/documents/numbering.h"
 #include "app/shell/dictionary.h"
@@ -30,34 +31,12 @@ struct OrderPrintState {
     bool busy = false;
 };
 
-/// The type's numbering locked for the order; false when it was not, and the user has been told why. Only a record id
-/// says that the type is locked: an answer of 0 is a lock that was not taken.
-bool lock_numbering(const TBTDRecord& type, NumberingLock& numbering) {
-    const ErrorCode locked = lock_document_numbering(type, numbering);
-    if (locked.value() > 0)
-        return true;
-    if (locked.value() == 0)
-        (void)show_message_by_code(msg::order_number_not_drawn);
-    else
-        tell_numbering_refusal(locked);
-    return false;
-}
-
-/// The window in edit, for a number to go into the order shown: one shown only is locked for the change first, and
-/// one that another workstation holds takes none.
-bool start_editing(CustomerOrderWindowState& state, const OpenRecordWindow& open) {
-    ArchiveDesc& archive = *state.archive;
-    if (archive.window.edit_state == EditState::ReadOnly)
-        record_steps::modify_record(open.window, *open.dialog, archive);
-    return archive.window.edit_state == EditState::Editing || archive.window.edit_state == EditState::New;
-}
-
 /// The order takes the number: shown, marked confirmed and saved. Should the save fail, the window keeps the number,
 /// so that the next save stores it without drawing another.
 bool confirm_with_number(CustomerOrderWindowState& state, std::int32_t number) {
     const OpenRecordWindow open = open_record_window(*state.archive);
     FormView* head = order_head_form(state);
-    if (!open.dialog || !head || !start_editing(state, open))
+    if (!open.dialog || !head || !start_order_editing(*state.archive, open))
         return false;
     show(*head, "ORNP"_cc, Int32(number));
     state.confirmed = true;
@@ -73,7 +52,7 @@ bool confirm_with_number(CustomerOrderWindowState& state, std::int32_t number) {
 void print_with_next_number(CustomerOrderWindowState& state, const CustomerOrderPrint& print, const TBTDRecord& type,
                             const db::WithRows<DBORRecord>& stored) {
     NumberingLock numbering;
-    if (!lock_numbering(type, numbering))
+    if (!lock_order_numbering(type, numbering))
         return;
     const std::int32_t number = numbering.next_number();
     const bool printed = print(type, stored.record, stored.rows, number);
@@ -117,40 +96,8 @@ ErrorCode print_shown_order(ArchiveDesc& archive) {
 
 std::int32_t next_order_internal_number() { return next_status_number(&SystemStatus::last_customer_order); }
 
-std::int32_t draw_customer_order_number(CustomerOrderWindowState& state, DayNumber date) {
-    if (!state.type) {
-        (void)show_message_by_code(msg::customer_order_type_missing);
-        return 0;
-    }
-    NumberingLock numbering;
-    if (!lock_numbering(*state.type, numbering))
-        return 0;
-    const std::int32_t number = numbering.next_number();
-    unlock_tbtd_numbering(numbering, number, date);
-    return number;
-}
-
 void confirm_customer_order(CustomerOrderWindowState& state) {
-    ArchiveDesc& archive = *state.archive;
-    if (require_command_right("COOR"_cc, Right::Run) == 0)
-        return;
-    if (show_message_box(program_text("CNFO"_cc), 1, ButtonSet::NoYes) != 0)
-        return;
-    const OpenRecordWindow open = open_record_window(archive);
-    FormView* head = order_head_form(state);
-    if (!open.dialog || !head || !start_editing(state, open))
-        return;
-    const std::int32_t order = shown<Int32>(*head, "ORNI"_cc).get();
-    if (state.drawn_number == 0 || state.drawn_for != order) {
-        state.drawn_number = draw_customer_order_number(state, shown<DayNumber>(*head, "ORDT"_cc));
-        state.drawn_for = order;
-    }
-    if (state.drawn_number == 0)
-        return;
-    show(*head, "ORNP"_cc, Int32(state.drawn_number));
-    state.confirmed = true;
-    Item(*open.dialog, "CONF"_cc).set(1u);
-    (void)record_steps::save_record(open.window, *open.dialog, archive);
+    confirm_order_with_number<CustomerOrderSide>(state, order_head_form(state));
 }
 
 ErrorCode print_customer_order_with_number(ArchiveDesc& orders) {

@@ -136,14 +136,6 @@ AmountPair get_article_reference_cost(const DBMGRecord& article) {
     return article_reference_cost(company_rules(), article, article.stock[working_year()].latest);
 }
 
-AmountPair convert_order_price_list_price(CustomerOrderWindowState& state, int list, RecordId article_id,
-                                          const AmountPair& price) {
-    const ConvertedPrice converted = price_in_order_currency(list, article_id, price, shown_order_head(state).currency);
-    if (converted.warning.failed())
-        (void)show_message_by_code(converted.warning);
-    return converted.price;
-}
-
 void fill_order_row_from_article(CustomerOrderWindowState& state, const DBMGRecord& article,
                                  CustomerOrderRowEntry& entry) {
     const DBORRecord head = shown_order_head(state);

@@ -22,10 +22,6 @@ void register_customer_order_commissions(CustomerOrderParts& parts);
 /// delivered. An agreement without a row for the article is told, and the row leaves it.
 void fill_order_row_from_article(CustomerOrderWindowState& state, const DBMGRecord& article,
                                  CustomerOrderRowEntry& entry);
-/// The price in the order's currency by a price list (`list` 0: none) for the article, else `price`; a rate of zero
-/// leaves it as it is, and says so.
-AmountPair convert_order_price_list_price(CustomerOrderWindowState& state, int list, RecordId article_id,
-                                          const AmountPair& price);
 /// The rest of the row's entry from its article: description, agent, counter-account, the two codes kept with the
 /// row, VAT code and rate, increase, costs, commissions, amounts, stock figures, minimum sale, weight and packages;
 /// in use, with a VAT code when it has one; then its availability.

@@ -19,6 +19,8 @@
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/order_article_rows.h"
 #include "app/orders/order_class_prices.h"
+#include "app/orders/order_numbering.h"
+#include "app/orders/order_row_edits.h"
 #include "app/orders/order_window.h"
 #include "app/shell/messages.h"
 #include "app/shell/program_prefs.h"
@@ -42,8 +44,6 @@
 
 namespace {
 
-/// Of the workstation's client_flags: the rows page refuses no field that the caret enters.
-constexpr std::uint16_t no_edit_refusals = 0x200;
 /// Of the workstation's feature_flags: a quantity typed proposes the row's delivery day from the availability.
 constexpr std::uint32_t delivery_from_availability = 0x20000;
 
@@ -62,21 +62,15 @@ void insert_article_texts(CustomerOrderWindowState& state, const DBMGRecord& art
 }
 
 /// ROQV of a row from its entry as it now stands, drawn again: the page may not have it yet.
-void update_quantity_to_deliver(CustomerOrderWindowState& state, int row) {
-    CustomerOrderRowEntry& entry = order_row_entry(state, row);
-    entry.shown.roqv = quantity_to_receive(company_rules(), entry.shown.roqt, entry.shown.roqe, entry.not_deliverable);
+void show_quantity_to_deliver(CustomerOrderWindowState& state, int row) {
+    update_quantity_to_deliver<CustomerOrderSide>(company_rules(), order_row_entry(state, row));
     show_order_row(state, row);
 }
 
 /// One unit more on a row: its ordered quantity and what it has still to deliver.
 void add_one_unit(CustomerOrderWindowState& state, int row) {
-    CustomerOrderRowEntry& entry = order_row_entry(state, row);
-    Quantity ordered = entry.shown.roqt;
-    add_quantity(company_rules(), one_order_unit(), ordered);
-    entry.shown.roqt = ordered;
-    entry.ordered = ordered;
-    entry.fiscal_quantity = ordered;
-    update_quantity_to_deliver(state, row);
+    add_to_ordered_quantity<CustomerOrderSide>(company_rules(), order_row_entry(state, row), one_order_unit());
+    show_order_row(state, row);
 }
 
 /// In repeated-article mode, one unit more of the article on its earlier row; the row typed into is emptied.
@@ -109,7 +103,7 @@ void ask_base_by_height(CustomerOrderWindowState& state, int row, const DBMGReco
     CustomerOrderRowEntry& entry = order_row_entry(state, row);
     entry.shown.roqt = one_order_unit();
     entry.ordered = entry.shown.roqt;
-    update_quantity_to_deliver(state, row);
+    show_quantity_to_deliver(state, row);
 }
 
 void new_article_row(CustomerOrderWindowState& state, FieldCall& call, int row, const DBMGRecord& article,
@@ -133,10 +127,7 @@ void new_article_row(CustomerOrderWindowState& state, FieldCall& call, int row, 
 
 /// '#': a text row, whose text the description dialog gives.
 void text_row_typed(CustomerOrderWindowState& state, int row) {
-    CustomerOrderRowEntry& entry = order_row_entry(state, row);
-    entry.shown.roca = order_text_row_code;
-    entry.article_id = -1;
-    entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
+    mark_text_row<CustomerOrderSide>(order_row_entry(state, row));
     show_order_row(state, row);
     state.current_row = row;
     open_order_description_window(state);
@@ -232,7 +223,7 @@ ErrorCode figure_typed(CustomerOrderWindowState& state, FourCharCode field, int 
             check_order_row_minimum_quantity(state, row);
         }
         entry.ordered = entry.shown.roqt;
-        update_quantity_to_deliver(state, row);
+        show_quantity_to_deliver(state, row);
         if (has_feature(delivery_from_availability) && entry.is_article() && !entry.shown.roqt.is_zero())
             entry.shown.rodp = compute_order_row_delivery_date(entry.shown.roca, entry.shown.roqt, entry.stock_shown,
                                                                entry.on_customer_orders);
@@ -276,18 +267,8 @@ void handle_order_row_field_entry(CustomerOrderWindowState& state, FieldCall& ca
     const int column = std::max(field - 1, 0) % customer_order_row_fields;
     if (row >= customer_order_rows)
         return;
-    const CustomerOrderRowEntry& entry = order_row_entry(state, row);
-    const RowFieldAccess access{
-        .code_or_quantity = column == 0 || column == 3,
-        .code_field = column == 0,
-        .row_has_code = !entry.is_blank(),
-        .quantity_differs = DNCompare(entry.shown.roqv, entry.shown.roqt) != 0,
-        .order_received = has(state.loaded_state, OrderStateFlags::PartlyFulfilled) ||
-                          has(state.loaded_state, OrderStateFlags::Fulfilled),
-        .position = row,
-        .loaded_rows = state.loaded_rows,
-        .refusals_off = (program_prefs().client_flags.get() & no_edit_refusals) != 0,
-    };
+    const RowFieldAccess access =
+        order_row_field_access<CustomerOrderSide>(state, order_row_entry(state, row), column, row);
     if (const ErrorCode refusal = row_field_refusal(access); refusal.failed())
         (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(refusal.value()));
     if (row == state.current_row)
@@ -359,20 +340,7 @@ ErrorCode check_rows(const CustomerOrderWindowState& state, std::vector<ErrorCod
 /// Where the company confirms orders as they are accepted, an order not yet confirmed takes its type's number now, and
 /// the save stores it confirmed. A number drawn for a save that failed is kept for the next try.
 void number_at_save(CustomerOrderWindowState& state) {
-    FormView* head = order_head_form(state);
-    if (!head)
-        return;
-    const std::int32_t order = shown<Int32>(*head, "ORNI"_cc).get();
-    if (state.drawn_number == 0 || state.drawn_for != order) {
-        state.drawn_number = draw_customer_order_number(state, shown<DayNumber>(*head, "ORDT"_cc));
-        state.drawn_for = order;
-    }
-    if (state.drawn_number == 0)
-        return;
-    show(*head, "ORNP"_cc, Int32(state.drawn_number));
-    state.confirmed = true;
-    if (DialogObject* dialog = open_record_window(*state.archive).dialog)
-        Item(*dialog, "CONF"_cc).set(1u);
+    number_order_at_save<CustomerOrderSide>(state, order_head_form(state));
 }
 
 } // namespace

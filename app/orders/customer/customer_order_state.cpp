@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-bool CustomerOrderWindowState::is_new() const { return archive == nullptr || archive->window.record_id == 0; }
-
 CustomerOrderWindowState& customer_order_state(ArchiveDesc& archive) {
     CustomerOrderWindowState& state = window_state<CustomerOrderWindowState>(archive);
     state.archive = &archive;
@@ -23,26 +21,6 @@ CustomerOrderRowEntry& order_row_entry(CustomerOrderWindowState& state, int row)
 
 int current_order_row(const CustomerOrderWindowState& state) {
     return std::clamp(state.current_row, 0, customer_order_rows - 1);
-}
-
-FormView* order_head_form(const CustomerOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM01"_cc) : nullptr;
-}
-FormView* order_rows_form(const CustomerOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM02"_cc) : nullptr;
-}
-FormView* order_detail_form(const CustomerOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM03"_cc) : nullptr;
-}
-
-DBORRecord shown_order_head(const CustomerOrderWindowState& state) {
-    const DBORRecord* stored = state.archive ? state.archive->record_as<DBORRecord>() : nullptr;
-    DBORRecord head = stored ? *stored : DBORRecord{};
-    DialogObject* dialog = state.archive ? RecordWindowPages{state.archive}.dialog() : nullptr;
-    if (!dialog)
-        return head;
-    take_shown_fields(*dialog, head);
-    return head;
 }
 
 void clear_customer_order_row_entry(CustomerOrderRowEntry& entry) { entry = CustomerOrderRowEntry{}; }

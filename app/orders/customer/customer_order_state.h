@@ -8,6 +8,7 @@
 #include "app/orders/order_entries.h"
 #include "app/orders/order_head.h"
 #include "app/orders/order_load.h"
+#include "app/orders/order_window_state.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
@@ -22,6 +23,7 @@
 #include "records/tables/tbtd.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/orders/customer_order_rows.h"
+#include "resources/orders/customer_orders.h"
 
 #include <array>
 #include <cstdint>
@@ -130,6 +132,13 @@ struct CustomerOrderSide {
     static void copy_own(CustomerOrderRowEntry& entry) { entry.loaded_not_deliverable = Quantity{}; }
     /// The rows are priced again by a new customer's discount class unless the user answers "No".
     static constexpr RepriceOn reprices_on = RepriceOn::AnyButNo;
+    static constexpr OrderNumberFields numbers{.internal_number = "ORNI"_cc,
+                                               .date = "ORDT"_cc,
+                                               .number = "ORNP"_cc,
+                                               .confirm_command = "COOR"_cc,
+                                               .type_missing = msg::customer_order_type_missing};
+    /// A save numbers the order shown afresh when the number drawn was for another order.
+    static constexpr bool draws_for_the_order_shown = true;
 };
 
 /// The taxable and VAT totals that the instalments were last built for, and the instalments.
@@ -139,49 +148,22 @@ struct CustomerOrderInstalments {
     InstalmentTable table{};
 };
 
-/// Shared by the handler and the field procedures of the window of the orders from customers; gone when it closes.
-struct CustomerOrderWindowState {
-    ArchiveDesc* archive = nullptr;
-    WindowId window = WindowId::None;
-    DialogObject* dialog = nullptr;
-
+/// Shared by the handler and the field procedures of the window of the orders from customers; gone when it closes. Its
+/// current row is 0..99; the type gives the printer class and copies too; the head as loaded gives back the exchange
+/// rate, the stamp duty, the withholding, the imports' carrier and mark.
+struct CustomerOrderWindowState : OrderWindowState<DBORRecord> {
     /// One entry for each row of the rows page, at the same index.
     std::vector<CustomerOrderRowEntry> entries = std::vector<CustomerOrderRowEntry>(customer_order_rows);
-    int current_row = 0; ///< 0..99: the row whose detail the detail page shows
-    int loaded_rows = 0; ///< as the order was read
-    DayNumber today;     ///< as the window was opened: the date of new orders, the promotions of the rows
-
-    std::optional<TBTDRecord> type; ///< of the order: its counter, suffix, causals, printer class and copies
-    bool confirmed = false;         ///< CONF: flag 0x1, as loaded or since "Conferma"
-    bool delivered = false;         ///< EVTO: flag 0x2 as loaded
-    OrderStateFlags loaded_state = OrderStateFlags::None;
-    TransportBy transport_by = TransportBy::None;
-    /// The customer's discount class (its internal number), -1 when it has none; and the one the rows were priced by.
-    std::int32_t discount_class = -1;
-    std::int32_t applied_discount_class = -1;
     std::optional<Text<4>> customer_vat_code; ///< the customer's own VAT code, which new rows take
     Text<10> customer_reference;              ///< the customer edition's reference of the customer
     Text<4> agreement_class;                  ///< the class code that the last agreement check answered
-    DiscountText global_discount;             ///< ORCS as last accepted or loaded; blank: none
-    std::optional<TBPGRecord> payment_term;   ///< of ORPG
     CustomerOrderInstalments instalments;
     /// What the dialog "Scadenze Preimpostate" shows and gives back.
     std::shared_ptr<PresetDueDates> preset_due_dates;
     /// The classes of the deposit titles, for the rows' availability.
     DepositClasses deposit_classes;
-    /// The head as it was loaded: a save gives back what no page shows (exchange rate, stamp duty, withholding, the
-    /// imports' carrier and mark).
-    DBORRecord loaded_head{};
-    /// The number that "Conferma" drew, and the order (by its internal number) it was drawn for, until the order is
-    /// stored with it: a save that failed or was given up is tried again with it, and no second number is drawn.
-    std::int32_t drawn_number = 0;
-    std::int32_t drawn_for = 0;
-
-    // The alternative codes and the base-by-height dialog of the rows.
-    RowAlternatives alternatives;         ///< of the code typed into the current row, while its choice is open
-    bool base_by_height_replaced = false; ///< the dialog's area put the article's minimum-size article in the row
-
-    bool is_new() const;
+    bool base_by_height_replaced =
+        false; ///< the base-by-height dialog put the article's minimum-size article in the row
 };
 
 /// The state of the window of that descriptor.
@@ -195,12 +177,6 @@ ArchiveDesc* open_customer_order_archive();
 CustomerOrderRowEntry& order_row_entry(CustomerOrderWindowState& state, int row);
 /// The row of the page and of the entries that the caret is in.
 int current_order_row(const CustomerOrderWindowState& state);
-/// The page forms of the window, null while it is closed.
-FormView* order_head_form(const CustomerOrderWindowState& state);
-FormView* order_rows_form(const CustomerOrderWindowState& state);
-FormView* order_detail_form(const CustomerOrderWindowState& state);
-/// The head as the head page shows it, or as the record holds it while the window is closed.
-DBORRecord shown_order_head(const CustomerOrderWindowState& state);
 /// A new entry: blank texts, zero numbers, the row flags 15. The lists and the exports clear theirs with it too.
 void clear_customer_order_row_entry(CustomerOrderRowEntry& entry);
 /// A row of the page blanked: code, description, unit and discount, quantities, price and date.
@@ -255,9 +231,6 @@ std::int32_t next_order_internal_number();
 /// The type of an order: its record, the number it would get, its suffix and causals. Fails when the code names no
 /// type of the orders from customers.
 ErrorCode propose_order_number(CustomerOrderWindowState& state, const Text<2>& type);
-/// Draws the next number of the order's type: the lock is held only while the number is taken and written to the
-/// type. 0 when none was drawn; the user has been told why.
-std::int32_t draw_customer_order_number(CustomerOrderWindowState& state, DayNumber date);
 /// "Conferma": the order takes its type's next number and is saved confirmed.
 void confirm_customer_order(CustomerOrderWindowState& state);
 /// "Stampa": the order shown, saved first when changed, printed in its type's copies; one not yet confirmed takes

@@ -148,17 +148,6 @@ void row_availability(CustomerOrderWindowState& state, CustomerOrderRowEntry& en
     entry.future_stock = figures.future;
 }
 
-CustomerOrderRowEntry stored_row_entry(const CompanyRules& rules, const DBRORow& row,
-                                       const DiscountText& global_discount) {
-    CustomerOrderRowEntry entry;
-    load_order_row_entry<CustomerOrderSide>(rules, entry, row);
-    entry.fiscal_quantity = row.quantity;
-    // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_order_row_amounts<CustomerOrderSide>(rules, entry, global_discount.view());
-    entry.fiscal_unit_price = entry.net_unit_price;
-    return entry;
-}
-
 } // namespace
 
 void register_customer_order_pricing() {
@@ -168,7 +157,7 @@ void register_customer_order_pricing() {
     parts.refresh_totals = refresh_totals;
     parts.instalments = build_instalments;
     parts.figures = order_figures;
-    parts.stored_row_entry = stored_row_entry;
+    parts.stored_row_entry = entry_of_stored_order_row<CustomerOrderSide>;
 }
 
 void show_order_row_cost_and_margin(CustomerOrderWindowState& state, const CustomerOrderRowEntry& entry) {

@@ -16,6 +16,7 @@
 #include "app/orders/customer/customer_order_hooks.h"
 #include "app/orders/customer/customer_order_prices.h"
 #include "app/orders/customer/customer_order_state.h"
+#include "app/orders/order_archive_windows.h"
 #include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_sending.h"
 #include "app/shell/dictionary.h"
@@ -118,18 +119,6 @@ void install_page_procs(CustomerOrderWindowState& state) {
         WMSetFormFieldProc(*dialog, "FM02"_cc, parts.rows_field_proc(state));
     if (parts.detail_field_proc)
         WMSetFormFieldProc(*dialog, "FM03"_cc, parts.detail_field_proc(state));
-}
-
-void show_head_page(CustomerOrderWindowState& state, int page) {
-    if (FormView* head = order_head_form(state); head && page >= 1 && page <= head->page_count())
-        (void)head->set_page(page);
-}
-
-/// A record shown starts on the head's first page, the customer's.
-void show_first_head_page(CustomerOrderWindowState& state) {
-    if (DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr)
-        Item(*dialog, "PAGE"_cc).set(1u);
-    show_head_page(state, 1);
 }
 
 /// "OL": the consignment-stock order files of the order, and once the user has waited, their outcomes.
@@ -263,7 +252,8 @@ void press_button(CustomerOrderWindowState& state, OrderButton button) {
 
 /// The orders go by the internal number that the database gives them from the company's counter; the head has five
 /// pages, and the rows page holds all of an order's rows, with the current row's detail and the totals beside them.
-class CustomerOrderWindows final : public ArchiveSelectors {
+class CustomerOrderWindows final
+    : public OrderArchiveWindows<CustomerOrderWindowState, DBORRecord, CustomerOrderWindowData> {
 public:
     ErrorCode describe(ArchiveDesc& archive) override {
         TRY(ArchiveSelectors::describe(archive));
@@ -276,23 +266,10 @@ public:
     }
 
     ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
-        // The rows are shown first, the current row's detail and the totals on demand.
-        if (offsetof(CustomerOrderWindowData, most) < data_record.size())
-            data_record[offsetof(CustomerOrderWindowData, most)] = 1;
-        if (offsetof(CustomerOrderWindowData, page) < data_record.size())
-            data_record[offsetof(CustomerOrderWindowData, page)] = 1;
-        CustomerOrderWindowState& state = customer_order_state(archive);
-        state = CustomerOrderWindowState{};
-        state.archive = &archive;
-        const OpenRecordWindow open = open_record_window(archive);
-        state.window = open.window;
-        state.dialog = open.dialog;
-        state.today = DTToday();
+        TRY(OrderArchiveWindows::window_created(archive, data_record));
         DepositTitleTable titles{};
         load_deposit_titles(titles);
-        state.deposit_classes = classes_of(titles);
-        (void)QRMUpdate_Local_Systatus(session().status);
-        load_document_window_texts();
+        customer_order_state(archive).deposit_classes = classes_of(titles);
         return ok;
     }
 
@@ -333,12 +310,6 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override { return collect_customer_order(customer_order_state(archive)); }
 
-    ErrorCode saved(ArchiveDesc& archive, bool) override {
-        // The number drawn is the order's now.
-        customer_order_state(archive).drawn_number = 0;
-        return ok;
-    }
-
     ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
         CustomerOrderWindowState& state = customer_order_state(archive);
         if (is_ctrl_key(key, '*'))
@@ -360,24 +331,11 @@ public:
 
     ErrorCode reset(ArchiveDesc& archive) override {
         CustomerOrderWindowState& state = customer_order_state(archive);
-        state.confirmed = false;
-        state.delivered = false;
-        state.loaded_state = OrderStateFlags::None;
-        state.loaded_rows = 0;
-        state.current_row = 0;
-        state.global_discount = DiscountText();
-        state.discount_class = -1;
-        state.applied_discount_class = -1;
-        sub_dialogs(archive).rows.fill(Text<description_width>());
         for (CustomerOrderRowEntry& entry : state.entries)
             clear_customer_order_row_entry(entry);
-        set_record_window_mark(state.archive, "CONF"_cc, false);
-        set_record_window_mark(state.archive, "EVTO"_cc, false);
-        if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
-            set_record_fields_access(open.window, *open.dialog, archive, 0);
+        TRY(OrderArchiveWindows::reset(archive));
         protect_number_fields(state, false);
         mask_margin_fields(state);
-        state.alternatives.put = false;
         state.agreement_class = Text<4>();
         return ok;
     }
@@ -399,12 +357,6 @@ public:
                 return ok;
             default: return ok;
         }
-    }
-
-    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        if (const DBORRecord* head = archive.record_as<DBORRecord>())
-            fill_dated_notes_title(title, head->head.number.get(), head->date);
-        return ok;
     }
 
     ErrorCode edit_started(ArchiveDesc& archive) override {

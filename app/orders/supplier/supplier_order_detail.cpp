@@ -4,6 +4,7 @@
 #include "app/archives/articles.h"
 #include "app/archives/business_tables.h"
 #include "app/archives/form_values.h"
+#include "app/orders/order_row_edits.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -42,34 +43,21 @@ ErrorCode row_repriced(SupplierOrderWindowState& state, int row, const SupplierO
 void not_deliverable_typed(SupplierOrderWindowState& state, FieldCall& call, int row) {
     SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
     entry.not_deliverable = shown<Quantity>(call.view, call.code);
-    entry.shown.raqv = quantity_to_receive(company_rules(), entry.shown.raqt, entry.shown.raqe, entry.not_deliverable);
+    update_quantity_to_deliver<SupplierOrderSide>(company_rules(), entry);
     show_order_row(state, row);
     (void)refresh_supplier_order_totals(state);
 }
 
 void vat_code_typed(SupplierOrderWindowState& state, FieldCall& call, int row) {
-    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    entry.vat_code = shown<Text<4>>(call.view, call.code);
-    if (entry.vat_code.is_blank()) {
-        entry.vat_rate = Percent{};
-        entry.flags = entry.flags.get() & ~OrderEntryFlags::HasVatCode;
-    } else {
-        entry.vat_rate = get_vat_rate(entry.vat_code);
-        entry.flags = entry.flags.get() | OrderEntryFlags::HasVatCode;
-    }
+    const Text<4> code = shown<Text<4>>(call.view, call.code);
+    take_entry_vat_code(order_row_entry(*state.archive, row), code, code.is_blank() ? Percent{} : get_vat_rate(code));
     (void)refresh_supplier_order_totals(state);
 }
 
 /// The full description is the one stored; typed into an empty row it makes a text row.
 void description_typed(SupplierOrderWindowState& state, FieldCall& call, int row) {
-    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    entry.description = shown<Text<40>>(call.view, call.code);
-    entry.shown.rade = entry.description;
-    if (entry.is_blank()) {
-        entry.shown.raca = order_text_row_code;
-        entry.article_id = -1;
-        entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
-    }
+    take_entry_description<SupplierOrderSide>(order_row_entry(*state.archive, row),
+                                              shown<Text<40>>(call.view, call.code));
     show_order_row(state, row);
 }
 

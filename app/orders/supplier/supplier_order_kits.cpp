@@ -9,6 +9,7 @@
 #include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/orders/order_kits.h"
+#include "app/orders/order_price_lists.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
@@ -70,7 +71,7 @@ void write_component(SupplierOrderWindowState& state, int row, const KitPart& pa
     entry.shown.raqv = quantity;
     if (!takes_article_price(part.row.price)) {
         const int list = settings.fixed_prices ? 0 : shown_order_head(state).price_list.get();
-        entry.shown.rapu = convert_supplier_price_list_price(state, list, part.id, part.row.price);
+        entry.shown.rapu = order_list_price(list, part.id, part.row.price, shown_order_head(state).currency);
         if (state.discount_class <= 0 || settings.fixed_prices)
             entry.shown.rasc = part.row.discount;
         else
@@ -111,13 +112,7 @@ void shift_supplier_order_rows(SupplierOrderWindowState& state, int first, int e
 void make_supplier_order_text_row(SupplierOrderWindowState& state, int row, std::string_view text) {
     if (!ensure_order_rows(state, row + 1))
         return;
-    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    clear_order_row_entry(entry);
-    entry.shown.raca = order_text_row_code;
-    entry.shown.rade = Text<40>(text);
-    entry.description = entry.shown.rade;
-    entry.article_id = -1;
-    entry.flags = OrderEntryFlags::InUse;
+    make_text_row_entry<SupplierOrderSide>(order_row_entry(*state.archive, row), text, window_row_flags);
 }
 
 void redraw_supplier_order_rows_page(SupplierOrderWindowState& state) {

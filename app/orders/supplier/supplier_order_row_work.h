@@ -16,10 +16,6 @@ Warehouse supplier_order_warehouse(const SupplierOrderWindowState& state);
 /// class and the order's framework agreement; the head's delivery date.
 void fill_supplier_order_row_from_article(SupplierOrderWindowState& state, const DBMGRecord& article,
                                           SupplierOrderRowEntry& entry);
-/// The price in the order's currency by the order's price list (`list` 0: none) for the article, else `price`; a
-/// rate of zero leaves it as it is, and says so once.
-AmountPair convert_supplier_price_list_price(SupplierOrderWindowState& state, int list, RecordId article_id,
-                                             const AmountPair& price);
 /// The supplier's discount class on the row: its net price, or its discount.
 void take_supplier_class_price(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry);
 /// The rest of the row's entry (a row of the store) from its article: its stored description, VAT code and rate, the

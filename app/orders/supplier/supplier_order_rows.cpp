@@ -12,7 +12,9 @@
 #include "app/archives/record_window_access.h"
 #include "app/orders/order_article_rows.h"
 #include "app/orders/order_class_prices.h"
+#include "app/orders/order_numbering.h"
 #include "app/orders/order_price_lists.h"
+#include "app/orders/order_row_edits.h"
 #include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_row_work.h"
 #include "app/shell/dictionary.h"
@@ -37,9 +39,6 @@
 #include <utility>
 
 namespace {
-
-/// Of the workstation's client_flags: the rows page refuses no field that the caret enters.
-constexpr std::uint16_t no_edit_refusals = 0x200;
 
 int store_row_of(const SupplierOrderWindowState& state, int page_row) {
     return state.archive->window.current_page * supplier_order_page_rows + page_row;
@@ -80,16 +79,6 @@ Quantity order_quantity_of(const DBMGRecord& article) {
     return article.minimum_reorder.is_zero() ? one_order_unit() : Quantity(article.minimum_reorder);
 }
 
-void add_order_quantity(SupplierOrderRowEntry& entry, const Quantity& quantity) {
-    const CompanyRules& rules = company_rules();
-    Quantity ordered = entry.shown.raqt;
-    add_quantity(rules, quantity, ordered);
-    entry.shown.raqt = ordered;
-    entry.ordered = ordered;
-    entry.fiscal_quantity = ordered;
-    entry.shown.raqv = quantity_to_receive(rules, ordered, entry.shown.raqe, entry.not_deliverable);
-}
-
 /// In repeated-article mode, one order quantity more of the article on its earlier row; the row typed into is
 /// emptied.
 void add_to_earlier_row(SupplierOrderWindowState& state, FieldCall& call, int row, int earlier,
@@ -101,7 +90,7 @@ void add_to_earlier_row(SupplierOrderWindowState& state, FieldCall& call, int ro
         show_supplier_order_row_detail(state, row);
     }
     SupplierOrderRowEntry& target = order_row_entry(*state.archive, earlier);
-    add_order_quantity(target, order_quantity_of(article));
+    add_to_ordered_quantity<SupplierOrderSide>(company_rules(), target, order_quantity_of(article));
     fill_supplier_order_row_entry_from_article(state, article, id, earlier);
     show_order_row(state, earlier);
     FMSetFieldReply(call.view, 0);
@@ -114,7 +103,7 @@ void new_article_row(SupplierOrderWindowState& state, FieldCall& call, int row, 
     // The texts may have grown the store: the entry is taken again.
     SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
     if (repeats_order_articles())
-        add_order_quantity(entry, order_quantity_of(article));
+        add_to_ordered_quantity<SupplierOrderSide>(company_rules(), entry, order_quantity_of(article));
     fill_supplier_order_row_entry_from_article(state, article, id, row);
     if (repeats_order_articles())
         FMSetFieldReply(call.view, supplier_order_row_fields);
@@ -122,10 +111,7 @@ void new_article_row(SupplierOrderWindowState& state, FieldCall& call, int row, 
 
 /// '#': a text row, whose text the description dialog gives.
 void text_row_typed(SupplierOrderWindowState& state, int page_row, int row) {
-    SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    entry.shown.raca = order_text_row_code;
-    entry.article_id = -1;
-    entry.flags = entry.flags.get() | OrderEntryFlags::InUse;
+    mark_text_row<SupplierOrderSide>(order_row_entry(*state.archive, row));
     show_order_row(state, row);
     state.current_row = page_row;
     open_supplier_order_description_window(state);
@@ -205,8 +191,7 @@ ErrorCode figure_typed(SupplierOrderWindowState& state, FourCharCode field, int 
     }
     if (field == "RAQT"_cc) {
         entry.ordered = entry.shown.raqt;
-        entry.shown.raqv =
-            quantity_to_receive(company_rules(), entry.shown.raqt, entry.shown.raqe, entry.not_deliverable);
+        update_quantity_to_deliver<SupplierOrderSide>(company_rules(), entry);
     }
     const SupplierOrderRowEntry before = entry;
     if (const ErrorCode amounts = recompute_supplier_order_row_entry(state, entry); amounts.failed()) {
@@ -254,18 +239,8 @@ void handle_supplier_order_row_field_entry(SupplierOrderWindowState& state, Fiel
     const int row = store_row_of(state, page_row);
     if (row >= order_row_count(*state.archive))
         return;
-    const SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
-    const RowFieldAccess access{
-        .code_or_quantity = column == 0 || column == 3,
-        .code_field = column == 0,
-        .row_has_code = !entry.is_blank(),
-        .quantity_differs = DNCompare(entry.shown.raqv, entry.shown.raqt) != 0,
-        .order_received = has(state.loaded_state, OrderStateFlags::PartlyFulfilled) ||
-                          has(state.loaded_state, OrderStateFlags::Fulfilled),
-        .position = row,
-        .loaded_rows = state.loaded_rows,
-        .refusals_off = (program_prefs().client_flags.get() & no_edit_refusals) != 0,
-    };
+    const RowFieldAccess access =
+        order_row_field_access<SupplierOrderSide>(state, order_row_entry(*state.archive, row), column, row);
     if (const ErrorCode refusal = row_field_refusal(access); refusal.failed())
         (void)FMSetReadOnly(call.view, static_cast<std::int16_t>(refusal.value()));
     if (page_row == state.current_row)
@@ -334,17 +309,7 @@ ErrorCode check_rows(SupplierOrderWindowState& state, std::vector<ErrorCode>& wa
 /// Where the company confirms orders as they are accepted, an order not yet confirmed takes its type's number now, and
 /// the save stores it confirmed. A number drawn for a save that failed is kept for the next try.
 void number_at_save(SupplierOrderWindowState& state) {
-    FormView* head = order_head_form(state);
-    if (!head)
-        return;
-    if (state.drawn_number == 0)
-        state.drawn_number = draw_order_number(state, shown<DayNumber>(*head, "AQDT"_cc));
-    if (state.drawn_number == 0)
-        return;
-    show(*head, "AQNP"_cc, Int32(state.drawn_number));
-    state.confirmed = true;
-    if (DialogObject* dialog = open_record_window(*state.archive).dialog)
-        Item(*dialog, "CONF"_cc).set(1u);
+    number_order_at_save<SupplierOrderSide>(state, order_head_form(state));
 }
 
 } // namespace
@@ -382,14 +347,6 @@ Warehouse supplier_order_warehouse(const SupplierOrderWindowState& state) {
     return code.is_blank() ? Warehouse::Reference : warehouse_from_code(code.view());
 }
 
-AmountPair convert_supplier_price_list_price(SupplierOrderWindowState& state, int list, RecordId article_id,
-                                             const AmountPair& price) {
-    const ConvertedPrice converted = price_in_order_currency(list, article_id, price, shown_order_head(state).currency);
-    if (converted.warning.failed())
-        (void)show_message_by_code(converted.warning);
-    return converted.price;
-}
-
 void take_supplier_class_price(SupplierOrderWindowState& state, SupplierOrderRowEntry& entry) {
     take_class_conditions(find_class_price(entry.shown.raca, shown_order_head(state).supplier), entry.shown.rapu,
                           entry.shown.rasc);
@@ -411,8 +368,7 @@ void fill_supplier_order_row_from_article(SupplierOrderWindowState& state, const
     if (DayRange{article.promotional_cost_start, article.promotional_cost_end}.contains(state.today))
         shown.rapu = article.promotional_cost;
     else
-        shown.rapu =
-            convert_supplier_price_list_price(state, head.price_list.get(), article.head.number.get(), shown.rapu);
+        shown.rapu = order_list_price(head.price_list.get(), article.head.number.get(), shown.rapu, head.currency);
     if (state.discount_class > 0)
         take_supplier_class_price(state, entry);
     take_agreement_price(entry, head.agreement);

@@ -11,8 +11,6 @@
 
 static_assert(supplier_order_page_rows == rows_per_page, "the order's rows go in the window's pages of rows");
 
-bool SupplierOrderWindowState::is_new() const { return archive == nullptr || archive->window.record_id == 0; }
-
 SupplierOrderWindowState& supplier_order_state(ArchiveDesc& archive) {
     SupplierOrderWindowState& state = window_state<SupplierOrderWindowState>(archive);
     state.archive = &archive;
@@ -49,26 +47,6 @@ bool ensure_order_rows(SupplierOrderWindowState& state, int rows) {
     for (int row = have; row < wanted; ++row)
         clear_order_row_entry(order_row_entry(archive, row));
     return true;
-}
-
-FormView* order_head_form(const SupplierOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM01"_cc) : nullptr;
-}
-FormView* order_rows_form(const SupplierOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM02"_cc) : nullptr;
-}
-FormView* order_detail_form(const SupplierOrderWindowState& state) {
-    return state.archive ? RecordWindowPages{state.archive}.page("FM03"_cc) : nullptr;
-}
-
-DBAQRecord shown_order_head(const SupplierOrderWindowState& state) {
-    const DBAQRecord* stored = state.archive ? state.archive->record_as<DBAQRecord>() : nullptr;
-    DBAQRecord head = stored ? *stored : DBAQRecord{};
-    DialogObject* dialog = state.archive ? RecordWindowPages{state.archive}.dialog() : nullptr;
-    if (!dialog)
-        return head;
-    take_shown_fields(*dialog, head);
-    return head;
 }
 
 void clear_order_row_entry(SupplierOrderRowEntry& entry) { entry = SupplierOrderRowEntry{}; }

@@ -6,6 +6,7 @@
 #include "app/orders/order_entries.h"
 #include "app/orders/order_head.h"
 #include "app/orders/order_load.h"
+#include "app/orders/order_window_state.h"
 #include "app/shell/archive_desc.h"
 #include "app/warehouse/discounts/row_alternatives.h"
 #include "framework/platform/window_id.h"
@@ -19,6 +20,7 @@
 #include "records/tables/tbtd.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/orders/supplier_order_rows.h"
+#include "resources/orders/supplier_orders.h"
 
 #include <array>
 #include <cstdint>
@@ -97,43 +99,22 @@ struct SupplierOrderSide {
     static void copy_own(SupplierOrderRowEntry&) {}
     /// The rows are priced again by a new supplier's discount class only when the user answers "Sì".
     static constexpr RepriceOn reprices_on = RepriceOn::Yes;
+    static constexpr OrderNumberFields numbers{.internal_number = "AQNI"_cc,
+                                               .date = "AQDT"_cc,
+                                               .number = "AQNP"_cc,
+                                               .confirm_command = "COAQ"_cc,
+                                               .type_missing = msg::order_type_missing};
+    /// A save keeps whatever number was drawn last, for whichever order.
+    static constexpr bool draws_for_the_order_shown = false;
 };
 
-/// Shared by the handler and the field procedures of the window of the orders to suppliers; gone when it closes.
-struct SupplierOrderWindowState {
-    ArchiveDesc* archive = nullptr;
-    WindowId window = WindowId::None;
-    DialogObject* dialog = nullptr;
-
-    int current_row = 0; ///< within the page shown: the row whose detail the detail page shows
-    int loaded_rows = 0; ///< as the order was read
-    DayNumber today;     ///< as the window was opened: the date of new orders, the promotions of the rows
-
-    std::optional<TBTDRecord> type; ///< of the order: its counter, suffix and causal
-    bool confirmed = false;         ///< CONF: flag 0x1, as loaded or since "Conferma"
-    bool delivered = false;         ///< EVTO: flag 0x2 as loaded
-    OrderStateFlags loaded_state = OrderStateFlags::None;
-    TransportBy transport_by = TransportBy::None;
-    /// The supplier's discount class (its internal number), -1 when it has none; the one the rows were priced by.
-    std::int32_t discount_class = -1;
-    std::int32_t applied_discount_class = -1;
+/// Shared by the handler and the field procedures of the window of the orders to suppliers; gone when it closes. Its
+/// current row is within the page shown; the head as loaded gives back the exchange rate, the accounting causal, the
+/// carrier code, the partial delivery and the pairs that the pages leave out.
+struct SupplierOrderWindowState : OrderWindowState<DBAQRecord> {
     std::optional<Text<4>> supplier_vat_code; ///< the supplier's own VAT code, which new rows take
-    DiscountText global_discount;             ///< AQCS as last accepted; blank: none
-    std::optional<TBPGRecord> payment_term;   ///< of AQPG
-    /// The head as it was loaded: a save gives back what no page shows (exchange rate, accounting causal, carrier
-    /// code, partial delivery, the pairs that the pages leave out).
-    DBAQRecord loaded_head{};
-    /// The number that "Conferma" drew, and the order (by its internal number) it was drawn for, until the order is
-    /// stored with it: a save that failed or was given up is tried again with it, and no second number is drawn.
-    std::int32_t drawn_number = 0;
-    std::int32_t drawn_for = 0;
-
-    RowAlternatives alternatives; ///< of the code typed into the current row, while its choice is open
-
     /// The customer edition's transmission: -1 or 0 as handed to the distributor's.
     std::int32_t transmission_mode = 0;
-
-    bool is_new() const;
 };
 
 /// The state of the window of that descriptor.
@@ -150,15 +131,9 @@ int current_store_row(const SupplierOrderWindowState& state);
 /// The store has room for `rows` entries at least, in whole pages; new entries are clear. False when it cannot grow.
 bool ensure_order_rows(SupplierOrderWindowState& state, int rows);
 
-/// The page forms of the window, null while it is closed.
-FormView* order_head_form(const SupplierOrderWindowState& state);
-FormView* order_rows_form(const SupplierOrderWindowState& state);
-FormView* order_detail_form(const SupplierOrderWindowState& state);
 /// The VAT number beside the party to invoice, which the order does not keep: that party's, or the company's when the
 /// company itself is invoiced.
 void show_invoicing_vat_number(const SupplierOrderWindowState& state);
-/// The head as the head page shows it, or as the record holds it while the window is closed.
-DBAQRecord shown_order_head(const SupplierOrderWindowState& state);
 
 /// A new entry: blank texts, zero numbers, no date, the row flags 15.
 void clear_order_row_entry(SupplierOrderRowEntry& entry);
@@ -186,8 +161,8 @@ ErrorCode refresh_supplier_order_totals(SupplierOrderWindowState& state);
 void sum_supplier_order_charges(SupplierOrderWindowState& state);
 /// The global discount AQCS as last accepted: the rows' amounts and the summary take it.
 void set_supplier_order_global_discount(SupplierOrderWindowState& state, const DiscountText& discount);
-/// The entry of a stored row, as the print and the lists build it outside the window: in use, its VAT code and
-/// rate, its increase and its amounts under the head's global discount.
+/// The entry of a stored row, as the print and the lists build it outside the window: the row as loaded and its
+/// amounts under the head's global discount.
 SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRARow& row,
                                           const DiscountText& global_discount);
 
@@ -233,6 +208,3 @@ void start_supplier_order_head(SupplierOrderWindowState& state, bool duplicate);
 /// The type of an order: its record, the number it would get, its suffix and warehouse causal. Fails when the code
 /// names no type of the orders to suppliers.
 ErrorCode propose_supplier_order_number(SupplierOrderWindowState& state, const Text<2>& type);
-/// Draws the next number of the order's type: the lock is held only while the number is taken and written to the
-/// type. 0 when none was drawn; the user has been told why.
-std::int32_t draw_order_number(SupplierOrderWindowState& state, DayNumber date);

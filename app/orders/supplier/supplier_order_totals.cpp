@@ -82,25 +82,5 @@ void set_supplier_order_global_discount(SupplierOrderWindowState& state, const D
 
 SupplierOrderRowEntry entry_of_stored_row(const CompanyRules& rules, const DBRARow& row,
                                           const DiscountText& global_discount) {
-    SupplierOrderRowEntry entry;
-    entry.flags =
-        row.vat_code.is_blank() ? OrderEntryFlags::InUse : OrderEntryFlags::InUse | OrderEntryFlags::HasVatCode;
-    entry.vat_code = row.vat_code;
-    entry.vat_rate = row.vat_rate;
-    entry.increase = row.increase;
-    entry.shown.raca = row.article;
-    entry.shown.rade = row.description;
-    entry.shown.raum = row.unit;
-    entry.shown.raqt = row.quantity;
-    entry.shown.rapu = row.unit_price;
-    entry.shown.rasc = row.discount;
-    entry.shown.radp = row.expected_delivery;
-    entry.shown.raqe = row.delivered;
-    entry.description = row.description;
-    entry.ordered = row.quantity;
-    entry.delivered = row.delivered;
-    entry.not_deliverable = row.not_deliverable;
-    // A row whose amounts do not fit shows none; the window refused to store such a row.
-    (void)compute_order_row_amounts<SupplierOrderSide>(rules, entry, global_discount.view());
-    return entry;
+    return entry_of_stored_order_row<SupplierOrderSide>(rules, row, global_discount);
 }

@@ -12,6 +12,8 @@
 #include "app/archives/row_pages.h"
 #include "app/archives/sub_dialogs.h"
 #include "app/archives/utilities.h"
+#include "app/orders/order_archive_windows.h"
+#include "app/orders/order_numbering.h"
 #include "app/orders/order_window.h"
 #include "app/orders/supplier/supplier_order_hooks.h"
 #include "app/orders/supplier/supplier_order_state.h"
@@ -91,74 +93,10 @@ void install_page_procs(SupplierOrderWindowState& state) {
     WMSetFormFieldProc(*dialog, "FM03"_cc, supplier_order_detail_field_proc(state));
 }
 
-void show_head_page(SupplierOrderWindowState& state, int page) {
-    if (FormView* head = order_head_form(state); head && page >= 1 && page <= head->page_count())
-        (void)head->set_page(page);
-}
-
-/// A record shown starts on the head's first page, the supplier's.
-void show_first_head_page(SupplierOrderWindowState& state) {
-    if (DialogObject* dialog = state.archive ? dialog_of(*state.archive) : nullptr)
-        Item(*dialog, "PAGE"_cc).set(1u);
-    show_head_page(state, 1);
-}
-
-} // namespace
-
-/// Draws the type's next number: the lock is held only while the number is taken and written to the type, so that
-/// no other workstation gets it. 0 when none was drawn; the user has been told why.
-std::int32_t draw_order_number(SupplierOrderWindowState& state, DayNumber date) {
-    if (!state.type) {
-        (void)show_message_by_code(msg::order_type_missing);
-        return 0;
-    }
-    NumberingLock numbering;
-    const ErrorCode locked = lock_document_numbering(*state.type, numbering);
-    // Only a record id says that the type is locked: 0 is a lock that was not taken.
-    if (locked.value() <= 0) {
-        if (locked.value() == 0)
-            (void)show_message_by_code(msg::order_number_not_drawn);
-        else
-            tell_numbering_refusal(locked);
-        return 0;
-    }
-    const std::int32_t number = numbering.next_number();
-    unlock_tbtd_numbering(numbering, number, date);
-    return number;
-}
-
-namespace {
-
 /// "Conferma": the order takes its type's next number and is saved confirmed. A number drawn for a save that failed
 /// is kept for the next try.
 void confirm_order(SupplierOrderWindowState& state) {
-    ArchiveDesc& archive = *state.archive;
-    if (require_command_right("COAQ"_cc, Right::Run) == 0)
-        return;
-    if (show_message_box(program_text("CNFO"_cc), 1, ButtonSet::NoYes) != 0)
-        return;
-    const OpenRecordWindow open = open_record_window(archive);
-    if (!open.dialog)
-        return;
-    // An order shown is locked for the change first; one that another workstation holds is not numbered.
-    if (archive.window.edit_state == EditState::ReadOnly)
-        record_steps::modify_record(open.window, *open.dialog, archive);
-    if (archive.window.edit_state != EditState::Editing && archive.window.edit_state != EditState::New)
-        return;
-    FormView* head = order_head_form(state);
-    if (!head)
-        return;
-    const std::int32_t order = shown<Int32>(*head, "AQNI"_cc).get();
-    if (state.drawn_number == 0 || state.drawn_for != order) {
-        state.drawn_number = draw_order_number(state, shown<DayNumber>(*head, "AQDT"_cc));
-        state.drawn_for = order;
-    }
-    if (state.drawn_number == 0)
-        return;
-    show(*head, "AQNP"_cc, Int32(state.drawn_number));
-    state.confirmed = true;
-    set_record_window_mark(state.archive, "CONF"_cc, true);
-    (void)record_steps::save_record(open.window, *open.dialog, archive);
+    confirm_order_with_number<SupplierOrderSide>(state, order_head_form(state));
 }
 
 constexpr RowCodeField order_row_code{supplier_order_row_fields, supplier_order_rows_fields::raca};
@@ -206,7 +144,8 @@ void press_button(SupplierOrderWindowState& state, OrderButton button) {
 
 /// The orders go by the internal number that the database gives them from the company's counter; the head has four
 /// pages, and the rows come in pages of 100 with the current row's detail and the totals beside them.
-class SupplierOrderWindows final : public ArchiveSelectors {
+class SupplierOrderWindows final
+    : public OrderArchiveWindows<SupplierOrderWindowState, DBAQRecord, SupplierOrderWindowData> {
 public:
     ErrorCode describe(ArchiveDesc& archive) override {
         TRY(ArchiveSelectors::describe(archive));
@@ -217,24 +156,6 @@ public:
         archive.page_row_stride = sizeof(SupplierOrderRowEntry);
         archive.page_forms = {forms::supplier_order_head, forms::supplier_order_rows, forms::supplier_order_row_detail,
                               0};
-        return ok;
-    }
-
-    ErrorCode window_created(ArchiveDesc& archive, ByteSpan data_record) override {
-        // The rows are shown first, the current row's detail and the totals on demand.
-        if (offsetof(SupplierOrderWindowData, most) < data_record.size())
-            data_record[offsetof(SupplierOrderWindowData, most)] = 1;
-        if (offsetof(SupplierOrderWindowData, page) < data_record.size())
-            data_record[offsetof(SupplierOrderWindowData, page)] = 1;
-        SupplierOrderWindowState& state = supplier_order_state(archive);
-        state = SupplierOrderWindowState{};
-        state.archive = &archive;
-        const OpenRecordWindow open = open_record_window(archive);
-        state.window = open.window;
-        state.dialog = open.dialog;
-        state.today = DTToday();
-        (void)QRMUpdate_Local_Systatus(session().status);
-        load_document_window_texts();
         return ok;
     }
 
@@ -275,12 +196,6 @@ public:
 
     ErrorCode collect(ArchiveDesc& archive) override { return collect_supplier_order(supplier_order_state(archive)); }
 
-    ErrorCode saved(ArchiveDesc& archive, bool) override {
-        // The number drawn is the order's now.
-        supplier_order_state(archive).drawn_number = 0;
-        return ok;
-    }
-
     ErrorCode key(ArchiveDesc& archive, std::uint32_t key) override {
         if (is_ctrl_key(key, '*'))
             protect_number_fields(supplier_order_state(archive), false);
@@ -293,22 +208,8 @@ public:
     }
 
     ErrorCode reset(ArchiveDesc& archive) override {
-        SupplierOrderWindowState& state = supplier_order_state(archive);
-        state.confirmed = false;
-        state.delivered = false;
-        state.loaded_state = OrderStateFlags::None;
-        state.loaded_rows = 0;
-        state.current_row = 0;
-        state.global_discount = DiscountText();
-        state.discount_class = -1;
-        state.applied_discount_class = -1;
-        state.alternatives.put = false;
-        sub_dialogs(archive).rows.fill(Text<description_width>());
-        set_record_window_mark(state.archive, "CONF"_cc, false);
-        set_record_window_mark(state.archive, "EVTO"_cc, false);
-        if (const OpenRecordWindow open = open_record_window(archive); open.dialog)
-            set_record_fields_access(open.window, *open.dialog, archive, 0);
-        protect_number_fields(state, false);
+        TRY(OrderArchiveWindows::reset(archive));
+        protect_number_fields(supplier_order_state(archive), false);
         return ok;
     }
 
@@ -325,12 +226,6 @@ public:
                 return ok;
             default: return ok;
         }
-    }
-
-    ErrorCode notes_title(ArchiveDesc& archive, ByteSpan title) override {
-        if (const DBAQRecord* head = archive.record_as<DBAQRecord>())
-            fill_dated_notes_title(title, head->head.number.get(), head->date);
-        return ok;
     }
 
     ErrorCode edit_started(ArchiveDesc& archive) override {
