@@ -39,20 +39,6 @@ std::string explanation(FourCharCode tag, int number) {
     return "'" + std::string(text.c_str()) + "'\r\r";
 }
 
-std::string report_text(ErrorCode code, FourCharCode tag, std::string_view text, bool fatal) {
-    const DecodedError decoded = ERDecodeCode(code);
-    std::string message = TXFormat("Errore: %d / %R (%s)\r\r", decoded.local_number, tag, decoded.package_name);
-    const FourCharCode explained = tag == FourCharCode::None ? no_tag : tag;
-    if (std::string exact = explanation(explained, decoded.local_number); !exact.empty()) {
-        message += exact;
-    } else {
-        message += explanation(explained, 0);
-        message += explanation(no_tag, decoded.local_number);
-    }
-    message += text.empty() ? program_text(fatal ? "SHUT"_cc : "ERRW"_cc) : from_utf8_lossy(text);
-    return message.substr(0, largest_report);
-}
-
 struct ErrorBoxState {
     bool fatal = false;
 };
@@ -73,6 +59,24 @@ ErrorCode error_box_proc(const DialogEvent& event) {
 }
 
 } // namespace
+
+std::string error_report_text(ErrorCode code, FourCharCode tag, std::string_view text, bool fatal) {
+    const DecodedError decoded = ERDecodeCode(code);
+    std::string message = TXFormat("Errore: %d / %R (%s)\r\r", decoded.local_number, tag, decoded.package_name);
+    const FourCharCode explained = tag == FourCharCode::None ? no_tag : tag;
+    if (std::string exact = explanation(explained, decoded.local_number); !exact.empty()) {
+        message += exact;
+    } else {
+        message += explanation(explained, 0);
+        // One of the program's own messages says in its words what went wrong.
+        if (const std::string own = program_message_text(code); !own.empty())
+            message += "'" + own + "'\r\r";
+        else
+            message += explanation(no_tag, decoded.local_number);
+    }
+    message += text.empty() ? program_text(fatal ? "SHUT"_cc : "ERRW"_cc) : from_utf8_lossy(text);
+    return message.substr(0, largest_report);
+}
 
 bool show_error_box(const std::string& message, bool fatal) {
     if (error_box_open)
@@ -106,7 +110,7 @@ void show_error_report(ErrorCode code, FourCharCode tag, std::string_view text, 
     if (shell_state().connected && journal_reports)
         QRMAdd_Internal_Err(tag, code, 0, text);
     const bool fatal = severity == Severity::Fatal;
-    if (show_error_box(report_text(code, tag, text, fatal), fatal) || fatal)
+    if (show_error_box(error_report_text(code, tag, text, fatal), fatal) || fatal)
         SHExitProcess(-1);
 }
 

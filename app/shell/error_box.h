@@ -13,6 +13,10 @@ void install_error_box();
 /// As report_error, for a failure that the database has kept already: it writes nothing in the database's error log.
 void report_error_unjournalled(ErrorCode code, FourCharCode tag, std::string_view text);
 
+/// What the error box says of a report: the number and its tag, the dictionary's explanation of them or, for one of
+/// the program's own messages, its words, and the text.
+std::string error_report_text(ErrorCode code, FourCharCode tag, std::string_view text, bool fatal);
+
 /// The error box: the report and "Continua a Rischio" or "Esci dal Programma"; a fatal one has only the latter. True
 /// when the program is to end. While one is open another shows nothing and gives false.
 bool show_error_box(const std::string& message, bool fatal);

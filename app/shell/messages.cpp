@@ -183,14 +183,18 @@ int show_message_box(std::string_view text, int beeps, ButtonSet set) {
     return run_message_box(text, set);
 }
 
-std::string message_text(ErrorCode code) {
+std::string program_message_text(ErrorCode code) {
     const int number = code.value() == -5 ? 2007 : -code.value();
     const DataDictionary& dictionary = data_dictionary();
     std::string text;
     const bool found = number <= 4000
                            ? number > 2000 && TXListRefGetText(dictionary.errors, number - 2000, text).succeeded()
                            : TXListRefGetText(dictionary.warnings, number - 4000, text).succeeded();
-    if (found && !text.empty())
+    return found ? text : std::string();
+}
+
+std::string message_text(ErrorCode code) {
+    if (std::string text = program_message_text(code); !text.empty())
         return text;
     return TXFormat("%s %d", program_text("UNKN"_cc), code.value());
 }

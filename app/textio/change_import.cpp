@@ -9,6 +9,7 @@
 #include "database/qrm.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/windows_1252.h"
 #include "records/archive_scope.h"
 #include "resources/textio/textio.h"
 
@@ -60,7 +61,7 @@ public:
             run_.begin_record();
             run_.add_line(marker_line);
             if (read.failed()) {
-                stop(read, marker_line);
+                stop_unreadable(read, marker_line);
                 return;
             }
             ChangeMarker marker;
@@ -90,6 +91,14 @@ private:
         run_.end_batch();
     }
 
+    /// The file itself could not be read on: said in words, with the system's reason in the log.
+    void stop_unreadable(ErrorCode failure, const SourceLine& line) {
+        const std::string_view reason = system_error_text(failure);
+        run_.add_hint(msg::import_file_unreadable,
+                      reason.empty() ? TXFormat("Errore %d del sistema.", failure.value()) : std::string(reason));
+        stop(msg::import_file_unreadable, line);
+    }
+
     EntryArchive* entry_archive(ArchiveDesc& archive) {
         auto [place, added] = archives_.try_emplace(archive.code);
         EntryArchive& entry = place->second;
@@ -106,8 +115,12 @@ private:
         run_.set_archive(marker.archive);
         SourceLine line;
         const ErrorCode read = next_line(line);
+        if (read == ER_END_OF_FILE) {
+            stop(msg::import_record_unreadable, marker_line);
+            return false;
+        }
         if (read.failed()) {
-            stop(read == ER_END_OF_FILE ? msg::import_record_unreadable : read, marker_line);
+            stop_unreadable(read, marker_line);
             return false;
         }
         run_.add_line(line);
@@ -236,7 +249,7 @@ ImportTotals import_marked_changes(const FileSpec& input, const TextFieldProcedu
         return {};
     LineSource source;
     if (const ErrorCode opened = source.open(input); opened.failed())
-        run.report_stop(opened, "filo"_cc, input.name());
+        run.report_stop(msg::import_file_not_opened, "filo"_cc, with_system_reason(to_utf8(input.name()), opened));
     else {
         if (run_flags.progress && !run_flags.silent)
             run_flags.progress->set_total(source.size());

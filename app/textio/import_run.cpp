@@ -9,8 +9,10 @@
 #include "framework/runtime/dates.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/resources/resource_file.h"
+#include "framework/runtime/system_error.h"
 #include "framework/runtime/tasks/ticks.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/windows_1252.h"
 #include "resources/textio/import_logs.h"
 #include "resources/textio/textio.h"
 
@@ -35,6 +37,11 @@ std::string code_explanation(ErrorCode code) {
 }
 
 } // namespace
+
+std::string with_system_reason(std::string place, ErrorCode failure) {
+    const std::string_view reason = system_error_text(failure);
+    return place + (reason.empty() ? TXFormat(" - errore %d", failure.value()) : " - " + to_utf8(reason));
+}
 
 ResultClass classify_result(ErrorCode result) {
     if (result.succeeded())

@@ -56,6 +56,10 @@ private:
     std::optional<ImportProgressWindow> progress_;
 };
 
+/// The file's name, or the line where its reading stopped, followed by what the system says of the file's failure:
+/// in UTF-8, as a report's text.
+std::string with_system_reason(std::string place, ErrorCode failure);
+
 /// The second line of a run's progress window: the archive's name, and "(controllo)" in a check run.
 std::string progress_title(FourCharCode archive, const ImportFlags& flags);
 

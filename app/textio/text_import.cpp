@@ -15,6 +15,7 @@
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/system_error.h"
 #include "framework/runtime/text_format.h"
+#include "framework/runtime/windows_1252.h"
 #include "framework/ui/windows/file_dialogs.h"
 #include "records/ledger/dbpn.h"
 #include "resources/textio/textio.h"
@@ -39,7 +40,8 @@ public:
             if (read == ER_END_OF_FILE)
                 break;
             if (read.failed()) {
-                run_.report_stop(read, "IERR"_cc, TXFormat("%d", line.number));
+                run_.report_stop(msg::import_file_unreadable, "IERR"_cc,
+                                 with_system_reason(TXFormat("%d", line.number), read));
                 break;
             }
             if (is_passed_over(line))
@@ -101,6 +103,7 @@ public:
     ErrorCode advance() {
         while (true) {
             const ErrorCode read = source_.next(line_);
+            read_failure_ = read.failed() && read != ER_END_OF_FILE ? read : ErrorCode(ok);
             if (read.failed())
                 return type_ = read;
             if (!is_passed_over(line_))
@@ -116,6 +119,8 @@ public:
     }
 
     ErrorCode type() const { return type_; }
+    /// The failure of the file itself, when that is what stopped the last advance.
+    ErrorCode read_failure() const { return read_failure_; }
     SourceLine& line() { return line_; }
     LineSource& source() { return source_; }
 
@@ -124,6 +129,7 @@ private:
     const ItemSet& set_;
     SourceLine line_;
     ErrorCode type_ = ER_END_OF_FILE;
+    ErrorCode read_failure_ = ok;
 };
 
 class TypedImport {
@@ -135,9 +141,18 @@ public:
 
     void run() {
         const ErrorCode first = lines_.advance();
+        if (lines_.read_failure().failed()) {
+            run_.report_stop(msg::import_file_unreadable, "GETV"_cc,
+                             with_system_reason(TXFormat("%d", lines_.line().number), lines_.read_failure()));
+            return;
+        }
+        if (first == ER_END_OF_FILE) {
+            run_.report_stop(msg::import_file_empty, "GETV"_cc);
+            return;
+        }
         if (first.failed() || first.value() < 1) {
-            // Also an empty file, or one that begins with a heading line.
-            run_.report_stop(first.failed() && first != ER_END_OF_FILE ? first : ER_PARAM, "GETV"_cc);
+            // A first line of the fields' names, or of a type below 1.
+            run_.report_stop(msg::import_line_not_record, "GETV"_cc, TXFormat("Riga %d", lines_.line().number));
             return;
         }
         while (!run_.cancelled()) {
@@ -147,8 +162,13 @@ public:
             const ErrorCode type = lines_.type();
             if (type == ER_END_OF_FILE)
                 return;
+            if (lines_.read_failure().failed()) {
+                run_.report_stop(msg::import_file_unreadable, "IERR"_cc,
+                                 with_system_reason(TXFormat("%d", lines_.line().number), lines_.read_failure()));
+                return;
+            }
             if (type.failed()) {
-                stop(msg::import_record_unreadable);
+                stop(msg::import_line_not_record);
                 return;
             }
             if (!import_record(type.value()))
@@ -354,7 +374,7 @@ ImportTotals import_archive_from_text(const FileSpec& input, ArchiveDesc& archiv
     if (typed && load_import_template(archive.code, items).failed())
         run.report_stop(ER_NOT_FOUND, "IEMO"_cc, code_to_text(archive.code));
     else if (const ErrorCode opened = source.open(input); opened.failed())
-        run.report_stop(opened, "filo"_cc, input.name());
+        run.report_stop(msg::import_file_not_opened, "filo"_cc, with_system_reason(to_utf8(input.name()), opened));
     else {
         if (run_flags.progress && !run_flags.silent)
             run_flags.progress->set_total(source.size());

@@ -7,8 +7,11 @@
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/resources.h"
+#include "resources/textio/textio.h"
 #include "tests/driver/dialog_driver.h"
 #include "tests/support/testing.h"
+
+#include <gmock/gmock.h>
 
 namespace fs = std::filesystem;
 
@@ -188,6 +191,33 @@ TEST_F(MessageBoxes, ABoxThatOnlyInformsShowsTheInformationIconAndAQuestionTheQu
             EXPECT_EQ(box.is_visible(other), other == icon) << other;
         driver.key("Escape");
     }
+}
+
+TEST_F(MessageBoxes, AReportSaysWhatItsTagAndNumberMeanAndTheWordsOfTheProgramsOwnMessage) {
+    const std::string general = "'Dal file non è stata importata nessuna scheda.'";
+    struct Case {
+        ErrorCode code;
+        FourCharCode tag;
+        std::vector<std::string> said;
+    };
+    driver.call([&] {
+        const Case cases[] = {
+            // The tag's explanation, and the message's own words.
+            {msg::import_file_empty, "GETV"_cc, {general, to_utf8(program_message_text(msg::import_file_empty))}},
+            // A number that is no message has the tag's explanation alone.
+            {ER_PARAM, "GETV"_cc, {"Errore: -4 / GETV (Orvex General)", general}},
+            // The explanation of the tag and the number together takes the place of both.
+            {-7002, "VBUL"_cc, {"'La lista campi è di un archivio"}},
+        };
+        for (const Case& c : cases) {
+            const std::string text = error_report_text(c.code, c.tag, "riga 3", false);
+            for (const std::string& said : c.said)
+                EXPECT_THAT(text, testing::HasSubstr(from_utf8_lossy(said))) << text;
+            EXPECT_THAT(text, testing::EndsWith("riga 3"));
+            EXPECT_THAT(text, testing::Not(testing::HasSubstr(program_text("UNKN"_cc))));
+        }
+        EXPECT_THAT(error_report_text(-7002, "VBUL"_cc, "", false), testing::Not(testing::HasSubstr("'La scheda")));
+    });
 }
 
 TEST_F(MessageBoxes, TheErrorBoxGoesOnAtRiskOrLeavesTheProgram) {

@@ -2,6 +2,7 @@
 // as it is read, the logs that a user corrects and imports again, check runs, cancelling, and files of marked changes.
 #include "app/shell/archive_desc.h"
 #include "app/shell/database_opening.h"
+#include "app/shell/messages.h"
 #include "app/shell/record_io.h"
 #include "app/shell/session_area.h"
 #include "app/textio/change_import.h"
@@ -704,6 +705,56 @@ TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirst
     EXPECT_EQ(import_archive("DBPN"_cc, write("prima_nota.txt", "11\tx\r\n"), {.commit = true, .progress = &progress}),
               (ImportTotals{}));
     EXPECT_THAT(reported, ElementsAre("-222 IERR"));
+}
+
+TEST_F(TextImport, AFileThatStopsTheRunSaysInWordsWhatIsWrongWithIt) {
+    ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\n"), columns({"CFCD"_cc, "CFDE"_cc})),
+              (ImportTotals{1, 0, 0}));
+    DBPARecord item;
+    item.head.number = 5;
+    item.party = "C00001";
+    item.year = "26";
+    item.document_number = "F1";
+    const std::string record = typed_lines("DBPA"_cc, {{1, bytes_of(item)}}, DBPARecord::layout(), DBRPRow::layout());
+    fs::create_directories(folder / "cartella.txt");
+
+    struct Case {
+        std::string file;
+        std::optional<std::string> lines; ///< none: the file is not there, or is what stands at its name
+        FourCharCode archive;
+        std::string told;
+        ImportTotals totals;
+    };
+    const Case cases[] = {
+        {"vuoto.txt", "", "DBPA"_cc, "-4850 GETV ", {}},
+        {"righe_vuote.txt", "\r\n\n\r\n// solo un commento\r\n", "DBPA"_cc, "-4850 GETV ", {}},
+        // The heading line of an export with the fields' names is not passed over: the file must lose it.
+        {"nomi.txt", "TYPE\tNumero\tCliente\r\n" + record, "DBPA"_cc, "-4851 GETV Riga 1", {}},
+        {"tipo_zero.txt", "\r\n0\tx\r\n" + record, "DBPA"_cc, "-4851 GETV Riga 2", {}},
+        // Further on, the records before the line stay.
+        {"in_mezzo.txt", record + "Numero\tx\r\n" + record, "DBPA"_cc, "-4851 IERR 2", {1, 0, 0}},
+        {"manca.txt", std::nullopt, "DBPA"_cc, "-4853 filo manca.txt - Il file non esiste.", {}},
+        {"manca.txt", std::nullopt, "DBCF"_cc, "-4853 filo manca.txt - Il file non esiste.", {}},
+        {"cartella.txt", std::nullopt, "DBCF"_cc, "-4853 filo cartella.txt - ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> told;
+        const ErrorReporter kept =
+            set_error_reporter([&](ErrorCode code, FourCharCode tag, std::string_view text, Severity) {
+                told.push_back(std::to_string(code.value()) + " " + code_to_text(tag) + " " + std::string(text));
+            });
+        const fs::path path = c.lines ? write(c.file, *c.lines) : folder / c.file;
+        CancellingProgress progress(1000);
+        const ImportTotals totals = import_archive(c.archive, path, {.commit = true, .progress = &progress});
+        set_error_reporter(kept);
+        EXPECT_EQ(totals, c.totals);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_THAT(told[0], testing::StartsWith(c.told));
+        // Each is one of the program's messages, which the error box shows in its words.
+        const int code = std::stoi(told[0]);
+        driver.call([&] { EXPECT_THAT(program_message_text(code), testing::Not(IsEmpty())); });
+    }
 }
 
 class LotLinesImport : public TextImport {

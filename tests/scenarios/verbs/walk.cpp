@@ -172,7 +172,9 @@ const Verb expect_books_clean("expect books clean", "[BOOKS]", [](Workstation& s
 });
 
 /// The books that `start preset` made, opened again as "Apri Archivio" opens them, unless some books are open. Once
-/// user names are on, the login asks for one: the administrator's is given, with no password.
+/// user names are on, the login asks for one: the administrator's is given, with no password. The administrator's
+/// password that a command asks for ("Attiva Permessi..."), its user given and locked, is cancelled: the books are
+/// open then.
 const Verb open_books("open books", "", [](Workstation& station, const Words&) {
     Driver& driver = station.driver();
     const std::string books = preset_books(station);
@@ -184,6 +186,10 @@ const Verb open_books("open books", "", [](Workstation& station, const Words&) {
             open_database(path);
     });
     if (windows_in_front(driver) && driver.title(driver.active_window()) == "Accesso") {
+        if (const std::optional<FormDriver> form = find_form_with(driver, "PUUT"); form && form->is_protected("PUUT")) {
+            bind_verb({"press", "Annulla"})(station);
+            return;
+        }
         bind_verb({"fill", "PUUT", administrator})(station);
         bind_verb({"press", "Accetta"})(station);
     }
