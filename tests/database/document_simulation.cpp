@@ -58,7 +58,10 @@ bool exists(std::string_view customer) {
 /// Each document is known by its number, which every request changes.
 class DocumentsSubject : public Subject {
 public:
-    explicit DocumentsSubject(DocumentWalk walk) : walk_(std::move(walk)) {}
+    explicit DocumentsSubject(DocumentWalk walk) : walk_(std::move(walk)) {
+        if (!walk_.documents)
+            walk_.documents = new_document_model();
+    }
 
     std::string name() const override { return "fiscal documents"; }
 
@@ -92,16 +95,16 @@ public:
 
     Step next(Random& random) override {
         const int pick = random.below(10);
-        if (pick < 5 || documents_.empty())
+        if (pick < 5 || documents().empty())
             return store(random, 0);
-        const auto chosen = std::next(documents_.begin(), random.below(static_cast<int>(documents_.size())));
+        const auto chosen = std::next(documents().begin(), random.below(static_cast<int>(documents().size())));
         return pick < 8 ? store(random, chosen->first) : removal(chosen->first);
     }
 
     void compare(std::vector<std::string>& differences) const override {
         std::map<std::string, std::int64_t> to_invoice;
         int movements = 0;
-        for (const auto& [id, known] : documents_) {
+        for (const auto& [id, known] : documents()) {
             db::Request<DBDFRecord> stored;
             if (stored.load(id).failed() || stored.record.number != known.document.record.number) {
                 differences.push_back("document " + std::to_string(id) + " is not the one last stored");
@@ -121,7 +124,7 @@ public:
         if (!walk_.stock && count_movements() != movements)
             differences.push_back("there are " + std::to_string(count_movements()) + " movements, not " +
                                   std::to_string(movements));
-        if (must(db::count(DBDFRecord::archive_code)) != std::ssize(documents_))
+        if (must(db::count(DBDFRecord::archive_code)) != std::ssize(documents()))
             differences.push_back("there are other documents");
         for (const std::string& code : walk_.customers)
             if (exists(code) && DNToInteger(journal_books::party(code).to_be_invoiced.second) != to_invoice[code])
@@ -131,15 +134,10 @@ public:
     }
 
 private:
-    /// Article and quantity of each row of goods.
-    using Goods = std::vector<std::pair<std::string, std::int64_t>>;
+    using Known = KnownDocument;
 
-    struct Known {
-        db::Request<DBDFRecord> document;
-        std::optional<Goods> movement;
-        RecordId movement_id = 0;
-        bool has_lots = false;
-    };
+    std::map<RecordId, Known>& documents() { return walk_.documents->documents; }
+    const std::map<RecordId, Known>& documents() const { return walk_.documents->documents; }
 
     /// The articles of the rows of goods, which are the rows of the movement, in their order.
     static std::vector<std::string> articles_of(const Goods& goods) {
@@ -214,7 +212,7 @@ private:
 
     Step store(Random& random, RecordId id) {
         auto sent = random_document(random);
-        const Known* old = id == 0 ? nullptr : &documents_.at(id);
+        const Known* old = id == 0 ? nullptr : &documents().at(id);
         ErrorCode expected = ok;
         if (old && old->document.record.kind.get() == DocumentKind::DeliveryNote &&
             old->document.record.invoice_number.get() != 0 && goods_of(old->document.rows) != goods_of(sent.rows))
@@ -266,7 +264,7 @@ private:
                                               old_movement == known.movement_id ? lots : lots.value_or(RowLots{}),
                                               is_load);
                 }
-                documents_[stored] = std::move(known);
+                documents()[stored] = std::move(known);
                 return std::nullopt;
             },
             .outcome_after_kill = [number, expected]() -> std::optional<ErrorCode> {
@@ -285,9 +283,9 @@ private:
             .take = [this, id](ErrorCode answer) -> std::optional<std::string> {
                 if (answer.failed())
                     return "refused with " + std::to_string(answer.value());
-                if (walk_.stock && documents_.at(id).movement)
-                    drop_movement(*walk_.stock, documents_.at(id).movement_id);
-                documents_.erase(id);
+                if (walk_.stock && documents().at(id).movement)
+                    drop_movement(*walk_.stock, documents().at(id).movement_id);
+                documents().erase(id);
                 return std::nullopt;
             },
             .outcome_after_kill = [id]() -> std::optional<ErrorCode> {
@@ -299,11 +297,12 @@ private:
 
     DocumentWalk walk_;
     RecordId order_ = 0;
-    std::map<RecordId, Known> documents_;
     std::int32_t last_number_ = 0;
 };
 
 } // namespace
+
+std::shared_ptr<DocumentModel> new_document_model() { return std::make_shared<DocumentModel>(); }
 
 std::unique_ptr<Subject> documents_subject(DocumentWalk walk) {
     return std::make_unique<DocumentsSubject>(std::move(walk));

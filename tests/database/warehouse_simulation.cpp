@@ -28,36 +28,6 @@
 
 namespace simulator {
 
-struct ModelMovement {
-    std::vector<std::string> articles; ///< of its rows
-    RowLots lots;
-    bool is_load = false;  ///< its lots load; those of any other type unload
-    RecordId document = 0; ///< the document that brought it, which alone changes it
-};
-
-/// A lot by its article and identifier.
-using LotKey = std::pair<std::string, std::string>;
-
-/// A lot movement typed in the lots' window, of no stock movement: the lots it loads or unloads, and how much.
-struct TypedLotMovement {
-    bool loads = false;
-    std::vector<std::pair<LotKey, std::int64_t>> rows;
-};
-
-/// What the books must hold, as plain as it can be kept.
-struct WarehouseModel {
-    std::map<std::string, RecordId> articles;          ///< by code
-    std::map<std::string, std::set<std::string>> kits; ///< the parts of each kit
-    std::map<int, std::set<RecordId>> lists;           ///< the articles that each list has a row for
-    int last_number = 0;                               ///< the last automatic article number given
-    int next_typed = 0;                                ///< for codes typed by hand, in a shape of their own
-    std::map<RecordId, ModelMovement> movements;
-    std::set<LotKey> lots;             ///< the lots made; their articles stay
-    int next_movement = 0;             ///< marks each movement's delivery note
-    std::set<RecordId> order_articles; ///< the orders' own articles, which nothing deletes
-    std::map<RecordId, TypedLotMovement> typed_lot_movements;
-};
-
 namespace {
 
 /// Whether a stock movement names the article, which then stays.
@@ -953,6 +923,9 @@ private:
                 ModelMovement& movement = model_->movements[id];
                 movement.articles = articles;
                 movement.is_load = is_load;
+                // Its rows name only the orders that this subject fulfils: an orders' movement is theirs no more.
+                movement.links.clear();
+                movement.by_orders = false;
                 // A change that sends no lots leaves them as they were.
                 if (lots)
                     movement.lots = *lots;
@@ -1227,6 +1200,8 @@ void take_brought_movement(WarehouseModel& model, RecordId id, RecordId document
     movement.articles = std::move(articles);
     movement.is_load = is_load;
     movement.document = document;
+    movement.links.clear();
+    movement.by_orders = false;
     if (lots)
         movement.lots = *lots;
 }
