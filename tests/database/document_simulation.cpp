@@ -163,6 +163,20 @@ private:
         return lots;
     }
 
+    /// The document's links as its movement carries them: on the movement's row of their goods, pointed as the
+    /// movement's posting points them.
+    std::vector<OrderLink> movement_links(const std::vector<DBRIRow>& rows, std::vector<OrderLink> links) const {
+        for (OrderLink& link : links) {
+            const auto before = rows.begin() + link.line - 1;
+            link.line = 1 + static_cast<int>(std::count_if(rows.begin(), before, [](const DBRIRow& row) {
+                            return !row.article.view().starts_with('#');
+                        }));
+        }
+        if (walk_.stock->place_order_links)
+            walk_.stock->place_order_links(links);
+        return links;
+    }
+
     template <class Row>
     static Goods goods_of(const std::vector<Row>& rows) {
         Goods goods;
@@ -172,7 +186,8 @@ private:
         return goods;
     }
 
-    db::Request<DBDFRecord> random_document(Random& random) {
+    /// With the links that its rows send to orders of the orders' subjects.
+    db::Request<DBDFRecord> random_document(Random& random, std::vector<OrderLink>& links) {
         const std::string type = random.among(std::vector<std::string>{"DT", "FT", "NC", "PF"});
         db::Request<DBDFRecord> sent;
         sent.record.type = Text<2>(type);
@@ -189,6 +204,14 @@ private:
             if (order_ != 0 && random.one_in(2)) {
                 row.order = static_cast<std::int32_t>(order_);
                 row.order_row = static_cast<std::int16_t>(1 + random.below(5));
+            } else if (walk_.stock && walk_.stock->offer_order_link && random.one_in(3)) {
+                if (std::optional<OrderLink> link = walk_.stock->offer_order_link(random, false)) {
+                    row = goods(link->article, link->quantity);
+                    row.order = static_cast<std::int32_t>(link->order);
+                    row.order_row = static_cast<std::int16_t>(link->row);
+                    link->line = static_cast<int>(sent.rows.size()) + 1;
+                    links.push_back(*link);
+                }
             }
             sent.rows.push_back(row);
         }
@@ -211,7 +234,8 @@ private:
     }
 
     Step store(Random& random, RecordId id) {
-        auto sent = random_document(random);
+        std::vector<OrderLink> links;
+        auto sent = random_document(random, links);
         const Known* old = id == 0 ? nullptr : &documents().at(id);
         ErrorCode expected = ok;
         if (old && old->document.record.kind.get() == DocumentKind::DeliveryNote &&
@@ -244,8 +268,8 @@ private:
                     (lots ? " with lots" : "") +
                     (expected != ok ? ", to be refused with " + std::to_string(expected.value()) : ""),
             .send = [sent, id]() mutable { return id == 0 ? sent.insert() : sent.update(id); },
-            .take = [this, sent, id, expected, movement, moves, lots, is_load, old_movement,
-                     had_lots](ErrorCode answer) -> std::optional<std::string> {
+            .take = [this, sent, id, expected, movement, moves, lots, is_load, old_movement, had_lots,
+                     links](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected
                                ? std::nullopt
@@ -256,13 +280,16 @@ private:
                 Known known{sent, movement};
                 known.movement_id = movement ? movement_of(stored).id() : 0;
                 known.has_lots = lots ? !lots->empty() : had_lots && movement;
+                known.links = links;
                 if (walk_.stock) {
                     if (old_movement != 0 && old_movement != known.movement_id)
                         drop_movement(*walk_.stock, old_movement);
-                    if (moves)
+                    if (moves) {
                         take_brought_movement(*walk_.stock, known.movement_id, stored, articles_of(*movement),
                                               old_movement == known.movement_id ? lots : lots.value_or(RowLots{}),
                                               is_load);
+                        walk_.stock->movements.at(known.movement_id).links = movement_links(sent.rows, links);
+                    }
                 }
                 documents()[stored] = std::move(known);
                 return std::nullopt;

@@ -241,6 +241,15 @@ Step take_over_step(OrdersModel& model) {
     };
 }
 
+/// A link to a row of the order, or to a row that it lacks; mostly of the row's article, now and then of another.
+OrderLink random_link(Random& random, bool is_supplier, RecordId id, const ModelOrder& order, int line) {
+    const int row = 1 + random.below(static_cast<int>(order.rows.size()) + 1);
+    std::string code = random.among(articles);
+    if (row <= std::ssize(order.rows) && !order.rows[static_cast<std::size_t>(row - 1)].is_text() && !random.one_in(4))
+        code = order.rows[static_cast<std::size_t>(row - 1)].article;
+    return {is_supplier, id, row, code, 1 + random.below(5), line};
+}
+
 /// The articles, causals and parties that the orders name, on books that lack them, and what the books already hold
 /// of orders: the other subjects' fixtures.
 void prepare_books(OrdersModel& model) {
@@ -294,6 +303,23 @@ void prepare_books(OrdersModel& model) {
     };
     note_foreign(Suppliers, static_cast<DBAQRecord*>(nullptr), static_cast<DBRARow*>(nullptr));
     note_foreign(Customers, static_cast<DBORRecord*>(nullptr), static_cast<DBRORow*>(nullptr));
+    // The other subjects' movements and documents fulfil the orders too. The model outlives every request.
+    OrdersModel* const orders = &model;
+    model.stock->offer_order_link = [orders](Random& random, bool is_supplier) -> std::optional<OrderLink> {
+        const auto& known = orders->orders[is_supplier ? Suppliers : Customers];
+        if (known.empty())
+            return std::nullopt;
+        const RecordId id = any_of(random, known);
+        return random_link(random, is_supplier, id, known.at(id), 0);
+    };
+    model.stock->place_order_links = [orders](std::vector<OrderLink>& links) {
+        for (OrderLink& link : links) {
+            const auto& known = orders->orders[link.is_supplier ? Suppliers : Customers];
+            if (const auto order = known.find(link.order); order != known.end())
+                if (const auto row = row_for(order->second.rows, link.row, link.article))
+                    link.row = static_cast<int>(*row) + 1;
+        }
+    };
 }
 
 template <class K>
@@ -554,10 +580,8 @@ private:
                           const std::vector<int>& continued) {
         std::vector<std::pair<OrderLink*, int>> moves;
         for (auto& [number, movement] : movements()) {
-            if (!is_orders_movement(movement, K::kind))
-                continue;
             for (OrderLink& link : movement.links) {
-                if (link.order != id)
+                if (!of_kind(link, K::kind) || link.order != id)
                     continue;
                 bool dropped = false;
                 const std::optional<int> row = successor(before, after, continued, link, dropped);
@@ -590,24 +614,16 @@ private:
     void repoint(RecordId id) {
         const ModelOrder& order = orders().at(id);
         for (auto& [number, movement] : movements())
-            if (is_orders_movement(movement, K::kind))
-                for (OrderLink& link : movement.links)
-                    if (link.order == id)
-                        if (const auto row = row_for(order.rows, link.row, link.article))
-                            link.row = static_cast<int>(*row) + 1;
+            for (OrderLink& link : movement.links)
+                if (of_kind(link, K::kind) && link.order == id)
+                    if (const auto row = row_for(order.rows, link.row, link.article))
+                        link.row = static_cast<int>(*row) + 1;
     }
 
     std::shared_ptr<std::vector<OrderLink>> random_links(Random& random, RecordId order) {
-        const ModelOrder& rows = orders().at(order);
         auto links = std::make_shared<std::vector<OrderLink>>();
-        for (int i = 0, count = 1 + random.below(3); i < count; ++i) {
-            const int row = 1 + random.below(static_cast<int>(rows.rows.size()) + 1);
-            std::string code = random.among(articles);
-            if (row <= std::ssize(rows.rows) && !rows.rows[static_cast<std::size_t>(row - 1)].is_text() &&
-                !random.one_in(4))
-                code = rows.rows[static_cast<std::size_t>(row - 1)].article;
-            links->push_back({K::kind == Suppliers, order, row, code, 1 + random.below(5)});
-        }
+        for (int i = 0, count = 1 + random.below(3); i < count; ++i)
+            links->push_back(random_link(random, K::kind == Suppliers, order, orders().at(order), i + 1));
         return links;
     }
 
@@ -847,9 +863,9 @@ private:
             [id] { return db::remove<Head>(id); },
             [this, id](ErrorCode answer) -> std::optional<std::string> {
                 const bool is_named = std::ranges::any_of(movements(), [&](const auto& movement) {
-                    return is_orders_movement(movement.second, K::kind) &&
-                           std::ranges::any_of(movement.second.links,
-                                               [&](const OrderLink& link) { return link.order == id; });
+                    return std::ranges::any_of(movement.second.links, [&](const OrderLink& link) {
+                        return of_kind(link, K::kind) && link.order == id;
+                    });
                 });
                 if (is_named)
                     return answer == msg::order_received_by_movements
@@ -888,10 +904,9 @@ private:
             for (std::size_t i = 0; i < rows.size(); ++i)
                 received[i] = order.rows[i].elsewhere;
             for (const auto& [number, movement] : movements())
-                if (is_orders_movement(movement, K::kind))
-                    for (const OrderLink& link : movement.links)
-                        if (link.order == id && counts_on(order, link))
-                            received[static_cast<std::size_t>(link.row - 1)] += link.quantity;
+                for (const OrderLink& link : movement.links)
+                    if (of_kind(link, K::kind) && link.order == id && counts_on(order, link))
+                        received[static_cast<std::size_t>(link.row - 1)] += link.quantity;
             bool orders_something = false, all_done = true, begun = false;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const ModelRow& row = order.rows[i];
@@ -927,29 +942,37 @@ private:
             if (head.state.get() != state || head.status.get() != db::order_status_of(state))
                 differences.push_back(name + " has another state");
         }
+        // Every link of the kind, whoever wrote its movement or document, on the row that carries it.
         for (const auto& [id, movement] : movements()) {
-            if (!is_orders_movement(movement, K::kind))
+            if (!std::ranges::any_of(movement.links, [](const OrderLink& link) { return of_kind(link, K::kind); }))
                 continue;
             std::vector<DBRMRow> rows;
             must(db::read_rows(rows, id));
-            if (rows.size() != movement.links.size())
+            if (is_orders_movement(movement, K::kind) && rows.size() != movement.links.size())
                 differences.push_back("the movement " + std::to_string(id) + " has other rows");
-            for (std::size_t i = 0; i < rows.size() && i < movement.links.size(); ++i)
-                if (rows[i].order_row.get() != movement.links[i].row ||
-                    rows[i].order.get() != (static_cast<std::int32_t>(movement.links[i].order) | K::link_bit))
-                    differences.push_back("the movement " + std::to_string(id) + " row " + std::to_string(i + 1) +
-                                          " names the row " + std::to_string(rows[i].order_row.get()) + ", not " +
-                                          std::to_string(movement.links[i].row));
+            for (const OrderLink& link : movement.links) {
+                const auto line = static_cast<std::size_t>(link.line - 1);
+                if (of_kind(link, K::kind) &&
+                    (line >= rows.size() || rows[line].order_row.get() != link.row ||
+                     rows[line].order.get() != (static_cast<std::int32_t>(link.order) | K::link_bit)))
+                    differences.push_back("the movement " + std::to_string(id) + " row " + std::to_string(link.line) +
+                                          " does not name the row " + std::to_string(link.row) + " of the order " +
+                                          std::to_string(link.order));
+            }
         }
         if (K::kind == Customers)
-            for (const auto& [id, document] : own_documents()) {
+            for (const auto& [id, document] : model_->documents->documents) {
+                if (document.links.empty())
+                    continue;
                 std::vector<DBRIRow> rows;
                 must(db::read_rows(rows, id));
-                for (std::size_t i = 0; i < rows.size() && i < document->links.size(); ++i)
-                    if (rows[i].order_row.get() != document->links[i].row)
-                        differences.push_back("the document " + std::to_string(id) + " row " + std::to_string(i + 1) +
-                                              " names the row " + std::to_string(rows[i].order_row.get()) + ", not " +
-                                              std::to_string(document->links[i].row));
+                for (const OrderLink& link : document.links) {
+                    const auto line = static_cast<std::size_t>(link.line - 1);
+                    if (line >= rows.size() || rows[line].order_row.get() != link.row)
+                        differences.push_back("the document " + std::to_string(id) + " row " +
+                                              std::to_string(link.line) + " does not name the row " +
+                                              std::to_string(link.row));
+                }
             }
         for (const std::string& code : articles)
             if (whole(K::ordered(article(code))) != open[code])

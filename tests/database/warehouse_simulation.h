@@ -10,7 +10,9 @@
 #include "records/warehouse/dbmv.h"
 #include "tests/database/simulator.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace simulator {
@@ -31,6 +33,7 @@ struct OrderLink {
     int row = 0;
     std::string article;
     int quantity = 0;
+    int line = 0; ///< the row of the movement or document that carries it, from 1
 };
 
 struct ModelMovement {
@@ -66,6 +69,11 @@ struct WarehouseModel {
     int next_movement = 0;             ///< marks each movement's delivery note
     std::set<RecordId> order_articles; ///< the orders' own articles, which nothing deletes
     std::map<RecordId, TypedLotMovement> typed_lot_movements;
+    /// Set while the orders' subjects walk: a link to a row of one of their orders of the kind, for a row of another
+    /// subject's movement or document, or none while they have no order.
+    std::function<std::optional<OrderLink>(Random&, bool is_supplier)> offer_order_link;
+    /// Points the links of a movement just stored at the rows that its posting points them at.
+    std::function<void(std::vector<OrderLink>&)> place_order_links;
 };
 std::shared_ptr<WarehouseModel> new_warehouse_model();
 
