@@ -1,6 +1,7 @@
 #include "tests/database/order_simulation.h"
 
 #include "database/posting/orders/customer_orders.h"
+#include "database/posting/orders/order_purge.h"
 #include "database/posting/orders/order_state.h"
 #include "database/posting/orders/supplier_orders.h"
 #include "database/qrm.h"
@@ -63,6 +64,7 @@ struct OrdersModel {
     /// The orders that the books held before the walk, and the articles of their rows, which other subjects look after.
     std::set<RecordId> foreign[2];
     std::set<std::string> foreign_articles;
+    std::set<RecordId> purged[2];
     bool prepared = false;
 };
 
@@ -339,9 +341,11 @@ public:
     Step next(Random& random) override {
         if (takes_over_ && random.one_in(40))
             return take_over_step(*model_);
-        const int pick = random.below(K::kind == Customers ? 26 : 20);
+        const int pick = random.below(K::kind == Customers ? 27 : 21);
         if (pick < 5 || orders().empty())
             return new_order(random);
+        if (pick == (K::kind == Customers ? 26 : 20))
+            return purge(random);
         if (pick < 11)
             return edit(random);
         if (pick < 15)
@@ -477,7 +481,7 @@ private:
         for (std::size_t i = 0; i < before.rows.size(); ++i)
             origin.push_back(static_cast<std::int16_t>(i + 1));
         after->confirmed = random.one_in(3);
-        const int how = random.below(sends_numbers ? 5 : 2);
+        const int how = random.below(sends_numbers ? 6 : 2);
         const auto place = [&](std::size_t size) { return static_cast<std::size_t>(random.below(int(size) + 1)); };
         if (how == 0 && !after->rows.empty()) {
             ModelRow& row = after->rows[place(after->rows.size() - 1)];
@@ -493,6 +497,13 @@ private:
             origin.erase(origin.begin() + static_cast<std::ptrdiff_t>(at));
         } else if (how == 3) {
             after->rows[place(after->rows.size() - 1)].article = random.among(articles);
+        } else if (how == 5) {
+            // The order is closed: what no row has received yet is not deliverable.
+            const std::vector<std::int64_t> received = received_of(id, before);
+            for (std::size_t i = 0; i < after->rows.size(); ++i)
+                if (!after->rows[i].is_text())
+                    after->rows[i].not_deliverable =
+                        static_cast<int>(std::max<std::int64_t>(0, after->rows[i].ordered - received[i]));
         } else {
             // Two rows change places, as a cut and a paste would move them.
             const std::size_t a = place(after->rows.size() - 1), b = place(after->rows.size() - 1);
@@ -883,7 +894,97 @@ private:
         };
     }
 
-    /// The rows, marks, state and links that the model gives, and the articles' ordered quantities.
+    template <class Row>
+    static bool is_named_by(std::int32_t link) {
+        db::Scan<Row> rows(Row::Key::by_order, Int32(link));
+        const Row* row = rows.next();
+        const bool named = row && row->order.get() == link;
+        must(rows.status());
+        return named;
+    }
+
+    /// What each row received: what a take-over kept, and what every movement that names it brings.
+    std::vector<std::int64_t> received_of(RecordId id, const ModelOrder& order) const {
+        std::vector<std::int64_t> received;
+        for (const ModelRow& row : order.rows)
+            received.push_back(row.elsewhere);
+        for (const auto& [number, movement] : movements())
+            for (const OrderLink& link : movement.links)
+                if (of_kind(link, K::kind) && link.order == id && counts_on(order, link))
+                    received[static_cast<std::size_t>(link.row - 1)] += link.quantity;
+        return received;
+    }
+
+    /// Whether the order orders something and every row of goods has received it, or the rest is not deliverable.
+    bool is_fulfilled(RecordId id) const {
+        const ModelOrder& order = orders().at(id);
+        const std::vector<std::int64_t> received = received_of(id, order);
+        bool orders_something = false;
+        for (std::size_t i = 0; i < order.rows.size(); ++i) {
+            const ModelRow& row = order.rows[i];
+            if (row.is_text())
+                continue;
+            orders_something = orders_something || row.ordered != 0;
+            if (received[i] + row.not_deliverable < row.ordered)
+                return false;
+        }
+        return orders_something;
+    }
+
+    /// The purge of an order, fulfilled or, now and then, not: a fulfilled one goes, and every movement row and
+    /// document row that named it, whoever wrote it, names no order from then on; any other stays as it was.
+    Step purge(Random& random) {
+        RecordId id = any_of(random, orders());
+        std::vector<RecordId> fulfilled;
+        for (const auto& [number, order] : orders())
+            if (is_fulfilled(number))
+                fulfilled.push_back(number);
+        if (!fulfilled.empty() && !random.one_in(4))
+            id = random.among(fulfilled);
+        const bool goes = is_fulfilled(id);
+        return {
+            "a purge of the " + std::string(goes ? "fulfilled " : "") + "order " + std::to_string(id),
+            [id] {
+                db::OrderPurgeResult result;
+                const ErrorCode failure = db::purge_fulfilled_order(
+                    K::kind == Customers ? db::OrderPurgeKind::Customer : db::OrderPurgeKind::Supplier, id, result);
+                return failure.failed() ? failure : ErrorCode(static_cast<int>(result.outcome));
+            },
+            [this, id, goes](ErrorCode answer) -> std::optional<std::string> {
+                const ErrorCode expected(static_cast<int>(goes ? db::OrderPurgeResult::Outcome::Purged
+                                                               : db::OrderPurgeResult::Outcome::NotFulfilled));
+                if (answer != expected)
+                    return unexpected(goes ? "a purge of a fulfilled order" : "a purge of an open order", answer);
+                if (!goes)
+                    return std::nullopt;
+                forget_links_of(id);
+                orders().erase(id);
+                model_->purged[K::kind].insert(id);
+                return std::nullopt;
+            },
+            [id, goes]() -> std::optional<ErrorCode> {
+                if (!goes)
+                    return ErrorCode(static_cast<int>(db::OrderPurgeResult::Outcome::NotFulfilled));
+                Head head;
+                return db::read(head, id).failed() ? std::optional<ErrorCode>(ok) : std::nullopt;
+            },
+        };
+    }
+
+    /// The links to a purged order are gone; a movement or document of the orders' that had one is theirs no more,
+    /// its rows no longer all links.
+    void forget_links_of(RecordId id) {
+        const auto names = [id](const OrderLink& link) { return of_kind(link, K::kind) && link.order == id; };
+        for (auto& [number, movement] : movements())
+            if (std::erase_if(movement.links, names) != 0)
+                movement.by_orders = false;
+        for (auto& [number, document] : model_->documents->documents)
+            if (std::erase_if(document.links, names) != 0)
+                document.by_orders = false;
+    }
+
+    /// The rows, marks, state and links that the model gives, and the articles' ordered quantities; no movement row
+    /// or document row that names a purged order.
     void compare_with_model(std::vector<std::string>& differences) const {
         const std::int64_t count = must(db::count(Head::archive_code)) - std::ssize(model_->foreign[K::kind]);
         if (count != std::ssize(orders()))
@@ -900,13 +1001,7 @@ private:
                 differences.push_back(name + " has other rows");
                 continue;
             }
-            std::vector<std::int64_t> received(rows.size(), 0);
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                received[i] = order.rows[i].elsewhere;
-            for (const auto& [number, movement] : movements())
-                for (const OrderLink& link : movement.links)
-                    if (of_kind(link, K::kind) && link.order == id && counts_on(order, link))
-                        received[static_cast<std::size_t>(link.row - 1)] += link.quantity;
+            const std::vector<std::int64_t> received = received_of(id, order);
             bool orders_something = false, all_done = true, begun = false;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const ModelRow& row = order.rows[i];
@@ -974,6 +1069,11 @@ private:
                                               std::to_string(link.row));
                 }
             }
+        for (const RecordId id : model_->purged[K::kind]) {
+            const std::int32_t link = static_cast<std::int32_t>(id) | K::link_bit;
+            if (is_named_by<DBRMRow>(link) || (K::kind == Customers && is_named_by<DBRIRow>(link)))
+                differences.push_back("a row still names the purged order " + std::to_string(id));
+        }
         for (const std::string& code : articles)
             if (whole(K::ordered(article(code))) != open[code])
                 differences.push_back(code + " has " + std::to_string(whole(K::ordered(article(code)))) + " in " +
