@@ -58,7 +58,10 @@ bool exists(std::string_view customer) {
 /// Each document is known by its number, which every request changes.
 class DocumentsSubject : public Subject {
 public:
-    explicit DocumentsSubject(DocumentWalk walk) : walk_(std::move(walk)) {}
+    explicit DocumentsSubject(DocumentWalk walk) : walk_(std::move(walk)) {
+        if (!walk_.documents)
+            walk_.documents = new_document_model();
+    }
 
     std::string name() const override { return "fiscal documents"; }
 
@@ -92,16 +95,16 @@ public:
 
     Step next(Random& random) override {
         const int pick = random.below(10);
-        if (pick < 5 || documents_.empty())
+        if (pick < 5 || documents().empty())
             return store(random, 0);
-        const auto chosen = std::next(documents_.begin(), random.below(static_cast<int>(documents_.size())));
+        const auto chosen = std::next(documents().begin(), random.below(static_cast<int>(documents().size())));
         return pick < 8 ? store(random, chosen->first) : removal(chosen->first);
     }
 
     void compare(std::vector<std::string>& differences) const override {
         std::map<std::string, std::int64_t> to_invoice;
         int movements = 0;
-        for (const auto& [id, known] : documents_) {
+        for (const auto& [id, known] : documents()) {
             db::Request<DBDFRecord> stored;
             if (stored.load(id).failed() || stored.record.number != known.document.record.number) {
                 differences.push_back("document " + std::to_string(id) + " is not the one last stored");
@@ -121,7 +124,7 @@ public:
         if (!walk_.stock && count_movements() != movements)
             differences.push_back("there are " + std::to_string(count_movements()) + " movements, not " +
                                   std::to_string(movements));
-        if (must(db::count(DBDFRecord::archive_code)) != std::ssize(documents_))
+        if (must(db::count(DBDFRecord::archive_code)) != std::ssize(documents()))
             differences.push_back("there are other documents");
         for (const std::string& code : walk_.customers)
             if (exists(code) && DNToInteger(journal_books::party(code).to_be_invoiced.second) != to_invoice[code])
@@ -131,15 +134,10 @@ public:
     }
 
 private:
-    /// Article and quantity of each row of goods.
-    using Goods = std::vector<std::pair<std::string, std::int64_t>>;
+    using Known = KnownDocument;
 
-    struct Known {
-        db::Request<DBDFRecord> document;
-        std::optional<Goods> movement;
-        RecordId movement_id = 0;
-        bool has_lots = false;
-    };
+    std::map<RecordId, Known>& documents() { return walk_.documents->documents; }
+    const std::map<RecordId, Known>& documents() const { return walk_.documents->documents; }
 
     /// The articles of the rows of goods, which are the rows of the movement, in their order.
     static std::vector<std::string> articles_of(const Goods& goods) {
@@ -165,6 +163,20 @@ private:
         return lots;
     }
 
+    /// The document's links as its movement carries them: on the movement's row of their goods, pointed as the
+    /// movement's posting points them.
+    std::vector<OrderLink> movement_links(const std::vector<DBRIRow>& rows, std::vector<OrderLink> links) const {
+        for (OrderLink& link : links) {
+            const auto before = rows.begin() + link.line - 1;
+            link.line = 1 + static_cast<int>(std::count_if(rows.begin(), before, [](const DBRIRow& row) {
+                            return !row.article.view().starts_with('#');
+                        }));
+        }
+        if (walk_.stock->place_order_links)
+            walk_.stock->place_order_links(links);
+        return links;
+    }
+
     template <class Row>
     static Goods goods_of(const std::vector<Row>& rows) {
         Goods goods;
@@ -174,7 +186,8 @@ private:
         return goods;
     }
 
-    db::Request<DBDFRecord> random_document(Random& random) {
+    /// With the links that its rows send to orders of the orders' subjects.
+    db::Request<DBDFRecord> random_document(Random& random, std::vector<OrderLink>& links) {
         const std::string type = random.among(std::vector<std::string>{"DT", "FT", "NC", "PF"});
         db::Request<DBDFRecord> sent;
         sent.record.type = Text<2>(type);
@@ -191,6 +204,14 @@ private:
             if (order_ != 0 && random.one_in(2)) {
                 row.order = static_cast<std::int32_t>(order_);
                 row.order_row = static_cast<std::int16_t>(1 + random.below(5));
+            } else if (walk_.stock && walk_.stock->offer_order_link && random.one_in(3)) {
+                if (std::optional<OrderLink> link = walk_.stock->offer_order_link(random, false)) {
+                    row = goods(link->article, link->quantity);
+                    row.order = static_cast<std::int32_t>(link->order);
+                    row.order_row = static_cast<std::int16_t>(link->row);
+                    link->line = static_cast<int>(sent.rows.size()) + 1;
+                    links.push_back(*link);
+                }
             }
             sent.rows.push_back(row);
         }
@@ -213,8 +234,9 @@ private:
     }
 
     Step store(Random& random, RecordId id) {
-        auto sent = random_document(random);
-        const Known* old = id == 0 ? nullptr : &documents_.at(id);
+        std::vector<OrderLink> links;
+        auto sent = random_document(random, links);
+        const Known* old = id == 0 ? nullptr : &documents().at(id);
         ErrorCode expected = ok;
         if (old && old->document.record.kind.get() == DocumentKind::DeliveryNote &&
             old->document.record.invoice_number.get() != 0 && goods_of(old->document.rows) != goods_of(sent.rows))
@@ -246,8 +268,8 @@ private:
                     (lots ? " with lots" : "") +
                     (expected != ok ? ", to be refused with " + std::to_string(expected.value()) : ""),
             .send = [sent, id]() mutable { return id == 0 ? sent.insert() : sent.update(id); },
-            .take = [this, sent, id, expected, movement, moves, lots, is_load, old_movement,
-                     had_lots](ErrorCode answer) -> std::optional<std::string> {
+            .take = [this, sent, id, expected, movement, moves, lots, is_load, old_movement, had_lots,
+                     links](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected
                                ? std::nullopt
@@ -258,15 +280,18 @@ private:
                 Known known{sent, movement};
                 known.movement_id = movement ? movement_of(stored).id() : 0;
                 known.has_lots = lots ? !lots->empty() : had_lots && movement;
+                known.links = links;
                 if (walk_.stock) {
                     if (old_movement != 0 && old_movement != known.movement_id)
                         drop_movement(*walk_.stock, old_movement);
-                    if (moves)
+                    if (moves) {
                         take_brought_movement(*walk_.stock, known.movement_id, stored, articles_of(*movement),
                                               old_movement == known.movement_id ? lots : lots.value_or(RowLots{}),
                                               is_load);
+                        walk_.stock->movements.at(known.movement_id).links = movement_links(sent.rows, links);
+                    }
                 }
-                documents_[stored] = std::move(known);
+                documents()[stored] = std::move(known);
                 return std::nullopt;
             },
             .outcome_after_kill = [number, expected]() -> std::optional<ErrorCode> {
@@ -285,9 +310,9 @@ private:
             .take = [this, id](ErrorCode answer) -> std::optional<std::string> {
                 if (answer.failed())
                     return "refused with " + std::to_string(answer.value());
-                if (walk_.stock && documents_.at(id).movement)
-                    drop_movement(*walk_.stock, documents_.at(id).movement_id);
-                documents_.erase(id);
+                if (walk_.stock && documents().at(id).movement)
+                    drop_movement(*walk_.stock, documents().at(id).movement_id);
+                documents().erase(id);
                 return std::nullopt;
             },
             .outcome_after_kill = [id]() -> std::optional<ErrorCode> {
@@ -299,11 +324,12 @@ private:
 
     DocumentWalk walk_;
     RecordId order_ = 0;
-    std::map<RecordId, Known> documents_;
     std::int32_t last_number_ = 0;
 };
 
 } // namespace
+
+std::shared_ptr<DocumentModel> new_document_model() { return std::make_shared<DocumentModel>(); }
 
 std::unique_ptr<Subject> documents_subject(DocumentWalk walk) {
     return std::make_unique<DocumentsSubject>(std::move(walk));

@@ -1,11 +1,12 @@
 // A short seeded walk through every archive with posting rules on one set of books, on each engine: the ledger's, the
-// fees, assets and cost-centre movements, the warehouse's and the documents'. A long one is run by hand:
+// fees, assets and cost-centre movements, the warehouse's, the documents' and the orders'. A long one is run by hand:
 //     MOXAL_SIMULATION_REQUESTS=100000 MOXAL_SIMULATION_SEED=7 build/tests_database --gtest_filter='*Simulator*'
 // The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
 #include "tests/database/document_simulation.h"
 #include "tests/database/journal_books.h"
 #include "tests/database/ledger_archives_simulation.h"
 #include "tests/database/ledger_simulation.h"
+#include "tests/database/order_simulation.h"
 #include "tests/database/support/processes.h"
 #include "tests/database/warehouse_simulation.h"
 #include "tests/support/fixed_clock.h"
@@ -19,8 +20,8 @@ namespace {
 /// What the walk left in each archive that it writes, for the report of a long walk.
 std::string records_per_archive() {
     std::string text;
-    for (const char* code : {"DBPN", "DBPA", "DBFD", "DBCF", "DBEF", "DBPM", "DBCE", "DBMC", "DBMG", "DBLI", "DBLP",
-                             "DBMV", "DBRM", "DBLO", "DBML", "DBDF"})
+    for (const char* code : {"DBPN", "DBPA", "DBFD", "DBCF", "DBEF", "DBPM", "DBCE", "DBMC", "DBMG", "DBLI",
+                             "DBLP", "DBMV", "DBRM", "DBLO", "DBML", "DBDF", "DBOR", "DBRO", "DBAQ", "DBRA"})
         text +=
             std::string(text.empty() ? "" : ", ") + code + " " + std::to_string(must(db::count(code_from_text(code))));
     return text;
@@ -50,12 +51,17 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
         walk.add(std::move(subject));
     // The documents' movements and lots join the model of the stock movements, whose customer order they fulfil.
     const auto stock = simulator::new_warehouse_model();
+    const auto documents = simulator::new_document_model();
     for (auto& subject : simulator::warehouse_subjects({}, stock))
         walk.add(std::move(subject));
     walk.add(simulator::documents_subject({.articles = {"SIMORD1", "SIMORD2", "NESSUNO"},
                                            .customers = {"C00001", "C00002", "C00003"},
                                            .fulfils_orders = true,
-                                           .stock = stock}));
+                                           .stock = stock,
+                                           .documents = documents}));
+    // The orders' movements and documents join those models, whose movements and documents fulfil their orders.
+    for (auto& subject : simulator::order_subjects(stock, documents))
+        walk.add(std::move(subject));
     const std::optional<std::string> fault = walk.run();
     EXPECT_EQ(fault, std::nullopt) << *fault;
     const simulator::Figures& figures = walk.figures();

@@ -28,36 +28,6 @@
 
 namespace simulator {
 
-struct ModelMovement {
-    std::vector<std::string> articles; ///< of its rows
-    RowLots lots;
-    bool is_load = false;  ///< its lots load; those of any other type unload
-    RecordId document = 0; ///< the document that brought it, which alone changes it
-};
-
-/// A lot by its article and identifier.
-using LotKey = std::pair<std::string, std::string>;
-
-/// A lot movement typed in the lots' window, of no stock movement: the lots it loads or unloads, and how much.
-struct TypedLotMovement {
-    bool loads = false;
-    std::vector<std::pair<LotKey, std::int64_t>> rows;
-};
-
-/// What the books must hold, as plain as it can be kept.
-struct WarehouseModel {
-    std::map<std::string, RecordId> articles;          ///< by code
-    std::map<std::string, std::set<std::string>> kits; ///< the parts of each kit
-    std::map<int, std::set<RecordId>> lists;           ///< the articles that each list has a row for
-    int last_number = 0;                               ///< the last automatic article number given
-    int next_typed = 0;                                ///< for codes typed by hand, in a shape of their own
-    std::map<RecordId, ModelMovement> movements;
-    std::set<LotKey> lots;             ///< the lots made; their articles stay
-    int next_movement = 0;             ///< marks each movement's delivery note
-    std::set<RecordId> order_articles; ///< the orders' own articles, which nothing deletes
-    std::map<RecordId, TypedLotMovement> typed_lot_movements;
-};
-
 namespace {
 
 /// Whether a stock movement names the article, which then stays.
@@ -814,7 +784,8 @@ private:
     /// `changing` is the movement that the request changes, 0 for a new one.
     std::shared_ptr<db::Request<DBMVRecord>> random_movement(Random& random, ErrorCode& expected,
                                                              std::vector<std::string>& articles, RecordId changing,
-                                                             std::optional<RowLots>& lots) {
+                                                             std::optional<RowLots>& lots,
+                                                             std::vector<OrderLink>& links) {
         const bool has_lots = changing != 0 && !model_->movements.at(changing).lots.empty();
         auto sent = std::make_shared<db::Request<DBMVRecord>>();
         const int kind = 1 + random.below(24);
@@ -868,6 +839,19 @@ private:
             row.order_row = static_cast<std::int16_t>(random.below(6));
             sent->rows.push_back(row);
         }
+        // Now and then a row that fulfils an order of the orders' subjects, or names a row that it lacks.
+        if (model_->offer_order_link && random.one_in(3))
+            if (std::optional<OrderLink> link = model_->offer_order_link(random, random.one_in(2))) {
+                DBRMRow row{};
+                articles.push_back(link->article);
+                row.article = Text<16>(link->article);
+                row.quantity = row.fiscal_quantity = Quantity::from_units(link->quantity, 0);
+                row.order = static_cast<std::int32_t>(link->order) | (link->is_supplier ? supplier_order_bit : 0);
+                row.order_row = static_cast<std::int16_t>(link->row);
+                sent->rows.push_back(row);
+                link->line = static_cast<int>(sent->rows.size());
+                links.push_back(*link);
+            }
         // A request refused otherwise sends no lots, which would have their own refusals.
         lots = expected == ok ? random_lots(random, articles, has_lots) : std::nullopt;
         if (lots) {
@@ -875,6 +859,13 @@ private:
             expected = lot_refusal_in(*model_, sent->record.type.get(), articles, *lots, changing);
         }
         return sent;
+    }
+
+    /// The links as the posting of the movement points them.
+    std::vector<OrderLink> placed(std::vector<OrderLink> links) const {
+        if (model_->place_order_links)
+            model_->place_order_links(links);
+        return links;
     }
 
     template <class Head>
@@ -902,20 +893,22 @@ private:
         ErrorCode expected = ok;
         std::vector<std::string> articles;
         std::optional<RowLots> lots;
-        const auto sent = random_movement(random, expected, articles, 0, lots);
+        std::vector<OrderLink> links;
+        const auto sent = random_movement(random, expected, articles, 0, lots, links);
         const Text<10> mark = sent->record.delivery_note;
         const bool is_load = sent->record.type.get() == MovementType::Load;
         return {
             std::string("stock movement ") + std::string(mark.trimmed()) + refusal_text(expected) +
                 (lots ? " with lots" : ""),
             [sent] { return sent->insert(); },
-            [this, expected, articles, lots, mark, is_load](ErrorCode answer) -> std::optional<std::string> {
+            [this, expected, articles, lots, mark, is_load, links](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected ? std::nullopt : unexpected("a movement to be refused", answer);
                 if (answer.failed())
                     return unexpected("a new stock movement", answer);
                 take_lots(*model_, lots, articles);
-                model_->movements[stored_movement(mark)] = {articles, lots.value_or(RowLots{}), is_load};
+                model_->movements[stored_movement(mark)] = {articles, lots.value_or(RowLots{}), is_load, 0,
+                                                            placed(links)};
                 return std::nullopt;
             },
             [mark]() -> std::optional<ErrorCode> {
@@ -938,13 +931,14 @@ private:
         ErrorCode expected = ok;
         std::vector<std::string> articles;
         std::optional<RowLots> lots;
-        const auto sent = random_movement(random, expected, articles, id, lots);
+        std::vector<OrderLink> links;
+        const auto sent = random_movement(random, expected, articles, id, lots, links);
         const Text<10> mark = sent->record.delivery_note;
         const bool is_load = sent->record.type.get() == MovementType::Load;
         return {
             "change of stock movement " + std::to_string(id) + refusal_text(expected) + (lots ? " with lots" : ""),
             [sent, id] { return sent->update(id); },
-            [this, id, expected, articles, lots, is_load](ErrorCode answer) -> std::optional<std::string> {
+            [this, id, expected, articles, lots, is_load, links](ErrorCode answer) -> std::optional<std::string> {
                 if (expected != ok)
                     return answer == expected ? std::nullopt : unexpected("a change to be refused", answer);
                 if (answer.failed())
@@ -953,6 +947,9 @@ private:
                 ModelMovement& movement = model_->movements[id];
                 movement.articles = articles;
                 movement.is_load = is_load;
+                // Its rows are this subject's: an orders' movement is theirs no more.
+                movement.links = placed(links);
+                movement.by_orders = false;
                 // A change that sends no lots leaves them as they were.
                 if (lots)
                     movement.lots = *lots;
@@ -1227,6 +1224,8 @@ void take_brought_movement(WarehouseModel& model, RecordId id, RecordId document
     movement.articles = std::move(articles);
     movement.is_load = is_load;
     movement.document = document;
+    movement.links.clear();
+    movement.by_orders = false;
     if (lots)
         movement.lots = *lots;
 }
