@@ -11,6 +11,7 @@
 #include "records/ledger/dbsk.h"
 #include "records/orders/dbof.h"
 #include "records/sales/dbpr.h"
+#include "records/tables/tbai.h"
 #include "records/tables/tbtd.h"
 #include "records/warehouse/dbac.h"
 #include "records/warehouse/dbin.h"
@@ -18,7 +19,9 @@
 #include "resources/ledger/cost_centres.h"
 #include "resources/orders/offers.h"
 #include "resources/sales/agents.h"
+#include "resources/tables/vat.h"
 #include "resources/warehouse/messages.h"
+#include "tests/database/simulated_replies.h"
 
 #include <algorithm>
 #include <map>
@@ -28,71 +31,7 @@
 namespace simulator {
 namespace {
 
-using Outcome = std::function<std::optional<ErrorCode>()>;
-
-std::optional<std::string> unexpected(const std::string& what, ErrorCode answer) {
-    const std::string reason = last_error_text();
-    return what + " answered " + std::to_string(answer.value()) + (reason.empty() ? "" : " (" + reason + ")");
-}
-
-/// Whether the answer is the one that the model expects: the refusal itself, or any success.
-std::optional<std::string> answered_as(const std::string& what, ErrorCode expected, ErrorCode answer) {
-    if (expected.failed())
-        return answer == expected
-                   ? std::nullopt
-                   : unexpected(what + ", to be refused with " + std::to_string(expected.value()), answer);
-    return answer.failed() ? unexpected(what, answer) : std::nullopt;
-}
-
-/// After a killed writer, for a request that the books refuse: they hold nothing of it.
-Outcome nothing_stored() {
-    return [] { return std::optional<ErrorCode>(); };
-}
-
-template <class Map>
-auto random_key(Random& random, const Map& map) {
-    return std::next(map.begin(), random.below(static_cast<int>(map.size())))->first;
-}
-
-/// The record whose text field holds the mark, 0 when there is none.
-template <class Key, class Record, class Field>
-RecordId marked(const Key& key, Field Record::*field, const std::string& mark) {
-    db::Scan<Record> records(key);
-    RecordId found = 0;
-    for (const Record& record : records)
-        if (record.*field == Field(mark))
-            found = records.id();
-    must(records.status());
-    return found;
-}
-
-/// After a killed writer: the answer of an insert, the new record's id, if the books hold the mark.
-template <class Key, class Record, class Field>
-Outcome inserted_with(const Key& key, Field Record::*field, const std::string& mark) {
-    return [key, field, mark]() -> std::optional<ErrorCode> {
-        const RecordId id = marked(key, field, mark);
-        return id != 0 ? std::optional<ErrorCode>(ErrorCode(static_cast<int>(id))) : std::nullopt;
-    };
-}
-
-/// After a killed writer: the answer of a change of that record, if the books hold the mark in it.
-template <class Record, class Field>
-Outcome changed_to(RecordId id, Field Record::*field, const std::string& mark) {
-    return [id, field, mark]() -> std::optional<ErrorCode> {
-        Record stored;
-        return db::read(stored, id).succeeded() && stored.*field == Field(mark)
-                   ? std::optional<ErrorCode>(ErrorCode(static_cast<int>(id)))
-                   : std::nullopt;
-    };
-}
-
-template <class Record>
-Outcome deleted(RecordId id) {
-    return [id]() -> std::optional<ErrorCode> {
-        Record stored;
-        return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
-    };
-}
+using namespace replies;
 
 SystemStatus stored_status() {
     SystemStatus status;
@@ -312,6 +251,7 @@ struct ModelOffer {
     std::int32_t progressive = 0;
     std::size_t rows = 0;
     std::string currency;
+    std::string vat_code; ///< of each of its rows
 };
 
 /// A currency of the walk's own: its description, and whether a deletion only marked it, since an offer named it.
@@ -320,11 +260,21 @@ struct ModelCurrency {
     bool is_marked = false;
 };
 
-/// What the offers and the currencies share: a currency that an offer names stays.
+/// A VAT code of the walk's own: its description and rate, and whether a deletion only marked it, since a row of an
+/// offer named it.
+struct ModelVatCode {
+    std::string mark;
+    std::int64_t rate = 0;
+    bool is_marked = false;
+};
+
+/// What the offers, the currencies and the VAT codes share: a currency or a VAT code that an offer names stays.
 struct OfferModel {
     std::map<RecordId, ModelOffer> offers;
     std::map<std::string, ModelCurrency> currencies;
     std::vector<std::string> currency_codes{"V1", "V2", "V3", "V4"};
+    std::map<std::string, ModelVatCode> vat_codes;
+    std::vector<std::string> vat_code_pool{"S1", "S2", "S3", "S4"};
 };
 
 constexpr std::string_view offer_type = "PR";
@@ -367,8 +317,11 @@ public:
                 continue;
             }
             rows += known->second.rows;
+            const std::vector<DBRYRow> stored_rows = rows_of(stored.id());
             if (offer.progressive.get() != known->second.progressive ||
-                offer.currency != Text<2>(known->second.currency) || rows_of(stored.id()).size() != known->second.rows)
+                offer.currency != Text<2>(known->second.currency) || stored_rows.size() != known->second.rows ||
+                std::ranges::any_of(
+                    stored_rows, [&](const DBRYRow& row) { return row.vat_code != Text<4>(known->second.vat_code); }))
                 differences.push_back(name + " has another progressive number, currency or rows");
         }
         must(stored.status());
@@ -409,8 +362,10 @@ private:
         sent.record.progressive = offer.progressive;
         offer.currency = random.one_in(2) ? std::string() : random.among(model_->currency_codes);
         sent.record.currency = Text<2>(offer.currency);
+        offer.vat_code = random.one_in(2) ? std::string() : random.among(model_->vat_code_pool);
         DBRYRow row{};
         row.article = "SIMORD1";
+        row.vat_code = Text<4>(offer.vat_code);
         row.quantity = Quantity::from_units(2, 0);
         sent.rows.assign(offer.rows, row);
     }
@@ -619,6 +574,108 @@ private:
     int marks_ = 0;
 };
 
+/// VAT codes of the walk's own: a rate outside 0 to 100 is refused, new or changed; a code in use is refused; a
+/// deletion only marks a code that a row of an offer names, and takes it once none does. No journal row names them, so
+/// their rates may change.
+class VatCodesSubject : public Subject {
+public:
+    explicit VatCodesSubject(std::shared_ptr<OfferModel> model) : model_(std::move(model)) {}
+
+    std::string name() const override { return "VAT codes"; }
+
+    Step next(Random& random) override {
+        const std::string code = random.among(model_->vat_code_pool);
+        const auto known = model_->vat_codes.find(code);
+        if (known == model_->vat_codes.end() || random.one_in(6))
+            return store(random, code, known == model_->vat_codes.end() ? 0 : -1);
+        if (!known->second.is_marked && random.one_in(2))
+            return store(random, code, stored_id(code));
+        return removal(code);
+    }
+
+    void compare(std::vector<std::string>& differences) const override {
+        for (const std::string& code : model_->vat_code_pool) {
+            TBAIRecord vat_code;
+            const RecordId id = must(db::find(vat_code, VatCodeKey::by_code, Text<4>(code)));
+            const auto known = model_->vat_codes.find(code);
+            const std::string name = "the VAT code " + code;
+            if ((id != 0) != (known != model_->vat_codes.end()))
+                differences.push_back(name + (id != 0 ? " is not in the model" : " is missing"));
+            else if (id != 0 &&
+                     (vat_code.description != Text<40>(known->second.mark) ||
+                      DNToInteger(vat_code.rate) != known->second.rate ||
+                      has(vat_code.head.flags.get(), HeadFlags::MarkedForDeletion) != known->second.is_marked))
+                differences.push_back(name + " is not the one last stored, or is " +
+                                      (known->second.is_marked ? "not " : "") + "marked for deletion");
+        }
+    }
+
+private:
+    static RecordId stored_id(const std::string& code) { return must(db::find_id(VatCodeKey::by_code, Text<4>(code))); }
+
+    /// A new code (`id` 0, or -1 for one that is taken) or a change of one, at a rate that is out of range one time
+    /// in six.
+    Step store(Random& random, const std::string& code, RecordId id) {
+        auto sent = std::make_shared<db::Request<TBAIRecord>>();
+        if (id > 0)
+            must(sent->load(id));
+        ModelVatCode vat_code{.mark = "Aliquota " + std::to_string(++marks_)};
+        const bool is_valid = !random.one_in(6);
+        vat_code.rate = is_valid ? random.among(std::vector<std::int64_t>{0, 4, 5, 10, 22, 100})
+                                 : random.among(std::vector<std::int64_t>{-1, 101, 250});
+        sent->record.code = Text<4>(code);
+        sent->record.description = Text<40>(vat_code.mark);
+        sent->record.rate = Percent::from_units(vat_code.rate, 0);
+        const ErrorCode expected = !is_valid ? msg::vat_rate_out_of_range : id < 0 ? ER_TABLE_KEY_TAKEN : ok;
+        return {
+            (id > 0 ? "VAT code " : "new VAT code ") + code + " as " + vat_code.mark + " at " +
+                std::to_string(vat_code.rate) + "%",
+            [sent, id] { return id > 0 ? sent->update() : sent->insert(); },
+            [this, code, vat_code, expected](ErrorCode answer) -> std::optional<std::string> {
+                if (auto fault = answered_as("a VAT code", expected, answer); fault || expected.failed())
+                    return fault;
+                model_->vat_codes[code] = vat_code;
+                return std::nullopt;
+            },
+            expected.failed() ? nothing_stored()
+            : id > 0          ? changed_to(id, &TBAIRecord::description, vat_code.mark)
+                              : inserted_with(VatCodeKey::by_code, &TBAIRecord::description, vat_code.mark),
+        };
+    }
+
+    Step removal(const std::string& code) {
+        const RecordId id = stored_id(code);
+        const bool is_named = std::ranges::any_of(
+            model_->offers, [&](const auto& offer) { return offer.second.rows > 0 && offer.second.vat_code == code; });
+        return {
+            "deletion of VAT code " + code + (is_named ? ", which an offer's row names" : ""),
+            [id] { return db::remove<TBAIRecord>(id); },
+            [this, code, is_named](ErrorCode answer) -> std::optional<std::string> {
+                if (answer != (is_named ? record_in_use : ok))
+                    return unexpected(is_named ? "a deletion of a VAT code in use" : "a deletion of a VAT code",
+                                      answer);
+                if (is_named)
+                    model_->vat_codes[code].is_marked = true;
+                else
+                    model_->vat_codes.erase(code);
+                return std::nullopt;
+            },
+            [id, is_named]() -> std::optional<ErrorCode> {
+                TBAIRecord stored;
+                const ErrorCode read = db::read(stored, id);
+                if (read == ER_NO_KEY)
+                    return ok;
+                return is_named && has(stored.head.flags.get(), HeadFlags::MarkedForDeletion)
+                           ? std::optional<ErrorCode>(record_in_use)
+                           : std::nullopt;
+            },
+        };
+    }
+
+    std::shared_ptr<OfferModel> model_;
+    int marks_ = 0;
+};
+
 /// A commission: its document number, which every request changes, and its document's date.
 struct ModelCommission {
     std::string mark;
@@ -668,18 +725,22 @@ public:
     }
 
 private:
-    /// A day of the year, one time in ten none, which no list can have left open.
-    static DayNumber random_day(Random& random) {
-        return random.one_in(10) ? DayNumber() : *day_from_calendar({2025, 1 + random.below(12), 1 + random.below(28)});
+    /// A day from a month before the last list to two months after it, so that both sides of it stay in use as the
+    /// lists move on; one time in ten none, which no list can have left open.
+    DayNumber random_day(Random& random) const {
+        return random.one_in(10) ? DayNumber() : listed_ + (random.below(91) - 30);
     }
 
-    /// A new commission (`id` 0), or a change of one that keeps its date half of the times.
+    /// A new commission (`id` 0), or a change of one that keeps its date half of the times; now and then dated on the
+    /// last day that the list holds.
     Step store(Random& random, RecordId id) {
         auto sent = std::make_shared<db::Request<DBPRRecord>>();
         if (id != 0)
             must(sent->load(id));
         ModelCommission commission{.mark = "PR" + std::to_string(++marks_)};
-        commission.date = id != 0 && random.one_in(2) ? commissions_.at(id).date : random_day(random);
+        commission.date = id != 0 && random.one_in(2) ? commissions_.at(id).date
+                          : random.one_in(8)          ? listed_
+                                                      : random_day(random);
         const bool keeps_date = id != 0 && commission.date == commissions_.at(id).date;
         const ErrorCode expected =
             !keeps_date && commission.date <= listed_ ? msg::commission_date_listed : ErrorCode(ok);
@@ -713,7 +774,7 @@ private:
 
     /// The definitive list printed up to a later day, as the list's procedure marks it in the status.
     Step listing(Random& random) {
-        const DayNumber day = std::min(*day_from_calendar({2025, 12, 31}), listed_ + random.below(40));
+        const DayNumber day = listed_ + random.below(40);
         return {
             "a definitive list up to " + DTDateToText(day),
             [day] {
@@ -1072,6 +1133,7 @@ std::vector<std::unique_ptr<Subject>> sales_archive_subjects() {
     const auto offers = std::make_shared<OfferModel>();
     subjects.push_back(std::make_unique<OffersSubject>(offers));
     subjects.push_back(std::make_unique<CurrenciesSubject>(offers));
+    subjects.push_back(std::make_unique<VatCodesSubject>(offers));
     subjects.push_back(std::make_unique<CommissionsSubject>());
     subjects.push_back(std::make_unique<SplitsSubject>());
     subjects.push_back(std::make_unique<AggregationsSubject>());

@@ -1,12 +1,13 @@
 // A short seeded walk through every archive with posting rules on one set of books, on each engine: the ledger's, the
-// fees, assets and cost-centre movements, the agreements, offers, commissions and the other archives of the sales and
-// the cost centres, the warehouse's and the documents'. A long one is run by hand:
+// fees, assets and cost-centre movements, banks, payees and the chart, the agreements, offers, commissions and the
+// other archives of the sales and the cost centres, the warehouse's and the documents'. A long one is run by hand:
 //     MOXAL_SIMULATION_REQUESTS=100000 MOXAL_SIMULATION_SEED=7 build/tests_database --gtest_filter='*Simulator*'
 // The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
 #include "tests/database/document_simulation.h"
 #include "tests/database/journal_books.h"
 #include "tests/database/ledger_archives_simulation.h"
 #include "tests/database/ledger_simulation.h"
+#include "tests/database/ledger_tables_simulation.h"
 #include "tests/database/sales_archives_simulation.h"
 #include "tests/database/support/processes.h"
 #include "tests/database/warehouse_simulation.h"
@@ -21,9 +22,9 @@ namespace {
 /// What the walk left in each archive that it writes, for the report of a long walk.
 std::string records_per_archive() {
     std::string text;
-    for (const char* code :
-         {"DBPN", "DBPA", "DBFD", "DBCF", "DBEF", "DBPM", "DBCE", "DBMC", "DBMG", "DBLI", "DBLP", "DBMV",
-          "DBRM", "DBLO", "DBML", "DBDF", "DBAC", "DBMI", "DBIN", "DBOF", "TBVA", "DBPR", "DBDR", "DBCA"})
+    for (const char* code : {"DBPN", "DBPA", "DBFD", "DBCF", "DBEF", "DBPM", "DBCE", "DBMC", "DBMG", "DBLI",
+                             "DBLP", "DBMV", "DBRM", "DBLO", "DBML", "DBDF", "DBAC", "DBMI", "DBIN", "DBOF",
+                             "TBVA", "DBPR", "DBDR", "DBCA", "TBAI", "DBBA", "DBBZ", "DBPE", "DBSK"})
         text +=
             std::string(text.empty() ? "" : ", ") + code + " " + std::to_string(must(db::count(code_from_text(code))));
     return text;
@@ -50,6 +51,8 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
     for (auto& subject : simulator::ledger_subjects())
         walk.add(std::move(subject));
     for (auto& subject : simulator::ledger_archive_subjects())
+        walk.add(std::move(subject));
+    for (auto& subject : simulator::ledger_table_subjects())
         walk.add(std::move(subject));
     for (auto& subject : simulator::sales_archive_subjects())
         walk.add(std::move(subject));
