@@ -1046,14 +1046,15 @@ private:
                });
     }
 
-    /// A new aggregation (`id` 0) or a change of one, which keeps its code: of zero to three members, centres or
-    /// aggregations of the few codes.
+    /// A new aggregation (`id` 0) or a change of one, which takes another of the few codes one time in five: of zero
+    /// to three members, centres or aggregations of those codes.
     Step store(Random& random, RecordId id) {
         static const std::vector<std::string> codes{"@A", "@B", "@C", "@D", "@E"};
         auto sent = std::make_shared<db::Request<DBCARecord>>();
         if (id != 0)
             must(sent->load(id));
-        ModelAggregation aggregation{.code = id != 0 ? aggregations_.at(id).code : random.among(codes),
+        ModelAggregation aggregation{.code =
+                                         id != 0 && !random.one_in(5) ? aggregations_.at(id).code : random.among(codes),
                                      .mark = "Aggregazione " + std::to_string(++marks_)};
         for (int i = 0, count = random.below(4); i < count; ++i)
             aggregation.members.push_back(random.one_in(3) ? random.among(centres) : random.among(codes));
@@ -1072,7 +1073,8 @@ private:
             }
             sent->rows.push_back(row);
         }
-        const bool is_taken = id == 0 && by_code(aggregation.code);
+        const ModelAggregation* holder = by_code(aggregation.code);
+        const bool is_taken = holder && (id == 0 || holder != &aggregations_.at(id));
         const bool loops = std::ranges::any_of(aggregation.members, [&](const std::string& member) {
             std::set<std::string> seen;
             return is_aggregation(member) && holds(aggregation.code, member, seen);
