@@ -1,12 +1,16 @@
 // A short seeded walk through every archive with posting rules on one set of books, on each engine: the ledger's, the
-// fees, assets and cost-centre movements, the warehouse's, the documents' and the orders'. A long one is run by hand:
+// fees, assets and cost-centre movements, banks, payees and the chart, the agreements, offers, commissions and the
+// other archives of the sales and the cost centres, the warehouse's, the documents' and the orders'. A long one is run
+// by hand:
 //     MOXAL_SIMULATION_REQUESTS=100000 MOXAL_SIMULATION_SEED=7 build/tests_database --gtest_filter='*Simulator*'
 // The moments of the kills follow the clock; MOXAL_SIMULATION_KILL_ONE_IN=0 walks a seed again exactly, without them.
 #include "tests/database/document_simulation.h"
 #include "tests/database/journal_books.h"
 #include "tests/database/ledger_archives_simulation.h"
 #include "tests/database/ledger_simulation.h"
+#include "tests/database/ledger_tables_simulation.h"
 #include "tests/database/order_simulation.h"
+#include "tests/database/sales_archives_simulation.h"
 #include "tests/database/support/processes.h"
 #include "tests/database/warehouse_simulation.h"
 #include "tests/support/fixed_clock.h"
@@ -21,7 +25,9 @@ namespace {
 std::string records_per_archive() {
     std::string text;
     for (const char* code : {"DBPN", "DBPA", "DBFD", "DBCF", "DBEF", "DBPM", "DBCE", "DBMC", "DBMG", "DBLI",
-                             "DBLP", "DBMV", "DBRM", "DBLO", "DBML", "DBDF", "DBOR", "DBRO", "DBAQ", "DBRA"})
+                             "DBLP", "DBMV", "DBRM", "DBLO", "DBML", "DBDF", "DBOR", "DBRO", "DBAQ", "DBRA",
+                             "DBAC", "DBMI", "DBIN", "DBOF", "TBVA", "DBPR", "DBDR", "DBCA", "TBAI", "DBBA",
+                             "DBBZ", "DBPE", "DBSK"})
         text +=
             std::string(text.empty() ? "" : ", ") + code + " " + std::to_string(must(db::count(code_from_text(code))));
     return text;
@@ -37,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(On, Simulator, testing::Values(EngineKind::Sqlite, Engi
                          testing::PrintToStringParamName());
 
 TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWriter) {
-    const int requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 150);
+    const int requests = simulator::from_environment("MOXAL_SIMULATION_REQUESTS", 250);
     simulator::Options options{
         .seed = static_cast<std::uint32_t>(simulator::from_environment("MOXAL_SIMULATION_SEED", 20261229)),
         .requests = requests,
@@ -48,6 +54,10 @@ TEST_P(Simulator, TheBooksAgreeWithTheirModelAfterEveryRequestAndEveryKilledWrit
     for (auto& subject : simulator::ledger_subjects())
         walk.add(std::move(subject));
     for (auto& subject : simulator::ledger_archive_subjects())
+        walk.add(std::move(subject));
+    for (auto& subject : simulator::ledger_table_subjects())
+        walk.add(std::move(subject));
+    for (auto& subject : simulator::sales_archive_subjects())
         walk.add(std::move(subject));
     // The documents' movements and lots join the model of the stock movements, whose customer order they fulfil.
     const auto stock = simulator::new_warehouse_model();
