@@ -24,10 +24,9 @@ namespace {
 /// What the walk left in each archive that it writes, for the report of a long walk.
 std::string records_per_archive() {
     std::string text;
-    for (const char* code : {"DBPN", "DBPA", "DBFD", "DBCF", "DBEF", "DBPM", "DBCE", "DBMC", "DBMG", "DBLI",
-                             "DBLP", "DBMV", "DBRM", "DBLO", "DBML", "DBDF", "DBOR", "DBRO", "DBAQ", "DBRA",
-                             "DBAC", "DBMI", "DBIN", "DBOF", "TBVA", "DBPR", "DBDR", "DBCA", "TBAI", "DBBA",
-                             "DBBZ", "DBPE", "DBSK"})
+    for (const char* code : {"DBPN", "DBPA", "DBFD", "DBCF", "DBEF", "DBPM", "DBCE", "DBMC", "DBMG", "DBLI", "DBLP",
+                             "DBMV", "DBRM", "DBLO", "DBML", "DBDF", "DBOR", "DBRO", "DBAQ", "DBRA", "DBAC", "DBMI",
+                             "DBIN", "DBOF", "TBVA", "DBPR", "DBDR", "DBCA", "TBAI", "DBBA", "DBBZ", "DBPE", "DBSK"})
         text +=
             std::string(text.empty() ? "" : ", ") + code + " " + std::to_string(must(db::count(code_from_text(code))));
     return text;
