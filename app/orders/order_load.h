@@ -1,8 +1,9 @@
 // What the windows of both kinds of order do alike between a stored order and the window: the fields that a stored
-// row and its entry hold alike, named once for a load to copy into the entry and a save to copy back; a row's amounts;
-// a copied row; the head's state and flags; the party's VAT code and an article's stock. Each kind of order
-// names its own records, the codes of its rows page and what its rows keep beyond the other's in a struct of its own
-// (`CustomerOrderSide`, `SupplierOrderSide`).
+// row and its entry hold alike, named once for a load to copy into the entry and a save to copy back; a row loaded
+// with its article's figures, a copied row, a row stored back, a stored row's entry for the prints and the lists; the
+// head's state and flags; the party's VAT code and an article's stock. Each kind of order names its own records, the
+// codes of its rows page and what its rows keep beyond the other's in a struct of its own (`CustomerOrderSide`,
+// `SupplierOrderSide`).
 #pragma once
 
 #include "app/archives/record_forms.h"

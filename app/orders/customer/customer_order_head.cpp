@@ -98,11 +98,7 @@ void reprice_rows(CustomerOrderWindowState& state, const Text<6>& customer, bool
         CustomerOrderRowEntry& entry = order_row_entry(state, row);
         if (entry.is_blank())
             continue;
-        if (!has_class) {
-            entry.shown.rosc = DiscountText();
-        } else {
-            take_class_conditions(find_class_price(entry.shown.roca, customer), entry.shown.ropu, entry.shown.rosc);
-        }
+        reprice_row_by_class<CustomerOrderSide>(entry, customer, has_class);
         (void)recompute_order_row_entry(state, row);
     }
     redraw_order_rows_page(state);

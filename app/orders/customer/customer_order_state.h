@@ -104,7 +104,8 @@ struct CustomerOrderRowEntry {
 };
 
 /// An order from a customer as the steps of both kinds of order read it: its stored row, the codes of its rows page,
-/// and what its rows keep that those of an order to a supplier do not.
+/// what its rows keep that those of an order to a supplier do not, and where its window does otherwise: the answers
+/// that price its rows again, the fields of its numbers, the number that a save draws.
 struct CustomerOrderSide {
     using Row = DBRORow;
     using Entry = CustomerOrderRowEntry;

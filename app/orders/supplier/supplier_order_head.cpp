@@ -108,11 +108,7 @@ void reprice_rows(SupplierOrderWindowState& state, const Text<6>& supplier, bool
         SupplierOrderRowEntry& entry = order_row_entry(*state.archive, row);
         if (!entry.in_use() || !entry.is_article())
             continue;
-        if (!has_class) {
-            entry.shown.rasc = DiscountText();
-        } else {
-            take_class_conditions(find_class_price(entry.shown.raca, supplier), entry.shown.rapu, entry.shown.rasc);
-        }
+        reprice_row_by_class<SupplierOrderSide>(entry, supplier, has_class);
         (void)recompute_supplier_order_row_entry(state, entry);
     }
     redraw_order_rows(state);

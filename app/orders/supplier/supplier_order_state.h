@@ -84,8 +84,9 @@ struct SupplierOrderRowEntry {
     bool is_article() const { return !is_blank() && !is_text(); }
 };
 
-/// An order to a supplier as the steps of both kinds of order read it: its stored row and the codes of its rows page;
-/// its rows keep nothing beyond what those of both kinds keep.
+/// An order to a supplier as the steps of both kinds of order read it: its stored row and the codes of its rows page
+/// (its rows keep nothing beyond what those of both kinds keep), and where its window does otherwise: the answers that
+/// price its rows again, the fields of its numbers, the number that a save draws.
 struct SupplierOrderSide {
     using Row = DBRARow;
     using Entry = SupplierOrderRowEntry;
