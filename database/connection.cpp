@@ -58,7 +58,7 @@ Connection::WriterTurns Connection::writer_turns() const {
     if (!session)
         return {};
     const Storage::Turns& turns = session->storage.turns();
-    return {turns.count, turns.waits, turns.held};
+    return {turns.count, turns.waits, turns.held, turns.committing};
 }
 
 Client* current_client() {

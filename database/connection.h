@@ -56,11 +56,13 @@ public:
     std::uint64_t rows_read() const;
 
     /// The writer's turns that this connection has had since the login: how many, the waits for the server inside
-    /// them, and how long it held them, from the answer that gave it the turn to that of its commit.
+    /// them, and how long it held them, from the answer that gave it the turn to that of its commit; of that, how
+    /// long from sending the last writes to the answer of the commit.
     struct WriterTurns {
         std::uint64_t count = 0;
         std::uint64_t waits = 0;
         std::chrono::nanoseconds held{};
+        std::chrono::nanoseconds committing{};
     };
     WriterTurns writer_turns() const;
 

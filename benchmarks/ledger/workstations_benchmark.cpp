@@ -128,6 +128,7 @@ struct Posting {
     double waits_per_entry = 0;      ///< of all the processes together, for the server
     double turn_waits_per_entry = 0; ///< of those, inside the writer's turn
     double turn_ms_per_entry = 0;    ///< how long the writer's turn was held, all the processes together
+    double commit_ms_per_entry = 0;  ///< of that, from sending the last writes to the commit's answer
 };
 
 /// The shares posted by that many processes at once, each its equal part; the seconds from the moment that all are
@@ -157,6 +158,9 @@ Posting post_in(int processes) {
             self.report(static_cast<std::int32_t>(turns.waits - turns_before.waits));
             self.report(static_cast<std::int32_t>(
                 std::chrono::duration_cast<std::chrono::microseconds>(turns.held - turns_before.held).count()));
+            self.report(static_cast<std::int32_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(turns.committing - turns_before.committing)
+                    .count()));
         }));
     close(go[0]);
     for (const auto& workstation : workstations)
@@ -167,15 +171,18 @@ Posting post_in(int processes) {
     std::int64_t waits = 0;
     std::int64_t turn_waits = 0;
     std::int64_t turn_microseconds = 0;
+    std::int64_t commit_microseconds = 0;
     bool all_succeeded = true;
     for (const auto& workstation : workstations) {
         const std::optional<std::int32_t> reported = workstation->next_report();
         const std::optional<std::int32_t> in_turns = reported ? workstation->next_report() : std::nullopt;
         const std::optional<std::int32_t> held = in_turns ? workstation->next_report() : std::nullopt;
+        const std::optional<std::int32_t> committing = held ? workstation->next_report() : std::nullopt;
         waits += reported.value_or(0);
         turn_waits += in_turns.value_or(0);
         turn_microseconds += held.value_or(0);
-        all_succeeded = held && workstation->succeeded() && all_succeeded;
+        commit_microseconds += committing.value_or(0);
+        all_succeeded = committing && workstation->succeeded() && all_succeeded;
     }
     const double seconds = seconds_since(start);
     if (!all_succeeded)
@@ -188,7 +195,8 @@ Posting post_in(int processes) {
         throw std::runtime_error(faults.front() + (faults.size() > 1 ? " and more" : ""));
     const double entries = entries_in_all();
     return {seconds, static_cast<double>(waits) / entries, static_cast<double>(turn_waits) / entries,
-            static_cast<double>(turn_microseconds) / 1000 / entries};
+            static_cast<double>(turn_microseconds) / 1000 / entries,
+            static_cast<double>(commit_microseconds) / 1000 / entries};
 }
 
 /// Measured once a run, however often the side is called.
@@ -202,9 +210,10 @@ double seconds_posting_in(int processes) {
         const double ms_per_entry = posting.seconds * 1000 / entries_in_all();
         std::printf("ledger.workstations %d entries in %d processes take %.2f s, %.2f waits for the server each\n",
                     entries_in_all(), processes, posting.seconds, posting.waits_per_entry);
-        std::printf("ledger.workstations each entry holds the writer's turn %.3f ms with %.2f waits inside it;"
-                    " between turns %.3f ms\n",
-                    posting.turn_ms_per_entry, posting.turn_waits_per_entry, ms_per_entry - posting.turn_ms_per_entry);
+        std::printf("ledger.workstations each entry holds the writer's turn %.3f ms with %.2f waits inside it"
+                    " (%.3f ms from its last writes to its commit's answer); between turns %.3f ms\n",
+                    posting.turn_ms_per_entry, posting.turn_waits_per_entry, posting.commit_ms_per_entry,
+                    ms_per_entry - posting.turn_ms_per_entry);
         std::fflush(stdout);
     }
     return measured[processes].seconds;

@@ -94,12 +94,16 @@ ErrorCode Storage::commit() {
     ErrorCode result = status();
     // Taken by the next transaction, or check, for every store that nobody has changed meanwhile.
     std::optional<Carried> carried;
+    const auto committing = std::chrono::steady_clock::now();
     if (result.succeeded() && depth() == 1) {
         carried = reads_to_carry();
         result = write_cells();
     }
-    if (result.succeeded() && depth() == 1)
+    if (result.succeeded() && depth() == 1) {
         result = watch(engine_->commit());
+        if (is_writer_)
+            turns_.committing += std::chrono::steady_clock::now() - committing;
+    }
     if (result.succeeded() && levels_.back().has_savepoint)
         result = watch(engine_->release_savepoint());
     if (result.failed()) {

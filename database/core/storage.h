@@ -111,11 +111,13 @@ public:
     ErrorCode relieve();
 
     /// The writer's turns so far: from the moment this connection had the turn to the answer of its commit or the
-    /// end of its rollback, and the waits for the server in between.
+    /// end of its rollback, and the waits for the server in between; of the time held, that from sending the last
+    /// writes to the answer of the commit, which the next writer's turn follows.
     struct Turns {
         std::uint64_t count = 0;
         std::uint64_t waits = 0;
         std::chrono::nanoseconds held{};
+        std::chrono::nanoseconds committing{};
     };
     const Turns& turns() const { return turns_; }
 
