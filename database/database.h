@@ -8,6 +8,7 @@
 #include "database/transaction.h"
 #include "framework/runtime/error_report.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -17,6 +18,10 @@ int current_company();
 
 /// The bits of QRMSetCommonFlag.
 ErrorCode common_flags();
+/// The bit set by the warehouse's take-over, which deletes the movements it is about to load again: while it is set,
+/// deleting a movement removes it with its rows and posts nothing, as its stock goes with the articles' blocks that
+/// the take-over writes itself.
+inline constexpr std::uint16_t stock_take_over_flag = 8;
 
 /// The warehouse that Warehouse::Reference stands for: the connection's reference warehouse, or the company's first
 /// one while none is set; Reference itself when the company has none.

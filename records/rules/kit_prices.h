@@ -8,9 +8,13 @@
 
 #include "records/rules/company_rules.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
+
+/// A kit holds at most this many component rows.
+inline constexpr std::size_t most_kit_parts = 100;
 
 /// One component row with a code.
 struct KitRowPrice {

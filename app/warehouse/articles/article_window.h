@@ -5,6 +5,7 @@
 #include "app/warehouse/articles/article_state.h"
 #include "framework/ui/forms/form_view.h"
 #include "records/rules/article_codes.h"
+#include "records/tables/tbct.h"
 
 #include <optional>
 
@@ -24,6 +25,10 @@ void load_dbmg_form(ArticleWindowState& state, ArchiveDesc& archive, FormView* p
 /// The forms into the record, after the framework has copied what they share: what no form shows comes back from
 /// the record as loaded, so that collecting twice gives the same record.
 void collect_dbmg_form(ArticleWindowState& state, ArchiveDesc& archive, FormView* page, FormView* rows);
+
+/// The category that an article is filed under; none for a blank code or one that names no category. A code of
+/// fewer than three characters names a group of categories, under which no article is filed: it is refused.
+ErrorOr<std::optional<TBCTRecord>> filing_category(const Text<6>& code);
 
 /// The supplier copy from the record and back, and a new article's.
 SupplierCopy suppliers_of(const DBMGRecord& article);

@@ -8,6 +8,7 @@
 #include "app/archives/tables/table_forms.h"
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
+#include "app/warehouse/articles/article_window.h"
 #include "database/database.h"
 #include "framework/runtime/error_report.h"
 #include "framework/runtime/text_format.h"
@@ -34,8 +35,6 @@ constexpr FourCharCode articles = "DBMG"_cc;
 constexpr FourCharCode head_page = "FM01"_cc;
 constexpr FourCharCode rows_page = "FM02"_cc;
 constexpr int row_fields = 5;
-/// A category's code has at least this many characters: a shorter one names a group of categories.
-constexpr std::size_t shortest_category = 3;
 /// Longer than any chain of associated articles a user would make: past it the chain is taken as a loop.
 constexpr int longest_primary_chain = 100;
 
@@ -73,14 +72,6 @@ std::optional<ErrorCode> check_codes(const FieldCall& call, Text<16>& code, Text
         case "MGBC"_cc: barcode = committed(call, barcode); return complete_code(barcode, ScannerFlags::Barcode);
         default: return std::nullopt;
     }
-}
-
-/// A category with fewer than three characters is a group of categories, not one an article can be filed under.
-ErrorCode check_category(const Text<6>& code) {
-    TBCTRecord category;
-    if (code.is_blank() || db::value_or_reported(db::find(category, ProductCategoryKey::by_code, code)) == 0)
-        return ok;
-    return code.trimmed().size() < shortest_category ? msg::sublevel_code_too_short : ok;
 }
 
 /// What every page of an article does when the user confirms it: a blank code is refused before the check.
@@ -301,7 +292,7 @@ ErrorCode kit_head_field_proc(FieldCall& call) {
     if (const std::optional<ErrorCode> code = check_codes(call, head->mgcd, head->mgaf, head->mgbc))
         return *code;
     switch (call.code) {
-        case "MGCT"_cc: return check_category(committed(call, head->mgct));
+        case "MGCT"_cc: return filing_category(committed(call, head->mgct)).error();
         case "MGWI"_cc: reprice_to_wanted_total(call, *head); return ok;
         case "MGVR"_cc: return reprice_by_variation(call, *head);
         default: return ok;
@@ -339,7 +330,7 @@ ErrorCode associated_field_proc(FieldCall& call) {
         return *code;
     switch (call.code) {
         case "MGCG"_cc: return change_primary(call, *form);
-        case "MGCT"_cc: return check_category(committed(call, form->mgct));
+        case "MGCT"_cc: return filing_category(committed(call, form->mgct)).error();
         default: return ok;
     }
 }

@@ -42,8 +42,6 @@ namespace {
 constexpr std::uint32_t distributor_codes_feature = 0x10;
 /// The edition of the program whose article codes begin with a prefix.
 constexpr std::uint16_t prefixed_codes_flag = 0x1000;
-/// A category code needs this many characters that are not blank.
-constexpr std::size_t shortest_category = 3;
 /// Which prices this workstation types with VAT included ("Scorporo dell'IVA da:").
 constexpr std::int16_t list_price_with_vat = 0x1;
 constexpr std::int16_t sale_price_with_vat = 0x2;
@@ -117,12 +115,10 @@ void fill_till_description(FormView& view) {
 }
 
 ErrorCode apply_category(ArticleWindowState& state, FormView& view) {
-    const Text<6> code = shown<Text<6>>(view, "MGCT"_cc);
-    TBCTRecord category{};
-    if (code.is_blank() || db::value_or_reported(db::find(category, ProductCategoryKey::by_code, code)) == 0)
+    const std::optional<TBCTRecord> filed = TRY_VALUE(filing_category(shown<Text<6>>(view, "MGCT"_cc)));
+    if (!filed)
         return ok;
-    if (code.trimmed().size() < shortest_category)
-        return msg::sublevel_code_too_short;
+    const TBCTRecord& category = *filed;
     show(view, "MGPC"_cc, category.commission);
     if (is_new_article() && category.has_lots.get() != YesNo{})
         show(view, "MGLO"_cc, category.has_lots);
@@ -292,6 +288,17 @@ void set_new_defaults(ArticleWindowState& state, FormView& view) {
 }
 
 } // namespace
+
+ErrorOr<std::optional<TBCTRecord>> filing_category(const Text<6>& code) {
+    // A category code needs this many characters that are not blank.
+    constexpr std::size_t shortest_category = 3;
+    TBCTRecord category{};
+    if (code.is_blank() || db::value_or_reported(db::find(category, ProductCategoryKey::by_code, code)) == 0)
+        return std::optional<TBCTRecord>();
+    if (code.trimmed().size() < shortest_category)
+        return ErrorCode(msg::sublevel_code_too_short);
+    return std::optional<TBCTRecord>(category);
+}
 
 bool keeps_counter_accounts() { return has(session().status.flags.get(), StatusFlags::IntegratedAccounting); }
 

@@ -15,6 +15,7 @@
 #include "framework/runtime/text_format.h"
 #include "records/core/syst.h"
 #include "records/ledger/dbcf.h"
+#include "records/rules/kit_prices.h"
 #include "records/tables/tbai.h"
 #include "records/warehouse/dbmg.h"
 #include "resources/exchange/partner_files.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr std::string_view inventory_path_file = "INVRPT-PATH.TXT";
 constexpr std::string_view product_path_file = "ANPROD-PATH.TXT";
 constexpr std::string_view product_config_file = "ANPROD-CONFIG.TXT";
-/// A kit's components that count: those of its rows 1 to 100.
-constexpr std::size_t most_kit_parts = 100;
 
 // ---- What the user is told ----
 
@@ -88,6 +87,7 @@ ErrorOr<std::optional<Amount>> companion_amount(const Text<16>& code) {
         return std::optional<Amount>();
     std::vector<DBMXRow> parts;
     TRY(db::read_rows(parts, id));
+    // A kit's components that count are those of its rows that it may hold.
     if (parts.size() > most_kit_parts)
         parts.resize(most_kit_parts);
     for (const DBMXRow& part : parts)

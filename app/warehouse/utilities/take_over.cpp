@@ -26,9 +26,6 @@ namespace {
 
 constexpr FourCharCode window_code = "RIPG"_cc;
 
-/// While set, the deletion of a movement removes it with its rows and posts nothing.
-constexpr std::uint16_t take_over_flag = 8;
-
 /// Keeps what the movement row delivered on the order row that it delivered, as the movements count it: the row that
 /// it names when that holds its article, else the order's first row of the article. A link that found no row of its
 /// article delivered nothing, and an order deleted since leaves nothing to keep.
@@ -151,14 +148,14 @@ static ErrorCode take_over(DayNumber day, const std::function<void()>& step) {
     const CompanyRules rules = company_rules();
     // The flag is set inside the transaction, so that a run that fails or is killed leaves it as it was.
     db::Transaction transaction;
-    TRY(QRMSetCommonFlag(take_over_flag));
+    TRY(QRMSetCommonFlag(db::stock_take_over_flag));
     TRY(fold_articles(rules, day, year, step));
     TRY(delete_movements(day, year, step));
     SystemStatus& status = area.status;
     TRY(QRMUpdate_Local_Systatus(status));
     (year == FiscalYear::Previous ? status.stock_taken_over_previous_year : status.stock_taken_over) = day;
     TRY(QRMWrite_Systatus(status));
-    TRY(QRMClearCommonFlag(take_over_flag));
+    TRY(QRMClearCommonFlag(db::stock_take_over_flag));
     return transaction.commit();
 }
 

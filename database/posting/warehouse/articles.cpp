@@ -8,6 +8,7 @@
 #include "records/core/syst.h"
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
+#include "records/rules/kit_prices.h"
 #include "records/rules/stock.h"
 #include "records/sales/dbdf.h"
 #include "records/warehouse/dbac.h"
@@ -198,8 +199,6 @@ ErrorCode give_automatic_codes(const RuleContext& context, WholeArticle& article
 ErrorCode check_article_code(const RuleContext&, const WholeArticle*, const WholeArticle& article) {
     return article.record.code.is_blank() ? msg::code_missing : ok;
 }
-
-constexpr std::size_t most_kit_parts = 100;
 
 /// A kit is sold as one article: its parts are articles that are not kits themselves.
 ErrorCode check_kit_parts(const RuleContext&, const WholeArticle*, const WholeArticle& article) {

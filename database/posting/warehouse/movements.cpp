@@ -30,14 +30,10 @@ namespace {
 
 using RowKey = StockMovementRowKey;
 
-/// Set by a take-over, which deletes the movements it is about to load again: their stock goes with the articles'
-/// blocks that it writes itself.
-constexpr std::uint16_t take_over_flag = 8;
-
 ErrorOr<bool> is_taking_over() {
     const ErrorCode flags = common_flags();
     TRY(flags);
-    return (flags.value() & take_over_flag) != 0;
+    return (flags.value() & stock_take_over_flag) != 0;
 }
 
 Text<2> warehouse_code(Warehouse warehouse) {
