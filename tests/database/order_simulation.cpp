@@ -499,7 +499,7 @@ private:
             after->rows[place(after->rows.size() - 1)].article = random.among(articles);
         } else if (how == 5) {
             // The order is closed: what no row has received yet is not deliverable.
-            const std::vector<std::int64_t> received = received_of(id, before);
+            const std::vector<std::int64_t> received = received_by_order().at(id);
             for (std::size_t i = 0; i < after->rows.size(); ++i)
                 if (!after->rows[i].is_text())
                     after->rows[i].not_deliverable =
@@ -903,22 +903,24 @@ private:
         return named;
     }
 
-    /// What each row received: what a take-over kept, and what every movement that names it brings.
-    std::vector<std::int64_t> received_of(RecordId id, const ModelOrder& order) const {
-        std::vector<std::int64_t> received;
-        for (const ModelRow& row : order.rows)
-            received.push_back(row.elsewhere);
+    /// What each row of each order received: what a take-over kept, and what every movement that names it brings.
+    std::map<RecordId, std::vector<std::int64_t>> received_by_order() const {
+        std::map<RecordId, std::vector<std::int64_t>> received;
+        for (const auto& [id, order] : orders())
+            for (const ModelRow& row : order.rows)
+                received[id].push_back(row.elsewhere);
         for (const auto& [number, movement] : movements())
             for (const OrderLink& link : movement.links)
-                if (of_kind(link, K::kind) && link.order == id && counts_on(order, link))
-                    received[static_cast<std::size_t>(link.row - 1)] += link.quantity;
+                if (of_kind(link, K::kind))
+                    if (const auto order = orders().find(link.order);
+                        order != orders().end() && counts_on(order->second, link))
+                        received[link.order][static_cast<std::size_t>(link.row - 1)] += link.quantity;
         return received;
     }
 
     /// Whether the order orders something and every row of goods has received it, or the rest is not deliverable.
-    bool is_fulfilled(RecordId id) const {
+    bool is_fulfilled(RecordId id, const std::vector<std::int64_t>& received) const {
         const ModelOrder& order = orders().at(id);
-        const std::vector<std::int64_t> received = received_of(id, order);
         bool orders_something = false;
         for (std::size_t i = 0; i < order.rows.size(); ++i) {
             const ModelRow& row = order.rows[i];
@@ -935,13 +937,14 @@ private:
     /// document row that named it, whoever wrote it, names no order from then on; any other stays as it was.
     Step purge(Random& random) {
         RecordId id = any_of(random, orders());
+        const auto received = received_by_order();
         std::vector<RecordId> fulfilled;
         for (const auto& [number, order] : orders())
-            if (is_fulfilled(number))
+            if (is_fulfilled(number, received.at(number)))
                 fulfilled.push_back(number);
         if (!fulfilled.empty() && !random.one_in(4))
             id = random.among(fulfilled);
-        const bool goes = is_fulfilled(id);
+        const bool goes = is_fulfilled(id, received.at(id));
         return {
             "a purge of the " + std::string(goes ? "fulfilled " : "") + "order " + std::to_string(id),
             [id] {
@@ -991,6 +994,7 @@ private:
             differences.push_back("there are " + std::to_string(count) + " orders, not " +
                                   std::to_string(orders().size()));
         std::map<std::string, std::int64_t> open;
+        const auto received_by_orders = received_by_order();
         for (const auto& [id, order] : orders()) {
             const std::string name = "the order " + std::to_string(id);
             std::vector<Row> rows;
@@ -1001,7 +1005,7 @@ private:
                 differences.push_back(name + " has other rows");
                 continue;
             }
-            const std::vector<std::int64_t> received = received_of(id, order);
+            const std::vector<std::int64_t>& received = received_by_orders.at(id);
             bool orders_something = false, all_done = true, begun = false;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const ModelRow& row = order.rows[i];
