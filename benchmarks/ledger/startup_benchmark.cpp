@@ -7,6 +7,8 @@
 // million entries through them would take far longer than the start it measures. Each start is a process of its own,
 // as a workstation's would be; the fastest of ten, after one that warms the file's pages, is the figure: a start takes
 // about a tenth of a second, which the other work of a busy machine easily stretches by a third.
+// MOXAL_STARTUP_ARTICLES=N gives the larger books N articles besides (none by default), to see that the start reads
+// no more of a large article file than of a large journal.
 #include "app/program.h"
 #include "app/shell/wizard.h"
 #include "benchmarks/harness/child_process.h"
@@ -21,6 +23,7 @@
 #include "framework/runtime/files/file_spec.h"
 #include "records/core/syst.h"
 #include "records/ledger/dbpn.h"
+#include "records/warehouse/dbmg.h"
 #include "tests/database/support/test_database.h"
 #include "tests/driver/driver.h"
 
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -73,15 +77,37 @@ ErrorCode append_entries(int count, int year) {
                                     [count](SystemStatus& status) { status.last_journal_entry = count; });
 }
 
+/// The articles that the larger books get besides their entries, from MOXAL_STARTUP_ARTICLES.
+int extra_articles() {
+    const char* wanted = std::getenv("MOXAL_STARTUP_ARTICLES");
+    return wanted == nullptr ? 0 : std::max(0, std::atoi(wanted));
+}
+
+ErrorCode append_articles(int count) {
+    for (int n = 0; n < count; ++n) {
+        char code[17];
+        std::snprintf(code, sizeof code, "ART%07d", n);
+        DBMGRecord article{};
+        article.code = Text<16>(code);
+        article.description = Text<40>("Articolo " + std::to_string(n));
+        article.unit = "PZ";
+        article.vat_code = "22";
+        article.type = ArticleType::Standard;
+        article.is_stocked = YesNo::Yes;
+        TRY(db::append(article));
+    }
+    return ok;
+}
+
 /// The books of each size, made at their first use.
-const std::string& books_with(int entries) {
-    static std::map<int, std::string> made;
-    if (const auto found = made.find(entries); found != made.end())
+const std::string& books_with(int entries, int articles) {
+    static std::map<std::pair<int, int>, std::string> made;
+    if (const auto found = made.find({entries, articles}); found != made.end())
         return found->second;
     const int year = calendar_date(DTToday()).year;
     WizardSettings settings = default_wizard_settings(year);
     settings.company.name = Text<40>(company_name);
-    const std::filesystem::path books = folder / std::to_string(entries);
+    const std::filesystem::path books = folder / (std::to_string(entries) + "-" + std::to_string(articles));
     std::filesystem::create_directories(books);
     db::Location location;
     must(create_company_archive(settings, spec_from_native_path(books.string() + "/"), location));
@@ -91,12 +117,13 @@ const std::string& books_with(int entries) {
         must(QRMClientSetCurrentAzienda(1));
         db::Transaction transaction;
         must(append_entries(entries, year));
+        must(append_articles(articles));
         must(transaction.commit());
     }
     // The gigabytes just written would otherwise still be going to the disk while the first starts write their own
     // few pages and wait for them.
     ::sync();
-    return made[entries] = location.address;
+    return made[{entries, articles}] = location.address;
 }
 
 /// True when the status window is up, shows the company and no question waits for an answer.
@@ -122,17 +149,20 @@ double one_start(const std::string& database) {
     });
 }
 
-Comparison::Side starting_on(int entries) {
-    return measured_once("ledger.startup", "a start on " + std::to_string(entries) + " journal entries", [entries] {
+Comparison::Side starting_on(int entries, int articles) {
+    std::string what = "a start on " + std::to_string(entries) + " journal entries";
+    if (articles > 0)
+        what += " and " + std::to_string(articles) + " articles";
+    return measured_once("ledger.startup", what, [entries, articles] {
         // Made here, before any start is forked, and kept for every start on them.
-        const std::string& database = books_with(entries);
+        const std::string& database = books_with(entries, articles);
         if (one_start(database) < 0)
             return -1.0;
         return fastest_of(measured_starts, [&] { return one_start(database); });
     });
 }
 
-const Comparison startup("ledger.startup on a million journal entries against none", 1.2, starting_on(million),
-                         starting_on(0));
+const Comparison startup("ledger.startup on a million journal entries against none", 1.2,
+                         starting_on(million, extra_articles()), starting_on(0, 0));
 
 } // namespace

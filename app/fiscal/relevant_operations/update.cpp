@@ -16,6 +16,7 @@
 #include "records/sales/dbsn.h"
 #include "records/tables/tbai.h"
 
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -418,9 +419,12 @@ ErrorCode Update::write_found() {
     // order the operations land all over the keys by party and by VAT number, and each commit writes again every page
     // of those keys that its batch touched: batches of a few hundred would write those keys nearly whole at each
     // commit, and the update would slow down as the archive grows. Five thousand go in a fraction of a second on a
-    // file.
-    constexpr std::size_t batch = 5'000;
-    for (std::size_t first = 0; first < found_.size() && !cancelled_; first += batch) {
+    // file. A batch then takes as many as the run has written before it, up to twenty thousand, so that those keys,
+    // which grow with the run, are written again a few times rather than once for every five thousand.
+    constexpr std::size_t first_batch = 5'000;
+    constexpr std::size_t largest_batch = 20'000;
+    for (std::size_t first = 0; first < found_.size() && !cancelled_;) {
+        const std::size_t batch = std::clamp(first, first_batch, largest_batch);
         const std::size_t last = std::min(found_.size(), first + batch);
         std::vector<std::pair<std::size_t, ErrorCode>> refused;
         db::Transaction transaction;
@@ -434,6 +438,7 @@ ErrorCode Update::write_found() {
                 break;
         if (!step(static_cast<std::int32_t>(last)))
             break;
+        first = last;
     }
     found_.clear();
     return ok;
