@@ -9,6 +9,7 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/scan.h"
 #include "framework/runtime/error_report.h"
 #include "framework/ui/shell/event_loop.h"
@@ -325,7 +326,7 @@ PrintOutcome over_credit_list(const OverCreditOptions& options, ByteView conditi
                               const std::string& tab_separated_file) {
     const CompanyRules rules = company_rules();
     ReportPrint print({.report = over_credit_code,
-                       .total = std::max(1, count_of(DBCFRecord::archive_code)),
+                       .total = db::progress_total(DBCFRecord::archive_code),
                        .tab_separated_file = tab_separated_file});
     if (!print.started())
         return print.outcome();
