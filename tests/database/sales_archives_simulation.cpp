@@ -196,8 +196,7 @@ private:
                 records_[answer.value()] = record;
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored()
-                              : inserted_with(Record::Key::by_code, &Record::description, record.mark),
+            stored_with(expected, 0, Record::Key::by_code, &Record::description, record.mark),
         };
     }
 
@@ -220,23 +219,11 @@ private:
                 records_[id] = record;
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored() : changed_to(id, &Record::description, record.mark),
+            stored_with(expected, id, Record::Key::by_code, &Record::description, record.mark),
         };
     }
 
-    Step removal(RecordId id) {
-        return {
-            "deletion of " + std::to_string(id),
-            [id] { return db::remove<Record>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion", answer);
-                records_.erase(id);
-                return std::nullopt;
-            },
-            deleted<Record>(id),
-        };
-    }
+    Step removal(RecordId id) { return deletion<Record>(std::to_string(id), id, records_, id); }
 
     std::string name_, prefix_;
     Counter counter_;
@@ -404,8 +391,7 @@ private:
                 }
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored()
-                              : inserted_with(CustomerOfferKey::by_number, &DBOFRecord::title, offer.mark),
+            stored_with(expected, 0, CustomerOfferKey::by_number, &DBOFRecord::title, offer.mark),
         };
     }
 
@@ -428,23 +414,11 @@ private:
                 model_->offers[id] = offer;
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored() : changed_to(id, &DBOFRecord::title, offer.mark),
+            stored_with(expected, id, CustomerOfferKey::by_number, &DBOFRecord::title, offer.mark),
         };
     }
 
-    Step removal(RecordId id) {
-        return {
-            "deletion of offer " + std::to_string(id),
-            [id] { return db::remove<DBOFRecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of an offer", answer);
-                model_->offers.erase(id);
-                return std::nullopt;
-            },
-            deleted<DBOFRecord>(id),
-        };
-    }
+    Step removal(RecordId id) { return deletion<DBOFRecord>("offer " + std::to_string(id), id, model_->offers, id); }
 
     std::shared_ptr<OfferModel> model_;
     CompanyRules rules_;
@@ -581,9 +555,7 @@ private:
                 Table::entries(*model_)[code] = entry;
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored()
-            : id > 0          ? changed_to(id, &Record::description, entry.mark)
-                              : inserted_with(Record::Key::by_code, &Record::description, entry.mark),
+            stored_with(expected, id, Record::Key::by_code, &Record::description, entry.mark),
         };
     }
 
@@ -695,22 +667,9 @@ private:
             (id == 0 ? "new commission " : "commission " + std::to_string(id) + " as ") + commission.mark + " of " +
                 (commission.date.is_set() ? DTDateToText(commission.date) : "no day") +
                 (keeps_date ? ", same day" : ""),
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, id, commission, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a commission", expected, answer); fault || expected.failed())
-                    return fault;
-                if (id == 0) {
-                    if (answer.value() != last_ + 1)
-                        return "a new commission took the number " + std::to_string(answer.value()) + ", not " +
-                               std::to_string(last_ + 1);
-                    last_ = answer.value();
-                }
-                commissions_[id != 0 ? id : answer.value()] = commission;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(CommissionKey::by_number, &DBPRRecord::document_number, commission.mark)
-                              : changed_to(id, &DBPRRecord::document_number, commission.mark),
+            insert_or_update(sent, id),
+            numbered_as("a commission", expected, commissions_, id, last_, commission),
+            stored_with(expected, id, CommissionKey::by_number, &DBPRRecord::document_number, commission.mark),
         };
     }
 
@@ -737,19 +696,7 @@ private:
         };
     }
 
-    Step removal(RecordId id) {
-        return {
-            "deletion of commission " + std::to_string(id),
-            [id] { return db::remove<DBPRRecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of a commission", answer);
-                commissions_.erase(id);
-                return std::nullopt;
-            },
-            deleted<DBPRRecord>(id),
-        };
-    }
+    Step removal(RecordId id) { return deletion<DBPRRecord>("commission " + std::to_string(id), id, commissions_, id); }
 
     std::map<RecordId, ModelCommission> commissions_;
     DayNumber listed_;
@@ -869,40 +816,17 @@ private:
         return {
             (id == 0 ? "new allocation rule " : "allocation rule " + std::to_string(id) + " as ") + rule.code + " " +
                 rule.mark + (is_whole ? "" : ", not whole") + (is_taken ? ", code taken" : ""),
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, id, rule, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("an allocation rule", expected, answer); fault || expected.failed())
-                    return fault;
-                if (id == 0) {
-                    if (answer.value() != last_ + 1)
-                        return "a new rule took the number " + std::to_string(answer.value()) + ", not " +
-                               std::to_string(last_ + 1);
-                    last_ = answer.value();
-                }
-                rules_[id != 0 ? id : answer.value()] = rule;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(CostCentreSplitKey::by_number, &DBDRRecord::description, rule.mark)
-                              : changed_to(id, &DBDRRecord::description, rule.mark),
+            insert_or_update(sent, id),
+            numbered_as("an allocation rule", expected, rules_, id, last_, rule),
+            stored_with(expected, id, CostCentreSplitKey::by_number, &DBDRRecord::description, rule.mark),
         };
     }
 
     Step removal(RecordId id) {
         const bool is_named = rules_.at(id).code == named_code;
-        return {
-            "deletion of allocation rule " + std::to_string(id) + (is_named ? ", which an account names" : ""),
-            [id] { return db::remove<DBDRRecord>(id); },
-            [this, id, is_named](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a deletion of an allocation rule",
-                                             is_named ? msg::allocation_rule_in_use : ok, answer);
-                    fault || is_named)
-                    return fault;
-                rules_.erase(id);
-                return std::nullopt;
-            },
-            is_named ? nothing_stored() : deleted<DBDRRecord>(id),
-        };
+        return deletion<DBDRRecord>("allocation rule " + std::to_string(id) +
+                                        (is_named ? ", which an account names" : ""),
+                                    id, rules_, id, is_named ? msg::allocation_rule_in_use : ok);
     }
 
     std::map<RecordId, ModelSplit> rules_;
@@ -1029,37 +953,14 @@ private:
         return {
             (id == 0 ? "new aggregation " : "aggregation " + std::to_string(id) + " as ") + aggregation.code + " " +
                 aggregation.mark + " of" + members,
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, id, aggregation, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("an aggregation", expected, answer); fault || expected.failed())
-                    return fault;
-                if (id == 0) {
-                    if (answer.value() != last_ + 1)
-                        return "a new aggregation took the number " + std::to_string(answer.value()) + ", not " +
-                               std::to_string(last_ + 1);
-                    last_ = answer.value();
-                }
-                aggregations_[id != 0 ? id : answer.value()] = aggregation;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(CostAggregationKey::by_number, &DBCARecord::description, aggregation.mark)
-                              : changed_to(id, &DBCARecord::description, aggregation.mark),
+            insert_or_update(sent, id),
+            numbered_as("an aggregation", expected, aggregations_, id, last_, aggregation),
+            stored_with(expected, id, CostAggregationKey::by_number, &DBCARecord::description, aggregation.mark),
         };
     }
 
     Step removal(RecordId id) {
-        return {
-            "deletion of aggregation " + std::to_string(id),
-            [id] { return db::remove<DBCARecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of an aggregation", answer);
-                aggregations_.erase(id);
-                return std::nullopt;
-            },
-            deleted<DBCARecord>(id),
-        };
+        return deletion<DBCARecord>("aggregation " + std::to_string(id), id, aggregations_, id);
     }
 
     std::map<RecordId, ModelAggregation> aggregations_;
