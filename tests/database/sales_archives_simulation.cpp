@@ -56,6 +56,45 @@ void compare_row_count(FourCharCode rows, std::size_t expected, std::vector<std:
                               std::to_string(expected));
 }
 
+/// What a comparison of a numbered archive calls its records and the rows that the model keeps of each.
+struct NumberedNames {
+    std::string one, many, rows;
+};
+
+/// Adds a line for each record of an archive numbered by the status counter `counter` that is not the one last stored
+/// under its code and description, or whose rows, as `row_of` reads each, are not the model's `rows`; and when the
+/// archive holds another number of records or rows, or the counter another last number.
+template <class Record, class Row, class Model, class Rows, class RowOf>
+void compare_numbered(const NumberedNames& names, const std::map<RecordId, Model>& model, Rows Model::*rows,
+                      RowOf row_of, Counter counter, std::int32_t last, std::vector<std::string>& differences) {
+    int count = 0;
+    std::size_t row_count = 0;
+    db::Scan<Record> stored(Record::Key::by_number);
+    for (const Record& record : stored) {
+        ++count;
+        const std::string name = "the " + names.one + " " + std::to_string(stored.id());
+        const auto known = model.find(stored.id());
+        if (known == model.end() || record.code != decltype(Record::code)(known->second.code) ||
+            record.description != Text<40>(known->second.mark)) {
+            differences.push_back(name + " is not the one last stored");
+            continue;
+        }
+        std::vector<Row> stored_rows;
+        must(db::read_rows(stored_rows, stored.id()));
+        Rows read;
+        for (const Row& row : stored_rows)
+            read.push_back(row_of(row));
+        row_count += (known->second.*rows).size();
+        if (read != known->second.*rows)
+            differences.push_back(name + " has other " + names.rows);
+    }
+    must(stored.status());
+    if (count != std::ssize(model))
+        differences.push_back(std::to_string(count) + " " + names.many + ", not " + std::to_string(model.size()));
+    compare_row_count(Row::archive_code, row_count, differences);
+    compare_counter(names.many.c_str(), counter, last, differences);
+}
+
 /// A record of an archive that goes by its code: its code, its description (which every request changes) and the
 /// articles of its rows.
 struct CodedRecord {
@@ -746,32 +785,12 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        int count = 0;
-        std::size_t rows = 0;
-        db::Scan<DBDRRecord> stored(CostCentreSplitKey::by_number);
-        for (const DBDRRecord& rule : stored) {
-            ++count;
-            const std::string name = "the allocation rule " + std::to_string(stored.id());
-            const auto known = rules_.find(stored.id());
-            if (known == rules_.end() || rule.code != Text<10>(known->second.code) ||
-                rule.description != Text<40>(known->second.mark)) {
-                differences.push_back(name + " is not the one last stored");
-                continue;
-            }
-            std::vector<DBRHRow> stored_rows;
-            must(db::read_rows(stored_rows, stored.id()));
-            std::vector<std::pair<std::string, std::int64_t>> shares;
-            for (const DBRHRow& row : stored_rows)
-                shares.emplace_back(row.cost_centre.trimmed(), DNToInteger(row.share));
-            rows += known->second.shares.size();
-            if (shares != known->second.shares)
-                differences.push_back(name + " has other shares");
-        }
-        must(stored.status());
-        if (count != std::ssize(rules_))
-            differences.push_back(std::to_string(count) + " allocation rules, not " + std::to_string(rules_.size()));
-        compare_row_count(DBRHRow::archive_code, rows, differences);
-        compare_counter("allocation rules", &SystemStatus::last_cost_centre_split, last_, differences);
+        compare_numbered<DBDRRecord, DBRHRow>(
+            {"allocation rule", "allocation rules", "shares"}, rules_, &ModelSplit::shares,
+            [](const DBRHRow& row) {
+                return std::pair<std::string, std::int64_t>(row.cost_centre.trimmed(), DNToInteger(row.share));
+            },
+            &SystemStatus::last_cost_centre_split, last_, differences);
     }
 
 private:
@@ -860,34 +879,14 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        int count = 0;
-        std::size_t rows = 0;
-        db::Scan<DBCARecord> stored(CostAggregationKey::by_number);
-        for (const DBCARecord& aggregation : stored) {
-            ++count;
-            const std::string name = "the aggregation " + std::to_string(stored.id());
-            const auto known = aggregations_.find(stored.id());
-            if (known == aggregations_.end() || aggregation.code != Text<10>(known->second.code) ||
-                aggregation.description != Text<40>(known->second.mark)) {
-                differences.push_back(name + " is not the one last stored");
-                continue;
-            }
-            std::vector<DBRFRow> members;
-            must(db::read_rows(members, stored.id()));
-            std::vector<std::string> named;
-            for (const DBRFRow& member : members)
-                named.push_back(member.kind.get() == AggregationMemberKind::Aggregation
-                                    ? std::string(member.aggregation.trimmed())
-                                    : std::string(member.cost_centre.trimmed()));
-            rows += known->second.members.size();
-            if (named != known->second.members)
-                differences.push_back(name + " has other members");
-        }
-        must(stored.status());
-        if (count != std::ssize(aggregations_))
-            differences.push_back(std::to_string(count) + " aggregations, not " + std::to_string(aggregations_.size()));
-        compare_row_count(DBRFRow::archive_code, rows, differences);
-        compare_counter("aggregations", &SystemStatus::last_cost_centre_aggregation, last_, differences);
+        compare_numbered<DBCARecord, DBRFRow>(
+            {"aggregation", "aggregations", "members"}, aggregations_, &ModelAggregation::members,
+            [](const DBRFRow& member) {
+                return member.kind.get() == AggregationMemberKind::Aggregation
+                           ? std::string(member.aggregation.trimmed())
+                           : std::string(member.cost_centre.trimmed());
+            },
+            &SystemStatus::last_cost_centre_aggregation, last_, differences);
     }
 
 private:
