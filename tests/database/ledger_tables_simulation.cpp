@@ -16,6 +16,20 @@ namespace {
 
 using namespace replies;
 
+/// Adds a line for each of the codes whose record the books hold while the model holds none, or lack while it holds
+/// one, or hold otherwise than `same` finds the model's.
+template <class Record, class Code, class Map, class Same>
+void compare_codes(const std::string& what, const std::vector<std::string>& codes, const RecordKey<Record, Code>& key,
+                   const Map& model, Same same, std::vector<std::string>& differences) {
+    for (const std::string& code : codes) {
+        Record stored;
+        const RecordId id = must(db::find(stored, key, Code(code)));
+        const auto known = model.find(code);
+        if ((id != 0) != (known != model.end()) || (id != 0 && !same(stored, known->second)))
+            differences.push_back("the " + what + " " + code + " is not the one last stored");
+    }
+}
+
 /// A company bank account: its description, which every request changes, and the branch that it names.
 struct ModelCompanyBank {
     std::string mark;
@@ -40,22 +54,16 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        for (const std::string& code : branch_codes) {
-            DBBARecord branch;
-            const RecordId id = must(db::find(branch, BankKey::by_code, Text<6>(code)));
-            const auto known = branches_.find(code);
-            if ((id != 0) != (known != branches_.end()) || (id != 0 && branch.description != Text<40>(known->second)))
-                differences.push_back("the branch " + code + " is not the one last stored");
-        }
-        for (const std::string& code : account_codes) {
-            DBBZRecord account;
-            const RecordId id = must(db::find(account, CompanyBankKey::by_code, Text<6>(code)));
-            const auto known = accounts_.find(code);
-            if ((id != 0) != (known != accounts_.end()) ||
-                (id != 0 && (account.description != Text<40>(known->second.mark) ||
-                             account.branch != Text<6>(known->second.branch))))
-                differences.push_back("the company bank account " + code + " is not the one last stored");
-        }
+        compare_codes(
+            "branch", branch_codes, BankKey::by_code, branches_,
+            [](const DBBARecord& branch, const std::string& mark) { return branch.description == Text<40>(mark); },
+            differences);
+        compare_codes(
+            "company bank account", account_codes, CompanyBankKey::by_code, accounts_,
+            [](const DBBZRecord& account, const ModelCompanyBank& known) {
+                return account.description == Text<40>(known.mark) && account.branch == Text<6>(known.branch);
+            },
+            differences);
     }
 
 private:
@@ -159,15 +167,12 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        for (const std::string& code : codes) {
-            DBPERecord payee;
-            const RecordId id = must(db::find(payee, PayeeKey::by_code, Text<6>(code)));
-            const auto known = payees_.find(code);
-            if ((id != 0) != (known != payees_.end()) ||
-                (id != 0 &&
-                 (payee.name != Text<40>(known->second.mark) || payee.supplier != Text<6>(known->second.supplier))))
-                differences.push_back("the payee " + code + " is not the one last stored");
-        }
+        compare_codes(
+            "payee", codes, PayeeKey::by_code, payees_,
+            [](const DBPERecord& payee, const ModelPayee& known) {
+                return payee.name == Text<40>(known.mark) && payee.supplier == Text<6>(known.supplier);
+            },
+            differences);
     }
 
 private:
@@ -233,14 +238,12 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        for (const std::string& code : codes()) {
-            DBSKRecord card;
-            const RecordId id = must(db::find(card, AccountKey::by_code, Text<10>(code)));
-            const auto known = cards_.find(code);
-            if ((id != 0) != (known != cards_.end()) ||
-                (id != 0 && (card.description != Text<40>(known->second.mark) || card.level != known->second.level)))
-                differences.push_back("the card " + code + " is not the one last stored");
-        }
+        compare_codes(
+            "card", codes(), AccountKey::by_code, cards_,
+            [](const DBSKRecord& card, const ModelCard& known) {
+                return card.description == Text<40>(known.mark) && card.level == known.level;
+            },
+            differences);
     }
 
 private:
