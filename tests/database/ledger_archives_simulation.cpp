@@ -13,6 +13,7 @@
 #include "resources/archives/lookups.h"
 #include "resources/ledger/assets.h"
 #include "resources/ledger/withholding_payments.h"
+#include "tests/database/simulated_replies.h"
 
 #include <algorithm>
 #include <map>
@@ -21,31 +22,11 @@
 namespace simulator {
 namespace {
 
-std::optional<std::string> unexpected(const std::string& what, ErrorCode answer) {
-    const std::string reason = last_error_text();
-    return what + " answered " + std::to_string(answer.value()) + (reason.empty() ? "" : " (" + reason + ")");
-}
+using namespace replies;
 
 DayNumber day_of_2025(Random& random) { return *day_from_calendar({2025, 1 + random.below(12), 1 + random.below(28)}); }
 
 Amount euros(std::int64_t units) { return Amount::from_units(units, 0); }
-
-template <class Map>
-auto random_key(Random& random, const Map& map) {
-    return std::next(map.begin(), random.below(static_cast<int>(map.size())))->first;
-}
-
-/// The record of the archive whose text field holds the mark, 0 when there is none.
-template <class Record, class Field>
-RecordId marked(Field Record::*field, const std::string& mark) {
-    db::Scan<Record> records(Record::Key::by_number);
-    RecordId found = 0;
-    for (const Record& record : records)
-        if (record.*field == Field(mark))
-            found = records.id();
-    must(records.status());
-    return found;
-}
 
 /// A fee, whose withholding a payment may pay, or a payment of a month's withholdings.
 struct ModelFee {
@@ -155,10 +136,7 @@ private:
 
     /// After a killed writer: the record that holds the mark, by the answer that its request would have had.
     static std::function<std::optional<ErrorCode>()> stored_with(const std::string& mark) {
-        return [mark]() -> std::optional<ErrorCode> {
-            const RecordId id = marked(&DBPMRecord::document_number, mark);
-            return id != 0 ? std::optional<ErrorCode>(ErrorCode(static_cast<int>(id))) : std::nullopt;
-        };
+        return inserted_with(FeeKey::by_number, &DBPMRecord::document_number, mark);
     }
 
     Step new_fee(Random& random) {
@@ -247,7 +225,7 @@ private:
                 return std::nullopt;
             },
             [mark = payment.mark, expected, number]() -> std::optional<ErrorCode> {
-                const RecordId id = marked(&DBPMRecord::document_number, mark);
+                const RecordId id = marked(FeeKey::by_number, &DBPMRecord::document_number, mark);
                 if (id == 0)
                     return std::nullopt;
                 return expected != ok ? expected : ErrorCode(static_cast<int>(number != 0 ? number : id));
@@ -442,10 +420,7 @@ private:
     }
 
     std::function<std::optional<ErrorCode>()> stored_with(const std::string& mark) const {
-        return [mark]() -> std::optional<ErrorCode> {
-            const RecordId id = marked(&DBCERecord::description, mark);
-            return id != 0 ? std::optional<ErrorCode>(ErrorCode(static_cast<int>(id))) : std::nullopt;
-        };
+        return inserted_with(AssetKey::by_number, &DBCERecord::description, mark);
     }
 
     Step insert(Random& random) {
@@ -644,28 +619,12 @@ private:
                 movements_[id != 0 ? id : answer.value()] = movement;
                 return std::nullopt;
             },
-            [mark = movement.mark]() -> std::optional<ErrorCode> {
-                const RecordId found = marked(&DBMCRecord::document_number, mark);
-                return found != 0 ? std::optional<ErrorCode>(ErrorCode(static_cast<int>(found))) : std::nullopt;
-            },
+            inserted_with(CostMovementKey::by_number, &DBMCRecord::document_number, movement.mark),
         };
     }
 
     Step removal(RecordId id) {
-        return {
-            "deletion of cost-centre movement " + std::to_string(id),
-            [id] { return db::remove<DBMCRecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of a cost-centre movement", answer);
-                movements_.erase(id);
-                return std::nullopt;
-            },
-            [id]() -> std::optional<ErrorCode> {
-                DBMCRecord stored;
-                return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
-            },
-        };
+        return deletion<DBMCRecord>("cost-centre movement " + std::to_string(id), id, movements_, id);
     }
 
     std::map<RecordId, ModelCostMovement> movements_;

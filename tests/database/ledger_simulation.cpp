@@ -12,6 +12,7 @@
 #include "records/rules/rounding.h"
 #include "resources/ledger/journal.h"
 #include "tests/database/journal_books.h"
+#include "tests/database/simulated_replies.h"
 
 #include <map>
 #include <set>
@@ -871,20 +872,7 @@ private:
 
     Step removal(Random& random) {
         const RecordId id = random_bill(random);
-        return {
-            "deletion of bill " + std::to_string(id),
-            [id] { return db::remove<DBEFRecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of a bill", answer);
-                model_->bills.erase(id);
-                return std::nullopt;
-            },
-            [id]() -> std::optional<ErrorCode> {
-                DBEFRecord stored;
-                return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
-            },
-        };
+        return replies::deletion<DBEFRecord>("bill " + std::to_string(id), id, model_->bills, id);
     }
 
     std::shared_ptr<LedgerModel> model_;

@@ -16,6 +16,20 @@ namespace {
 
 using namespace replies;
 
+/// Adds a line for each of the codes whose record the books hold while the model holds none, or lack while it holds
+/// one, or hold otherwise than `same` finds the model's.
+template <class Record, class Code, class Map, class Same>
+void compare_codes(const std::string& what, const std::vector<std::string>& codes, const RecordKey<Record, Code>& key,
+                   const Map& model, Same same, std::vector<std::string>& differences) {
+    for (const std::string& code : codes) {
+        Record stored;
+        const RecordId id = must(db::find(stored, key, Code(code)));
+        const auto known = model.find(code);
+        if ((id != 0) != (known != model.end()) || (id != 0 && !same(stored, known->second)))
+            differences.push_back("the " + what + " " + code + " is not the one last stored");
+    }
+}
+
 /// A company bank account: its description, which every request changes, and the branch that it names.
 struct ModelCompanyBank {
     std::string mark;
@@ -40,22 +54,16 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        for (const std::string& code : branch_codes) {
-            DBBARecord branch;
-            const RecordId id = must(db::find(branch, BankKey::by_code, Text<6>(code)));
-            const auto known = branches_.find(code);
-            if ((id != 0) != (known != branches_.end()) || (id != 0 && branch.description != Text<40>(known->second)))
-                differences.push_back("the branch " + code + " is not the one last stored");
-        }
-        for (const std::string& code : account_codes) {
-            DBBZRecord account;
-            const RecordId id = must(db::find(account, CompanyBankKey::by_code, Text<6>(code)));
-            const auto known = accounts_.find(code);
-            if ((id != 0) != (known != accounts_.end()) ||
-                (id != 0 && (account.description != Text<40>(known->second.mark) ||
-                             account.branch != Text<6>(known->second.branch))))
-                differences.push_back("the company bank account " + code + " is not the one last stored");
-        }
+        compare_codes(
+            "branch", branch_codes, BankKey::by_code, branches_,
+            [](const DBBARecord& branch, const std::string& mark) { return branch.description == Text<40>(mark); },
+            differences);
+        compare_codes(
+            "company bank account", account_codes, CompanyBankKey::by_code, accounts_,
+            [](const DBBZRecord& account, const ModelCompanyBank& known) {
+                return account.description == Text<40>(known.mark) && account.branch == Text<6>(known.branch);
+            },
+            differences);
     }
 
 private:
@@ -94,16 +102,9 @@ private:
         sent->record.description = Text<40>(mark);
         return {
             (is_new ? "new branch '" : "branch '") + code + "' as " + mark,
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, code, mark, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a branch", expected, answer); fault || expected.failed())
-                    return fault;
-                branches_[code] = mark;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(BankKey::by_code, &DBBARecord::description, mark)
-                              : changed_to(id, &DBBARecord::description, mark),
+            insert_or_update(sent, id),
+            kept_as("a branch", expected, branches_, code, mark),
+            stored_with(expected, id, BankKey::by_code, &DBBARecord::description, mark),
         };
     }
 
@@ -111,18 +112,8 @@ private:
         const RecordId id = id_of(BankKey::by_code, code);
         const bool is_named =
             std::ranges::any_of(accounts_, [&](const auto& account) { return account.second.branch == code; });
-        const ErrorCode expected = is_named ? msg::bank_in_company_account : ok;
-        return {
-            "deletion of branch " + code + (is_named ? ", which a company account names" : ""),
-            [id] { return db::remove<DBBARecord>(id); },
-            [this, code, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a deletion of a branch", expected, answer); fault || expected.failed())
-                    return fault;
-                branches_.erase(code);
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored() : deleted<DBBARecord>(id),
-        };
+        return deletion<DBBARecord>("branch " + code + (is_named ? ", which a company account names" : ""), id,
+                                    branches_, code, is_named ? msg::bank_in_company_account : ok);
     }
 
     /// A new company account or a change of one, naming a branch of the walk, one that is not there, or none.
@@ -142,32 +133,14 @@ private:
         return {
             (is_new ? "new company account '" : "company account '") + code + "' as " + account.mark + " at '" +
                 account.branch + "'",
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, code, account, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a company account", expected, answer); fault || expected.failed())
-                    return fault;
-                accounts_[code] = account;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(CompanyBankKey::by_code, &DBBZRecord::description, account.mark)
-                              : changed_to(id, &DBBZRecord::description, account.mark),
+            insert_or_update(sent, id),
+            kept_as("a company account", expected, accounts_, code, account),
+            stored_with(expected, id, CompanyBankKey::by_code, &DBBZRecord::description, account.mark),
         };
     }
 
     Step account_removal(const std::string& code) {
-        const RecordId id = id_of(CompanyBankKey::by_code, code);
-        return {
-            "deletion of company account " + code,
-            [id] { return db::remove<DBBZRecord>(id); },
-            [this, code](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of a company account", answer);
-                accounts_.erase(code);
-                return std::nullopt;
-            },
-            deleted<DBBZRecord>(id),
-        };
+        return deletion<DBBZRecord>("company account " + code, id_of(CompanyBankKey::by_code, code), accounts_, code);
     }
 
     std::map<std::string, std::string> branches_; ///< the description of each
@@ -194,15 +167,12 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        for (const std::string& code : codes) {
-            DBPERecord payee;
-            const RecordId id = must(db::find(payee, PayeeKey::by_code, Text<6>(code)));
-            const auto known = payees_.find(code);
-            if ((id != 0) != (known != payees_.end()) ||
-                (id != 0 &&
-                 (payee.name != Text<40>(known->second.mark) || payee.supplier != Text<6>(known->second.supplier))))
-                differences.push_back("the payee " + code + " is not the one last stored");
-        }
+        compare_codes(
+            "payee", codes, PayeeKey::by_code, payees_,
+            [](const DBPERecord& payee, const ModelPayee& known) {
+                return payee.name == Text<40>(known.mark) && payee.supplier == Text<6>(known.supplier);
+            },
+            differences);
     }
 
 private:
@@ -235,33 +205,13 @@ private:
                                                                       : ok;
         return {
             (is_new ? "new payee " : "payee ") + code + " as " + payee.mark + " linked to '" + payee.supplier + "'",
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, code, payee, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a payee", expected, answer); fault || expected.failed())
-                    return fault;
-                payees_[code] = payee;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(PayeeKey::by_code, &DBPERecord::name, payee.mark)
-                              : changed_to(id, &DBPERecord::name, payee.mark),
+            insert_or_update(sent, id),
+            kept_as("a payee", expected, payees_, code, payee),
+            stored_with(expected, id, PayeeKey::by_code, &DBPERecord::name, payee.mark),
         };
     }
 
-    Step removal(const std::string& code) {
-        const RecordId id = id_of(code);
-        return {
-            "deletion of payee " + code,
-            [id] { return db::remove<DBPERecord>(id); },
-            [this, code](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of a payee", answer);
-                payees_.erase(code);
-                return std::nullopt;
-            },
-            deleted<DBPERecord>(id),
-        };
-    }
+    Step removal(const std::string& code) { return deletion<DBPERecord>("payee " + code, id_of(code), payees_, code); }
 
     std::map<std::string, ModelPayee> payees_;
     int marks_ = 0;
@@ -288,14 +238,12 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        for (const std::string& code : codes()) {
-            DBSKRecord card;
-            const RecordId id = must(db::find(card, AccountKey::by_code, Text<10>(code)));
-            const auto known = cards_.find(code);
-            if ((id != 0) != (known != cards_.end()) ||
-                (id != 0 && (card.description != Text<40>(known->second.mark) || card.level != known->second.level)))
-                differences.push_back("the card " + code + " is not the one last stored");
-        }
+        compare_codes(
+            "card", codes(), AccountKey::by_code, cards_,
+            [](const DBSKRecord& card, const ModelCard& known) {
+                return card.description == Text<40>(known.mark) && card.level == known.level;
+            },
+            differences);
     }
 
 private:
@@ -353,33 +301,15 @@ private:
                                                                      : ok;
         return {
             (is_new ? "new card " : "card ") + code + " as " + card.mark + (is_wrong_level ? " of another level" : ""),
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, code, card, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a card", expected, answer); fault || expected.failed())
-                    return fault;
-                cards_[code] = card;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(AccountKey::by_code, &DBSKRecord::description, card.mark)
-                              : changed_to(id, &DBSKRecord::description, card.mark),
+            insert_or_update(sent, id),
+            kept_as("a card", expected, cards_, code, card),
+            stored_with(expected, id, AccountKey::by_code, &DBSKRecord::description, card.mark),
         };
     }
 
     Step removal(const std::string& code) {
-        const RecordId id = id_of(code);
-        const ErrorCode expected = has_cards_below(code) ? msg::account_has_cards_below : ok;
-        return {
-            "deletion of card " + code,
-            [id] { return db::remove<DBSKRecord>(id); },
-            [this, code, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a deletion of a card", expected, answer); fault || expected.failed())
-                    return fault;
-                cards_.erase(code);
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored() : deleted<DBSKRecord>(id),
-        };
+        return deletion<DBSKRecord>("card " + code, id_of(code), cards_, code,
+                                    has_cards_below(code) ? msg::account_has_cards_below : ok);
     }
 
     std::map<std::string, ModelCard> cards_;

@@ -56,6 +56,45 @@ void compare_row_count(FourCharCode rows, std::size_t expected, std::vector<std:
                               std::to_string(expected));
 }
 
+/// What a comparison of a numbered archive calls its records and the rows that the model keeps of each.
+struct NumberedNames {
+    std::string one, many, rows;
+};
+
+/// Adds a line for each record of an archive numbered by the status counter `counter` that is not the one last stored
+/// under its code and description, or whose rows, as `row_of` reads each, are not the model's `rows`; and when the
+/// archive holds another number of records or rows, or the counter another last number.
+template <class Record, class Row, class Model, class Rows, class RowOf>
+void compare_numbered(const NumberedNames& names, const std::map<RecordId, Model>& model, Rows Model::*rows,
+                      RowOf row_of, Counter counter, std::int32_t last, std::vector<std::string>& differences) {
+    int count = 0;
+    std::size_t row_count = 0;
+    db::Scan<Record> stored(Record::Key::by_number);
+    for (const Record& record : stored) {
+        ++count;
+        const std::string name = "the " + names.one + " " + std::to_string(stored.id());
+        const auto known = model.find(stored.id());
+        if (known == model.end() || record.code != decltype(Record::code)(known->second.code) ||
+            record.description != Text<40>(known->second.mark)) {
+            differences.push_back(name + " is not the one last stored");
+            continue;
+        }
+        std::vector<Row> stored_rows;
+        must(db::read_rows(stored_rows, stored.id()));
+        Rows read;
+        for (const Row& row : stored_rows)
+            read.push_back(row_of(row));
+        row_count += (known->second.*rows).size();
+        if (read != known->second.*rows)
+            differences.push_back(name + " has other " + names.rows);
+    }
+    must(stored.status());
+    if (count != std::ssize(model))
+        differences.push_back(std::to_string(count) + " " + names.many + ", not " + std::to_string(model.size()));
+    compare_row_count(Row::archive_code, row_count, differences);
+    compare_counter(names.many.c_str(), counter, last, differences);
+}
+
 /// A record of an archive that goes by its code: its code, its description (which every request changes) and the
 /// articles of its rows.
 struct CodedRecord {
@@ -196,8 +235,7 @@ private:
                 records_[answer.value()] = record;
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored()
-                              : inserted_with(Record::Key::by_code, &Record::description, record.mark),
+            stored_with(expected, 0, Record::Key::by_code, &Record::description, record.mark),
         };
     }
 
@@ -220,23 +258,11 @@ private:
                 records_[id] = record;
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored() : changed_to(id, &Record::description, record.mark),
+            stored_with(expected, id, Record::Key::by_code, &Record::description, record.mark),
         };
     }
 
-    Step removal(RecordId id) {
-        return {
-            "deletion of " + std::to_string(id),
-            [id] { return db::remove<Record>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion", answer);
-                records_.erase(id);
-                return std::nullopt;
-            },
-            deleted<Record>(id),
-        };
-    }
+    Step removal(RecordId id) { return deletion<Record>(std::to_string(id), id, records_, id); }
 
     std::string name_, prefix_;
     Counter counter_;
@@ -404,8 +430,7 @@ private:
                 }
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored()
-                              : inserted_with(CustomerOfferKey::by_number, &DBOFRecord::title, offer.mark),
+            stored_with(expected, 0, CustomerOfferKey::by_number, &DBOFRecord::title, offer.mark),
         };
     }
 
@@ -428,23 +453,11 @@ private:
                 model_->offers[id] = offer;
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored() : changed_to(id, &DBOFRecord::title, offer.mark),
+            stored_with(expected, id, CustomerOfferKey::by_number, &DBOFRecord::title, offer.mark),
         };
     }
 
-    Step removal(RecordId id) {
-        return {
-            "deletion of offer " + std::to_string(id),
-            [id] { return db::remove<DBOFRecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of an offer", answer);
-                model_->offers.erase(id);
-                return std::nullopt;
-            },
-            deleted<DBOFRecord>(id),
-        };
-    }
+    Step removal(RecordId id) { return deletion<DBOFRecord>("offer " + std::to_string(id), id, model_->offers, id); }
 
     std::shared_ptr<OfferModel> model_;
     CompanyRules rules_;
@@ -453,217 +466,157 @@ private:
     int marks_ = 0;
 };
 
-/// Currencies of the walk's own, beside the euro: each store stamps the day and time of its change, whatever was
-/// sent; a code in use is refused; a deletion only marks a currency that an offer names, and takes it once none does.
-class CurrenciesSubject : public Subject {
-public:
-    explicit CurrenciesSubject(std::shared_ptr<OfferModel> model) : model_(std::move(model)) {}
+/// The currencies of the walk's own, beside the euro: each store stamps the day and time of its change, whatever was
+/// sent, so a new one is sent with a stamp of long ago, which the store renews.
+struct CurrencyTable {
+    using Record = TBVARecord;
+    using Entry = ModelCurrency;
+    static constexpr std::string_view name = "currencies", what = "currency", marks = "Valuta ",
+                                      named_by = ", which an offer names";
+    static constexpr bool is_stamped = true;
 
-    std::string name() const override { return "currencies"; }
-
-    Step next(Random& random) override {
-        const std::string code = random.among(model_->currency_codes);
-        const auto known = model_->currencies.find(code);
-        if (known == model_->currencies.end() || random.one_in(6))
-            return insert(code);
-        if (!known->second.is_marked && random.one_in(2))
-            return change(code);
-        return removal(code);
+    static const std::vector<std::string>& pool(const OfferModel& model) { return model.currency_codes; }
+    static auto& entries(OfferModel& model) { return model.currencies; }
+    static const auto& entries(const OfferModel& model) { return model.currencies; }
+    static bool is_named(const OfferModel& model, const std::string& code) {
+        return std::ranges::any_of(model.offers, [&](const auto& offer) { return offer.second.currency == code; });
     }
 
-    void compare(std::vector<std::string>& differences) const override {
-        const DateTime now = DTNow();
-        for (const std::string& code : model_->currency_codes) {
-            TBVARecord currency;
-            const RecordId id = must(db::find(currency, CurrencyKey::by_code, Text<2>(code)));
-            const auto known = model_->currencies.find(code);
-            const std::string name = "the currency " + code;
-            if ((id != 0) != (known != model_->currencies.end())) {
-                differences.push_back(name + (id != 0 ? " is not in the model" : " is missing"));
-                continue;
-            }
-            if (id == 0)
-                continue;
-            if (currency.description != Text<40>(known->second.mark) ||
-                has(currency.head.flags.get(), HeadFlags::MarkedForDeletion) != known->second.is_marked)
-                differences.push_back(name + " is not the one last stored, or is " +
-                                      (known->second.is_marked ? "not " : "") + "marked for deletion");
-            else if (currency.changed_on != now.day || currency.changed_at.get() != now.time.get())
-                differences.push_back(name + " is not stamped with the time of its last change");
+    /// What a request sends beside its code and description, and the refusal that it asks for.
+    static ErrorCode fill(Random&, bool is_new, Record& sent, Entry&) {
+        if (is_new) {
+            sent.changed_on = *day_from_calendar({2001, 1, 1});
+            sent.changed_at = 1234;
         }
+        return ok;
     }
-
-private:
-    std::string new_mark() { return "Valuta " + std::to_string(++marks_); }
-
-    static RecordId stored_id(const std::string& code) {
-        return must(db::find_id(CurrencyKey::by_code, Text<2>(code)));
-    }
-
-    /// Sent with a stamp of long ago, which the store renews.
-    Step insert(const std::string& code) {
-        auto sent = std::make_shared<db::Request<TBVARecord>>();
-        const std::string mark = new_mark();
-        sent->record.code = Text<2>(code);
-        sent->record.description = Text<40>(mark);
-        sent->record.changed_on = *day_from_calendar({2001, 1, 1});
-        sent->record.changed_at = 1234;
-        const ErrorCode expected = model_->currencies.contains(code) ? ER_TABLE_KEY_TAKEN : ok;
-        return {
-            "new currency " + code + " as " + mark,
-            [sent] { return sent->insert(); },
-            [this, code, mark, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a new currency", expected, answer); fault || expected.failed())
-                    return fault;
-                model_->currencies[code] = {mark};
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored() : inserted_with(CurrencyKey::by_code, &TBVARecord::description, mark),
-        };
-    }
-
-    Step change(const std::string& code) {
-        auto sent = std::make_shared<db::Request<TBVARecord>>();
-        const RecordId id = stored_id(code);
-        must(sent->load(id));
-        const std::string mark = new_mark();
-        sent->record.description = Text<40>(mark);
-        return {
-            "currency " + code + " as " + mark,
-            [sent] { return sent->update(); },
-            [this, code, mark](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a change of a currency", answer);
-                model_->currencies[code].mark = mark;
-                return std::nullopt;
-            },
-            changed_to(id, &TBVARecord::description, mark),
-        };
-    }
-
-    Step removal(const std::string& code) {
-        const RecordId id = stored_id(code);
-        const bool is_named =
-            std::ranges::any_of(model_->offers, [&](const auto& offer) { return offer.second.currency == code; });
-        return {
-            "deletion of currency " + code + (is_named ? ", which an offer names" : ""),
-            [id] { return db::remove<TBVARecord>(id); },
-            [this, code, is_named](ErrorCode answer) -> std::optional<std::string> {
-                if (answer != (is_named ? record_in_use : ok))
-                    return unexpected(is_named ? "a deletion of a currency in use" : "a deletion of a currency",
-                                      answer);
-                if (is_named)
-                    model_->currencies[code].is_marked = true;
-                else
-                    model_->currencies.erase(code);
-                return std::nullopt;
-            },
-            [id, is_named]() -> std::optional<ErrorCode> {
-                TBVARecord stored;
-                const ErrorCode read = db::read(stored, id);
-                if (read == ER_NO_KEY)
-                    return ok;
-                return is_named && has(stored.head.flags.get(), HeadFlags::MarkedForDeletion)
-                           ? std::optional<ErrorCode>(record_in_use)
-                           : std::nullopt;
-            },
-        };
-    }
-
-    std::shared_ptr<OfferModel> model_;
-    int marks_ = 0;
+    static std::string details(const Entry&) { return {}; }
+    static bool holds(const Record&, const Entry&) { return true; }
 };
 
-/// VAT codes of the walk's own: a rate outside 0 to 100 is refused, new or changed; a code in use is refused; a
-/// deletion only marks a code that a row of an offer names, and takes it once none does. No journal row names them, so
-/// their rates may change.
-class VatCodesSubject : public Subject {
-public:
-    explicit VatCodesSubject(std::shared_ptr<OfferModel> model) : model_(std::move(model)) {}
+/// The VAT codes of the walk's own: a rate outside 0 to 100 is refused, new or changed, one time in six. No journal row
+/// names them, so their rates may change.
+struct VatCodeTable {
+    using Record = TBAIRecord;
+    using Entry = ModelVatCode;
+    static constexpr std::string_view name = "VAT codes", what = "VAT code", marks = "Aliquota ",
+                                      named_by = ", which an offer's row names";
+    static constexpr bool is_stamped = false;
 
-    std::string name() const override { return "VAT codes"; }
+    static const std::vector<std::string>& pool(const OfferModel& model) { return model.vat_code_pool; }
+    static auto& entries(OfferModel& model) { return model.vat_codes; }
+    static const auto& entries(const OfferModel& model) { return model.vat_codes; }
+    static bool is_named(const OfferModel& model, const std::string& code) {
+        return std::ranges::any_of(
+            model.offers, [&](const auto& offer) { return offer.second.rows > 0 && offer.second.vat_code == code; });
+    }
+
+    static ErrorCode fill(Random& random, bool, Record& sent, Entry& entry) {
+        const bool is_valid = !random.one_in(6);
+        entry.rate = is_valid ? random.among(std::vector<std::int64_t>{0, 4, 5, 10, 22, 100})
+                              : random.among(std::vector<std::int64_t>{-1, 101, 250});
+        sent.rate = Percent::from_units(entry.rate, 0);
+        return is_valid ? ErrorCode(ok) : msg::vat_rate_out_of_range;
+    }
+    static std::string details(const Entry& entry) { return " at " + std::to_string(entry.rate) + "%"; }
+    static bool holds(const Record& stored, const Entry& entry) { return DNToInteger(stored.rate) == entry.rate; }
+};
+
+/// A table over a few codes that the offers name (`Table` says which, and what its records hold beside their
+/// description): new records, some with a code in use, which is refused; changes; deletions, which only mark a record
+/// that an offer names and take it once none does.
+template <class Table>
+class OfferTableSubject : public Subject {
+    using Record = typename Table::Record;
+    using Code = decltype(Record::code);
+
+public:
+    explicit OfferTableSubject(std::shared_ptr<OfferModel> model) : model_(std::move(model)) {}
+
+    std::string name() const override { return std::string(Table::name); }
 
     Step next(Random& random) override {
-        const std::string code = random.among(model_->vat_code_pool);
-        const auto known = model_->vat_codes.find(code);
-        if (known == model_->vat_codes.end() || random.one_in(6))
-            return store(random, code, known == model_->vat_codes.end() ? 0 : -1);
+        const std::string code = random.among(Table::pool(*model_));
+        const auto known = Table::entries(*model_).find(code);
+        if (known == Table::entries(*model_).end() || random.one_in(6))
+            return store(random, code, known == Table::entries(*model_).end() ? 0 : -1);
         if (!known->second.is_marked && random.one_in(2))
             return store(random, code, stored_id(code));
         return removal(code);
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        for (const std::string& code : model_->vat_code_pool) {
-            TBAIRecord vat_code;
-            const RecordId id = must(db::find(vat_code, VatCodeKey::by_code, Text<4>(code)));
-            const auto known = model_->vat_codes.find(code);
-            const std::string name = "the VAT code " + code;
-            if ((id != 0) != (known != model_->vat_codes.end()))
+        [[maybe_unused]] const DateTime now = DTNow();
+        const auto& entries = Table::entries(*model_);
+        for (const std::string& code : Table::pool(*model_)) {
+            Record stored;
+            const RecordId id = must(db::find(stored, Record::Key::by_code, Code(code)));
+            const auto known = entries.find(code);
+            const std::string name = "the " + std::string(Table::what) + " " + code;
+            if ((id != 0) != (known != entries.end())) {
                 differences.push_back(name + (id != 0 ? " is not in the model" : " is missing"));
-            else if (id != 0 &&
-                     (vat_code.description != Text<40>(known->second.mark) ||
-                      DNToInteger(vat_code.rate) != known->second.rate ||
-                      has(vat_code.head.flags.get(), HeadFlags::MarkedForDeletion) != known->second.is_marked))
+                continue;
+            }
+            if (id == 0)
+                continue;
+            if (stored.description != Text<40>(known->second.mark) || !Table::holds(stored, known->second) ||
+                has(stored.head.flags.get(), HeadFlags::MarkedForDeletion) != known->second.is_marked)
                 differences.push_back(name + " is not the one last stored, or is " +
                                       (known->second.is_marked ? "not " : "") + "marked for deletion");
+            else if constexpr (Table::is_stamped)
+                if (stored.changed_on != now.day || stored.changed_at.get() != now.time.get())
+                    differences.push_back(name + " is not stamped with the time of its last change");
         }
     }
 
 private:
-    static RecordId stored_id(const std::string& code) { return must(db::find_id(VatCodeKey::by_code, Text<4>(code))); }
+    static RecordId stored_id(const std::string& code) { return must(db::find_id(Record::Key::by_code, Code(code))); }
 
-    /// A new code (`id` 0, or -1 for one that is taken) or a change of one, at a rate that is out of range one time
-    /// in six.
+    /// A new record (`id` 0, or -1 for one whose code is taken) or a change of one.
     Step store(Random& random, const std::string& code, RecordId id) {
-        auto sent = std::make_shared<db::Request<TBAIRecord>>();
+        auto sent = std::make_shared<db::Request<Record>>();
         if (id > 0)
             must(sent->load(id));
-        ModelVatCode vat_code{.mark = "Aliquota " + std::to_string(++marks_)};
-        const bool is_valid = !random.one_in(6);
-        vat_code.rate = is_valid ? random.among(std::vector<std::int64_t>{0, 4, 5, 10, 22, 100})
-                                 : random.among(std::vector<std::int64_t>{-1, 101, 250});
-        sent->record.code = Text<4>(code);
-        sent->record.description = Text<40>(vat_code.mark);
-        sent->record.rate = Percent::from_units(vat_code.rate, 0);
-        const ErrorCode expected = !is_valid ? msg::vat_rate_out_of_range : id < 0 ? ER_TABLE_KEY_TAKEN : ok;
+        typename Table::Entry entry{.mark = std::string(Table::marks) + std::to_string(++marks_)};
+        sent->record.code = Code(code);
+        sent->record.description = Text<40>(entry.mark);
+        ErrorCode expected = Table::fill(random, id <= 0, sent->record, entry);
+        if (!expected.failed() && id < 0)
+            expected = ER_TABLE_KEY_TAKEN;
+        const std::string table(Table::what);
         return {
-            (id > 0 ? "VAT code " : "new VAT code ") + code + " as " + vat_code.mark + " at " +
-                std::to_string(vat_code.rate) + "%",
+            (id > 0 ? "" : "new ") + table + " " + code + " as " + entry.mark + Table::details(entry),
             [sent, id] { return id > 0 ? sent->update() : sent->insert(); },
-            [this, code, vat_code, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a VAT code", expected, answer); fault || expected.failed())
+            [this, code, entry, expected,
+             what = (id > 0 ? "a change of a " : "a new ") + table](ErrorCode answer) -> std::optional<std::string> {
+                if (auto fault = answered_as(what, expected, answer); fault || expected.failed())
                     return fault;
-                model_->vat_codes[code] = vat_code;
+                Table::entries(*model_)[code] = entry;
                 return std::nullopt;
             },
-            expected.failed() ? nothing_stored()
-            : id > 0          ? changed_to(id, &TBAIRecord::description, vat_code.mark)
-                              : inserted_with(VatCodeKey::by_code, &TBAIRecord::description, vat_code.mark),
+            stored_with(expected, id, Record::Key::by_code, &Record::description, entry.mark),
         };
     }
 
     Step removal(const std::string& code) {
         const RecordId id = stored_id(code);
-        const bool is_named = std::ranges::any_of(
-            model_->offers, [&](const auto& offer) { return offer.second.rows > 0 && offer.second.vat_code == code; });
+        const bool is_named = Table::is_named(*model_, code);
+        const std::string what = "a deletion of a " + std::string(Table::what) + (is_named ? " in use" : "");
         return {
-            "deletion of VAT code " + code + (is_named ? ", which an offer's row names" : ""),
-            [id] { return db::remove<TBAIRecord>(id); },
-            [this, code, is_named](ErrorCode answer) -> std::optional<std::string> {
+            "deletion of " + std::string(Table::what) + " " + code + (is_named ? std::string(Table::named_by) : ""),
+            [id] { return db::remove<Record>(id); },
+            [this, code, is_named, what](ErrorCode answer) -> std::optional<std::string> {
                 if (answer != (is_named ? record_in_use : ok))
-                    return unexpected(is_named ? "a deletion of a VAT code in use" : "a deletion of a VAT code",
-                                      answer);
+                    return unexpected(what, answer);
                 if (is_named)
-                    model_->vat_codes[code].is_marked = true;
+                    Table::entries(*model_)[code].is_marked = true;
                 else
-                    model_->vat_codes.erase(code);
+                    Table::entries(*model_).erase(code);
                 return std::nullopt;
             },
             [id, is_named]() -> std::optional<ErrorCode> {
-                TBAIRecord stored;
-                const ErrorCode read = db::read(stored, id);
-                if (read == ER_NO_KEY)
+                Record stored;
+                if (db::read(stored, id) == ER_NO_KEY)
                     return ok;
                 return is_named && has(stored.head.flags.get(), HeadFlags::MarkedForDeletion)
                            ? std::optional<ErrorCode>(record_in_use)
@@ -753,22 +706,9 @@ private:
             (id == 0 ? "new commission " : "commission " + std::to_string(id) + " as ") + commission.mark + " of " +
                 (commission.date.is_set() ? DTDateToText(commission.date) : "no day") +
                 (keeps_date ? ", same day" : ""),
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, id, commission, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a commission", expected, answer); fault || expected.failed())
-                    return fault;
-                if (id == 0) {
-                    if (answer.value() != last_ + 1)
-                        return "a new commission took the number " + std::to_string(answer.value()) + ", not " +
-                               std::to_string(last_ + 1);
-                    last_ = answer.value();
-                }
-                commissions_[id != 0 ? id : answer.value()] = commission;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(CommissionKey::by_number, &DBPRRecord::document_number, commission.mark)
-                              : changed_to(id, &DBPRRecord::document_number, commission.mark),
+            insert_or_update(sent, id),
+            numbered_as("a commission", expected, commissions_, id, last_, commission),
+            stored_with(expected, id, CommissionKey::by_number, &DBPRRecord::document_number, commission.mark),
         };
     }
 
@@ -795,19 +735,7 @@ private:
         };
     }
 
-    Step removal(RecordId id) {
-        return {
-            "deletion of commission " + std::to_string(id),
-            [id] { return db::remove<DBPRRecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of a commission", answer);
-                commissions_.erase(id);
-                return std::nullopt;
-            },
-            deleted<DBPRRecord>(id),
-        };
-    }
+    Step removal(RecordId id) { return deletion<DBPRRecord>("commission " + std::to_string(id), id, commissions_, id); }
 
     std::map<RecordId, ModelCommission> commissions_;
     DayNumber listed_;
@@ -857,32 +785,12 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        int count = 0;
-        std::size_t rows = 0;
-        db::Scan<DBDRRecord> stored(CostCentreSplitKey::by_number);
-        for (const DBDRRecord& rule : stored) {
-            ++count;
-            const std::string name = "the allocation rule " + std::to_string(stored.id());
-            const auto known = rules_.find(stored.id());
-            if (known == rules_.end() || rule.code != Text<10>(known->second.code) ||
-                rule.description != Text<40>(known->second.mark)) {
-                differences.push_back(name + " is not the one last stored");
-                continue;
-            }
-            std::vector<DBRHRow> stored_rows;
-            must(db::read_rows(stored_rows, stored.id()));
-            std::vector<std::pair<std::string, std::int64_t>> shares;
-            for (const DBRHRow& row : stored_rows)
-                shares.emplace_back(row.cost_centre.trimmed(), DNToInteger(row.share));
-            rows += known->second.shares.size();
-            if (shares != known->second.shares)
-                differences.push_back(name + " has other shares");
-        }
-        must(stored.status());
-        if (count != std::ssize(rules_))
-            differences.push_back(std::to_string(count) + " allocation rules, not " + std::to_string(rules_.size()));
-        compare_row_count(DBRHRow::archive_code, rows, differences);
-        compare_counter("allocation rules", &SystemStatus::last_cost_centre_split, last_, differences);
+        compare_numbered<DBDRRecord, DBRHRow>(
+            {"allocation rule", "allocation rules", "shares"}, rules_, &ModelSplit::shares,
+            [](const DBRHRow& row) {
+                return std::pair<std::string, std::int64_t>(row.cost_centre.trimmed(), DNToInteger(row.share));
+            },
+            &SystemStatus::last_cost_centre_split, last_, differences);
     }
 
 private:
@@ -927,40 +835,17 @@ private:
         return {
             (id == 0 ? "new allocation rule " : "allocation rule " + std::to_string(id) + " as ") + rule.code + " " +
                 rule.mark + (is_whole ? "" : ", not whole") + (is_taken ? ", code taken" : ""),
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, id, rule, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("an allocation rule", expected, answer); fault || expected.failed())
-                    return fault;
-                if (id == 0) {
-                    if (answer.value() != last_ + 1)
-                        return "a new rule took the number " + std::to_string(answer.value()) + ", not " +
-                               std::to_string(last_ + 1);
-                    last_ = answer.value();
-                }
-                rules_[id != 0 ? id : answer.value()] = rule;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(CostCentreSplitKey::by_number, &DBDRRecord::description, rule.mark)
-                              : changed_to(id, &DBDRRecord::description, rule.mark),
+            insert_or_update(sent, id),
+            numbered_as("an allocation rule", expected, rules_, id, last_, rule),
+            stored_with(expected, id, CostCentreSplitKey::by_number, &DBDRRecord::description, rule.mark),
         };
     }
 
     Step removal(RecordId id) {
         const bool is_named = rules_.at(id).code == named_code;
-        return {
-            "deletion of allocation rule " + std::to_string(id) + (is_named ? ", which an account names" : ""),
-            [id] { return db::remove<DBDRRecord>(id); },
-            [this, id, is_named](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("a deletion of an allocation rule",
-                                             is_named ? msg::allocation_rule_in_use : ok, answer);
-                    fault || is_named)
-                    return fault;
-                rules_.erase(id);
-                return std::nullopt;
-            },
-            is_named ? nothing_stored() : deleted<DBDRRecord>(id),
-        };
+        return deletion<DBDRRecord>("allocation rule " + std::to_string(id) +
+                                        (is_named ? ", which an account names" : ""),
+                                    id, rules_, id, is_named ? msg::allocation_rule_in_use : ok);
     }
 
     std::map<RecordId, ModelSplit> rules_;
@@ -994,34 +879,14 @@ public:
     }
 
     void compare(std::vector<std::string>& differences) const override {
-        int count = 0;
-        std::size_t rows = 0;
-        db::Scan<DBCARecord> stored(CostAggregationKey::by_number);
-        for (const DBCARecord& aggregation : stored) {
-            ++count;
-            const std::string name = "the aggregation " + std::to_string(stored.id());
-            const auto known = aggregations_.find(stored.id());
-            if (known == aggregations_.end() || aggregation.code != Text<10>(known->second.code) ||
-                aggregation.description != Text<40>(known->second.mark)) {
-                differences.push_back(name + " is not the one last stored");
-                continue;
-            }
-            std::vector<DBRFRow> members;
-            must(db::read_rows(members, stored.id()));
-            std::vector<std::string> named;
-            for (const DBRFRow& member : members)
-                named.push_back(member.kind.get() == AggregationMemberKind::Aggregation
-                                    ? std::string(member.aggregation.trimmed())
-                                    : std::string(member.cost_centre.trimmed()));
-            rows += known->second.members.size();
-            if (named != known->second.members)
-                differences.push_back(name + " has other members");
-        }
-        must(stored.status());
-        if (count != std::ssize(aggregations_))
-            differences.push_back(std::to_string(count) + " aggregations, not " + std::to_string(aggregations_.size()));
-        compare_row_count(DBRFRow::archive_code, rows, differences);
-        compare_counter("aggregations", &SystemStatus::last_cost_centre_aggregation, last_, differences);
+        compare_numbered<DBCARecord, DBRFRow>(
+            {"aggregation", "aggregations", "members"}, aggregations_, &ModelAggregation::members,
+            [](const DBRFRow& member) {
+                return member.kind.get() == AggregationMemberKind::Aggregation
+                           ? std::string(member.aggregation.trimmed())
+                           : std::string(member.cost_centre.trimmed());
+            },
+            &SystemStatus::last_cost_centre_aggregation, last_, differences);
     }
 
 private:
@@ -1087,37 +952,14 @@ private:
         return {
             (id == 0 ? "new aggregation " : "aggregation " + std::to_string(id) + " as ") + aggregation.code + " " +
                 aggregation.mark + " of" + members,
-            [sent, id] { return id == 0 ? sent->insert() : sent->update(id); },
-            [this, id, aggregation, expected](ErrorCode answer) -> std::optional<std::string> {
-                if (auto fault = answered_as("an aggregation", expected, answer); fault || expected.failed())
-                    return fault;
-                if (id == 0) {
-                    if (answer.value() != last_ + 1)
-                        return "a new aggregation took the number " + std::to_string(answer.value()) + ", not " +
-                               std::to_string(last_ + 1);
-                    last_ = answer.value();
-                }
-                aggregations_[id != 0 ? id : answer.value()] = aggregation;
-                return std::nullopt;
-            },
-            expected.failed() ? nothing_stored()
-            : id == 0         ? inserted_with(CostAggregationKey::by_number, &DBCARecord::description, aggregation.mark)
-                              : changed_to(id, &DBCARecord::description, aggregation.mark),
+            insert_or_update(sent, id),
+            numbered_as("an aggregation", expected, aggregations_, id, last_, aggregation),
+            stored_with(expected, id, CostAggregationKey::by_number, &DBCARecord::description, aggregation.mark),
         };
     }
 
     Step removal(RecordId id) {
-        return {
-            "deletion of aggregation " + std::to_string(id),
-            [id] { return db::remove<DBCARecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of an aggregation", answer);
-                aggregations_.erase(id);
-                return std::nullopt;
-            },
-            deleted<DBCARecord>(id),
-        };
+        return deletion<DBCARecord>("aggregation " + std::to_string(id), id, aggregations_, id);
     }
 
     std::map<RecordId, ModelAggregation> aggregations_;
@@ -1134,8 +976,8 @@ std::vector<std::unique_ptr<Subject>> sales_archive_subjects() {
     subjects.push_back(std::make_unique<CodedSubject<DBINRecord>>("inventory data", "INV"));
     const auto offers = std::make_shared<OfferModel>();
     subjects.push_back(std::make_unique<OffersSubject>(offers));
-    subjects.push_back(std::make_unique<CurrenciesSubject>(offers));
-    subjects.push_back(std::make_unique<VatCodesSubject>(offers));
+    subjects.push_back(std::make_unique<OfferTableSubject<CurrencyTable>>(offers));
+    subjects.push_back(std::make_unique<OfferTableSubject<VatCodeTable>>(offers));
     subjects.push_back(std::make_unique<CommissionsSubject>());
     subjects.push_back(std::make_unique<SplitsSubject>());
     subjects.push_back(std::make_unique<AggregationsSubject>());

@@ -7,6 +7,9 @@
 #include "database/scan.h"
 #include "tests/database/simulator.h"
 
+#include <functional>
+#include <memory>
+
 namespace simulator::replies {
 
 using Outcome = std::function<std::optional<ErrorCode>()>;
@@ -72,6 +75,70 @@ Outcome deleted(RecordId id) {
     return [id]() -> std::optional<ErrorCode> {
         Record stored;
         return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
+    };
+}
+
+/// After a killed writer: what it left of a store of a new record (`id` 0) or of a change of one, which the mark in
+/// the text field tells; nothing, for a store that the books refuse.
+template <class Key, class Record, class Field>
+Outcome stored_with(ErrorCode expected, RecordId id, const Key& key, Field Record::*field, const std::string& mark) {
+    if (expected.failed())
+        return nothing_stored();
+    return id == 0 ? inserted_with(key, field, mark) : changed_to<Record>(id, field, mark);
+}
+
+/// Sends a new record (`id` 0) or a change of the record `id`.
+template <class Record>
+std::function<ErrorCode()> insert_or_update(std::shared_ptr<db::Request<Record>> sent, RecordId id) {
+    return [sent, id] { return id == 0 ? sent->insert() : sent->update(id); };
+}
+
+/// Takes the answer to a store into the model, which holds `entry` under `key` once the books accept it.
+template <class Map>
+auto kept_as(std::string what, ErrorCode expected, Map& model, typename Map::key_type key,
+             typename Map::mapped_type entry) {
+    return [what = std::move(what), expected, &model, key, entry](ErrorCode answer) -> std::optional<std::string> {
+        if (auto fault = answered_as(what, expected, answer); fault || expected.failed())
+            return fault;
+        model[key] = entry;
+        return std::nullopt;
+    };
+}
+
+/// Takes the answer to a store into the model of an archive that a status counter numbers: a new record (`id` 0) takes
+/// the number after `last`, which moves on to it, and the model holds `entry` under its number.
+template <class Map>
+auto numbered_as(std::string what, ErrorCode expected, Map& model, RecordId id, std::int32_t& last,
+                 typename Map::mapped_type entry) {
+    return
+        [what = std::move(what), expected, &model, id, &last, entry](ErrorCode answer) -> std::optional<std::string> {
+            if (auto fault = answered_as(what, expected, answer); fault || expected.failed())
+                return fault;
+            if (id == 0) {
+                if (answer.value() != last + 1)
+                    return what + " took the number " + std::to_string(answer.value()) + ", not " +
+                           std::to_string(last + 1);
+                last = answer.value();
+            }
+            model[id != 0 ? id : answer.value()] = entry;
+            return std::nullopt;
+        };
+}
+
+/// The deletion of the record `id` (`what` names it), which the model takes by forgetting `key`; where the books are to
+/// refuse it with `expected`, they keep the record.
+template <class Record, class Map>
+Step deletion(const std::string& what, RecordId id, Map& model, typename Map::key_type key, ErrorCode expected = ok) {
+    return {
+        "deletion of " + what,
+        [id] { return db::remove<Record>(id); },
+        [what = "a deletion of " + what, expected, &model, key](ErrorCode answer) -> std::optional<std::string> {
+            if (auto fault = answered_as(what, expected, answer); fault || expected.failed())
+                return fault;
+            model.erase(key);
+            return std::nullopt;
+        },
+        expected.failed() ? nothing_stored() : deleted<Record>(id),
     };
 }
 

@@ -22,6 +22,7 @@
 #include "resources/warehouse/lot_rules.h"
 #include "resources/warehouse/movements.h"
 #include "resources/warehouse/stock_rules.h"
+#include "tests/database/simulated_replies.h"
 
 #include <map>
 #include <set>
@@ -1124,20 +1125,7 @@ private:
     }
 
     Step removal(RecordId id) {
-        return {
-            "deletion of lot movement " + std::to_string(id),
-            [id] { return db::remove<DBMLRecord>(id); },
-            [this, id](ErrorCode answer) -> std::optional<std::string> {
-                if (answer.failed())
-                    return unexpected("a deletion of a lot movement", answer);
-                model_->typed_lot_movements.erase(id);
-                return std::nullopt;
-            },
-            [id]() -> std::optional<ErrorCode> {
-                DBMLRecord stored;
-                return db::read(stored, id) == ER_NO_KEY ? std::optional<ErrorCode>(ok) : std::nullopt;
-            },
-        };
+        return replies::deletion<DBMLRecord>("lot movement " + std::to_string(id), id, model_->typed_lot_movements, id);
     }
 
     std::shared_ptr<WarehouseModel> model_;
