@@ -225,6 +225,13 @@ void Driver::call_checked(const std::function<std::string()>& work) {
 void Driver::settle() { session_->run(); }
 void Driver::pause_at_flush(int count) { session_->flushes_to_pause = count; }
 
+void Driver::pause_long_runs(std::chrono::milliseconds after, std::function<bool()> when) {
+    session_->long_run = after;
+    session_->pauses_long_run = std::move(when);
+}
+
+bool Driver::is_paused() const { return session_->is_paused(); }
+
 std::optional<int> Driver::exit_code() const {
     session_->exit_code_read = session_->exit_code.has_value();
     return session_->exit_code;

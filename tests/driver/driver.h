@@ -57,6 +57,12 @@ public:
     /// The next action returns early, at the program's `count`th SHFlushEvents, so that a long operation can be
     /// looked at or cancelled. The action after it lets the operation go on.
     void pause_at_flush(int count);
+    /// From now on an action that keeps the program busy longer than `after` by the clock on the wall returns early,
+    /// at a SHFlushEvents while `when` holds, as pause_at_flush() makes it return: so that a long operation can be
+    /// cancelled before the step's watchdog gives up on it. Zero: never.
+    void pause_long_runs(std::chrono::milliseconds after, std::function<bool()> when);
+    /// Whether the last action returned early, with the program in the middle of an operation.
+    bool is_paused() const;
     /// None while the program runs.
     std::optional<int> exit_code() const;
 

@@ -228,6 +228,8 @@ private:
     void remember_refused(const std::string& key);
 
     void perform(const Step& step, int number);
+    /// The program is in the middle of a long operation with its progress in front: its "Annulla" is clicked, once.
+    void cancel_long_run(int number);
     [[noreturn]] void fail(int number, const std::string& reason);
 
     Workstation& station_;
@@ -324,7 +326,10 @@ void Walker::run() {
         replay_ << line << '\n';
     std::fprintf(stderr, "walk %llu: its steps go to %s\n", static_cast<unsigned long long>(settings_.seed),
                  settings_.replay.c_str());
+    // Before the first step, so that the walk's numbers stay those of the seed.
+    perform({{"pause", "long", "runs", "after", number_word(seconds_before_cancelling)}, 4}, 0);
     for (int number = 1; number <= settings_.steps; ++number) {
+        cancel_long_run(number);
         const bool checks = settings_.check_every > 0 && number % settings_.check_every == 0;
         if (checks && settings_.has_books && !settings_.has_books() && !driver_.alert() && !driver_.file_dialog() &&
             !driver_.menu_open())
@@ -346,6 +351,7 @@ void Walker::run() {
     }
     // What is in front is answered, so that the checks and the end find the program waiting in its windows.
     int number = settings_.steps;
+    cancel_long_run(number);
     for (int left = 20; left > 0 && !driver_.exit_code(); --left) {
         if (const std::optional<AlertState> alert = driver_.alert(); alert && !alert->buttons.empty())
             perform({{"try", "answer", alert->buttons.back()}, 2}, ++number);
@@ -368,6 +374,16 @@ void Walker::perform(const Step& step, int number) {
     } catch (const std::exception& failure) {
         fail(number, failure.what());
     }
+}
+
+void Walker::cancel_long_run(int number) {
+    if (!driver_.is_paused())
+        return;
+    replay_ << "# The step has kept the program busy for " << seconds_before_cancelling
+            << " seconds: its progress is cancelled.\n";
+    perform({{"cancel", "long", "run"}, 3}, number);
+    if (driver_.is_paused())
+        fail(number, "the program did not come back to wait for input, though its progress was cancelled");
 }
 
 void Walker::fail(int number, const std::string& reason) {
@@ -1091,6 +1107,22 @@ std::string Walker::pasted_text() {
 }
 
 } // namespace
+
+std::optional<Point> progress_cancel_point() {
+    const std::shared_ptr<DialogObject> dialog = active_dialog();
+    if (!dialog || std::ranges::none_of(dialog->items, [&](const DialogItem& item) {
+            return item.def.kind == ItemKindNumber::Gauge && shows(*dialog, item);
+        }))
+        return std::nullopt;
+    for (DialogItem& item : dialog->items) {
+        if (item.def.kind != ItemKindNumber::Buttons || !shows(*dialog, item) || item.is_disabled())
+            continue;
+        for (const ItemPart& part : item.kind->read().parts)
+            if (part.enabled && to_utf8(part.caption) == "Annulla" && is_in_view(*dialog, item, part.rect))
+                return WMItemRectToWindow(*dialog, item.number, part.rect).center();
+    }
+    return std::nullopt;
+}
 
 bool is_stuck(const Driver& driver) { return driver.windows().empty() && offered_commands().empty(); }
 

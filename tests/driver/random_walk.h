@@ -3,6 +3,7 @@
 // active window offer at that moment, so that every window is walked through without a word about it here.
 #pragma once
 
+#include "framework/platform/graphics/geometry.h"
 #include "framework/runtime/day_number.h"
 #include "framework/runtime/four_char_code.h"
 #include "tests/driver/scenario.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,14 @@ struct WalkSettings {
 /// come back, an error or fatal report, an end of the program that it did not ask for, or books that are not clean.
 /// The walk ends early, and well, when the program has ended with 0.
 void random_walk(Workstation& station, const WalkSettings& settings);
+
+/// The point of the "Annulla" of the active window while that shows a gauge too: the progress of a long operation,
+/// which a click there cancels.
+std::optional<Point> progress_cancel_point();
+
+/// How long a step may keep the program busy with a progress that it can cancel before the walk cancels it, as a
+/// clerk would who has waited long enough.
+inline constexpr int seconds_before_cancelling = 20;
 
 /// No window shows and the menus offer no command but the one that ends the program: the user can do nothing more.
 bool is_stuck(const Driver& driver);

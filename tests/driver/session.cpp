@@ -85,6 +85,7 @@ void Driver::Session::run(std::function<void()> work) {
     if (!program_.has_finished()) {
         work_ = std::move(work);
         owes_tick_ = true;
+        run_started_ = std::chrono::steady_clock::now();
         const Watchdog watchdog;
         program_.resume();
     }
@@ -109,10 +110,17 @@ void Driver::Session::give_turn_to_test() {
 
 void Driver::Session::poll() {
     Host::poll();
-    if (program_.is_running() && !stopping_ && flushes_to_pause > 0 && --flushes_to_pause == 0) {
+    if (!program_.is_running() || stopping_)
+        return;
+    if ((flushes_to_pause > 0 && --flushes_to_pause == 0) || runs_long()) {
         paused_ = true;
         give_turn_to_test();
     }
+}
+
+bool Driver::Session::runs_long() const {
+    return long_run > std::chrono::milliseconds::zero() && std::chrono::steady_clock::now() - run_started_ > long_run &&
+           (!pauses_long_run || pauses_long_run());
 }
 
 void Driver::Session::wait() {

@@ -8,6 +8,8 @@
 #include "tests/driver/driver.h"
 #include "tests/driver/fiber.h"
 
+#include <chrono>
+
 /// Throws a DriverFailure that names a screenshot taken now.
 [[noreturn]] void fail_with_screenshot(const std::string& reason);
 
@@ -26,6 +28,9 @@ public:
     ManualTicks ticks;
     ModifierKeys held = ModifierKeys::None;
     int flushes_to_pause = 0;
+    /// Zero: a run is not paused for its length.
+    std::chrono::milliseconds long_run{0};
+    std::function<bool()> pauses_long_run;
     int beeps = 0;
     std::vector<std::vector<std::string>> started_programs;
     std::optional<int> exit_code;
@@ -45,6 +50,8 @@ private:
     void exit(int status) override;
 
     void give_turn_to_test();
+    /// The run has lasted longer than long_run, and may be paused.
+    bool runs_long() const;
     void report(const std::string& failure, Severity severity);
     ClockFields clock() const;
 
@@ -55,6 +62,7 @@ private:
     bool owes_tick_ = false;
     bool paused_ = false;
     bool stopping_ = false;
+    std::chrono::steady_clock::time_point run_started_;
     /// The local time, in milliseconds since 1970, less the monotonic clock.
     std::int64_t clock_offset_ = 0;
     ClockSource previous_clock_;

@@ -460,6 +460,25 @@ const Verb try_press("try press", "ITEM [CAPTION]", [](Workstation& station, con
     }
 });
 
+/// From now on a step that keeps the program busy longer than that, with a progress in front that can be cancelled,
+/// returns early, so that `cancel long run` can cancel it.
+const Verb pause_long_runs("pause long runs after", "SECONDS", [](Workstation& station, const Words& words) {
+    station.driver().pause_long_runs(std::chrono::seconds(number_in(words[0])),
+                                     [] { return progress_cancel_point().has_value(); });
+});
+
+/// A click on the "Annulla" of the progress of the operation that the last step left running; nothing when it has
+/// ended, as it may have sooner in a replay.
+const Verb cancel_long_run("cancel long run", "", [](Workstation& station, const Words&) {
+    Driver& driver = station.driver();
+    if (!driver.is_paused())
+        return;
+    const std::optional<Point> where = progress_cancel_point();
+    if (!where)
+        driver.fail("the program is busy, and its progress cannot be cancelled");
+    driver.click(driver.active_window(), *where);
+});
+
 /// A click, and a second one unless the first brought something up.
 const Verb try_double_click("try double click at", "X Y", [](Workstation& station, const Words& words) {
     Driver& driver = station.driver();
