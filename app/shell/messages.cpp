@@ -184,7 +184,7 @@ int show_message_box(std::string_view text, int beeps, ButtonSet set) {
 }
 
 std::string program_message_text(ErrorCode code) {
-    const int number = code.value() == -5 ? 2007 : -code.value();
+    const int number = -code.value();
     const DataDictionary& dictionary = data_dictionary();
     std::string text;
     const bool found = number <= 4000
@@ -194,7 +194,8 @@ std::string program_message_text(ErrorCode code) {
 }
 
 std::string message_text(ErrorCode code) {
-    if (std::string text = program_message_text(code); !text.empty())
+    // A message box says of -5 what the program says when memory runs out.
+    if (std::string text = program_message_text(code == -5 ? ErrorCode(-2007) : code); !text.empty())
         return text;
     return TXFormat("%s %d", program_text("UNKN"_cc), code.value());
 }

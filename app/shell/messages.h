@@ -67,7 +67,7 @@ int confirm_by_code(ErrorCode code);
 
 /// The text of a message code, or the unknown-code text followed by the number.
 std::string message_text(ErrorCode code);
-/// The text of one of the program's own messages; empty for any other code.
+/// The text of one of the program's own messages, by its number; empty for any other code.
 std::string program_message_text(ErrorCode code);
 
 class DialogObject;

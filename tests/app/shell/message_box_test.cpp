@@ -4,6 +4,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/status_window.h"
 #include "framework/platform/events.h"
+#include "framework/runtime/system_error.h"
 #include "framework/runtime/windows_1252.h"
 #include "framework/ui/windows/windows.h"
 #include "resources/resources.h"
@@ -206,6 +207,8 @@ TEST_F(MessageBoxes, AReportSaysWhatItsTagAndNumberMeanAndTheWordsOfTheProgramsO
             {msg::import_file_empty, "GETV"_cc, {general, to_utf8(program_message_text(msg::import_file_empty))}},
             // A number that is no message has the tag's explanation alone.
             {ER_PARAM, "GETV"_cc, {"Errore: -4 / GETV (Orvex General)", general}},
+            // A file that the user may not open is not said to be memory running out.
+            {ER_ACCESS_DENIED, "GETV"_cc, {"Errore: -5 / GETV", general}},
             // The explanation of the tag and the number together takes the place of both.
             {-7002, "VBUL"_cc, {"'La lista campi è di un archivio"}},
         };
@@ -217,6 +220,8 @@ TEST_F(MessageBoxes, AReportSaysWhatItsTagAndNumberMeanAndTheWordsOfTheProgramsO
             EXPECT_THAT(text, testing::Not(testing::HasSubstr(program_text("UNKN"_cc))));
         }
         EXPECT_THAT(error_report_text(-7002, "VBUL"_cc, "", false), testing::Not(testing::HasSubstr("'La scheda")));
+        EXPECT_THAT(error_report_text(ER_ACCESS_DENIED, "GETV"_cc, "", false),
+                    testing::Not(testing::HasSubstr(from_utf8_lossy(message_text(-2007)))));
     });
 }
 
