@@ -9,9 +9,10 @@
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,13 @@ struct Entry {
     std::int32_t movement_row = 0;
 };
 
+/// The first of an order's entries that `matches`, or their count: an order's rows are few, and a look along them
+/// costs less than two maps made for each order.
+template <class Match>
+std::size_t first_entry(const std::vector<Entry>& entries, const Match& matches) {
+    return static_cast<std::size_t>(std::ranges::find_if(entries, matches) - entries.begin());
+}
+
 /// A movement row to point at another row of its order.
 struct Renumbering {
     RecordId movement_row;
@@ -84,10 +92,13 @@ struct Renumbering {
     std::int32_t new_row;
 };
 
-/// The open quantities of the confirmed rows, by article, for each kind.
-using OpenByArticle = std::unordered_map<std::string, Sum>;
+struct CodeHash {
+    std::size_t operator()(const Text<16>& code) const noexcept { return std::hash<std::string_view>{}(code.view()); }
+};
 
-std::string key_of(const Text<16>& code) { return std::string(code.view()); }
+/// The open quantities of the confirmed rows, by article, for each kind: keyed by the code as stored, blanks and all,
+/// with no copy of it made for each row.
+using OpenByArticle = std::unordered_map<Text<16>, Sum, CodeHash>;
 
 /// Whether a row is wholly delivered by its delivered and not deliverable quantities, else partly by what it has.
 OrderRowFlags marks_of(OrderRowFlags flags, const Quantity& ordered, const Quantity& delivered,
@@ -180,8 +191,6 @@ ErrorCode OrderCheck::check_order(const typename Side::Head& order, RecordId id,
     const std::int32_t number = order.head.number.get();
     std::vector<Entry> entries;
     std::vector<Row> rows;
-    std::unordered_map<std::int32_t, std::size_t> by_row;
-    std::map<Text<16>, std::size_t> by_article;
     {
         db::Scan<Row> stored(Row::Key::by_master, number);
         while (const Row* row = stored.next()) {
@@ -194,8 +203,6 @@ ErrorCode OrderCheck::check_order(const typename Side::Head& order, RecordId id,
                         .elsewhere = row->delivered_elsewhere,
                         .row_id = stored.id(),
                         .row_number = row->head.number.get()};
-            by_row.emplace(entry.row_number, entries.size());
-            by_article.emplace(entry.article, entries.size());
             entries.push_back(entry);
         }
         TRY(stored.status());
@@ -211,11 +218,13 @@ ErrorCode OrderCheck::check_order(const typename Side::Head& order, RecordId id,
             if (named == 0)
                 continue;
             std::size_t at = entries.size();
-            if (const auto found = by_row.find(named);
-                found != by_row.end() && entries[found->second].article == link->article)
-                at = found->second;
-            else if (const auto same = by_article.find(link->article); same != by_article.end()) {
-                at = same->second;
+            if (const std::size_t found = first_entry(entries, [&](const Entry& e) { return e.row_number == named; });
+                found < entries.size() && entries[found].article == link->article)
+                at = found;
+            else if (const std::size_t same =
+                         first_entry(entries, [&](const Entry& e) { return e.article == link->article; });
+                     same < entries.size()) {
+                at = same;
                 // Only towards a row that the order has: movements of an article that it lacks stay as they are.
                 if (entries[at].row_id != -1 && entries[at].row_number != named)
                     renumberings.push_back({.movement_row = links.id(),
@@ -232,8 +241,6 @@ ErrorCode OrderCheck::check_order(const typename Side::Head& order, RecordId id,
                         .row_number = named,
                         .movement = link->head.master.get(),
                         .movement_row = link->head.number.get()};
-            by_row.emplace(named, entries.size());
-            by_article.emplace(entry.article, entries.size());
             entries.push_back(entry);
         }
         TRY(links.status());
@@ -295,7 +302,7 @@ ErrorCode OrderCheck::check_order(const typename Side::Head& order, RecordId id,
         Sum left = sum_of(row.quantity);
         subtract(now == corrected.end() ? row.delivered : now->second, left);
         subtract(row.not_deliverable, left);
-        Sum& sum = open[key_of(row.article)];
+        Sum& sum = open[row.article];
         if (left.is_positive())
             add(stored(left), sum);
     }
@@ -357,7 +364,7 @@ ErrorCode OrderCheck::check_articles() {
     std::vector<OrderCheckLine> supplier_lines;
     const auto compare = []<class Side>(Side, DBMGRecord& article, const OpenByArticle& open,
                                         OrderCheckLine& line) -> bool {
-        const auto rows = open.find(key_of(article.code));
+        const auto rows = open.find(article.code);
         const Quantity found = rows == open.end() ? Quantity{} : stored(rows->second);
         const Quantity recorded = Side::ordered(article);
         if (recorded == found)
