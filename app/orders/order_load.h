@@ -85,7 +85,8 @@ typename Side::Entry entry_of_stored_order_row(const CompanyRules& rules, const 
     typename Side::Entry entry;
     load_order_row_entry<Side>(rules, entry, row);
     entry.fiscal_quantity = row.quantity;
-    // A row whose amounts do not fit shows none; the window refused to store such a row.
+    // A row whose amounts do not fit shows none of them but its stored net unit price; the window refused to store
+    // such a row.
     (void)compute_order_row_amounts<Side>(rules, entry, global_discount.view());
     entry.fiscal_unit_price = entry.net_unit_price;
     return entry;

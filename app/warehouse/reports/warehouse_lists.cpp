@@ -121,7 +121,6 @@ ErrorCode start_run(const WarehouseListSelection& selection, ListRun& run) {
     return ok;
 }
 
-/// The subtotal of the category being listed, printed when the category changes.
 /// Hands `visit` a copy of each article of the selection's range that the list takes and the conditions pass, with
 /// its id, moving the progress on. The walk ends when the print is cancelled, when `visit` fails, or when it answers
 /// false; the print's cancelling is then the answer.
@@ -147,6 +146,7 @@ ErrorCode walk_listed_articles(ReportPrint& print, const WarehouseListSelection&
     return print.cancelled() ? ER_PRINT_CANCELLED : ok;
 }
 
+/// The subtotal of the category being listed, printed when the category changes.
 class CategoryTotals {
 public:
     CategoryTotals(FourCharCode band, bool active) : band_(band), active_(active) {}

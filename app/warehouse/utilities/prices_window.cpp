@@ -165,9 +165,9 @@ void run_price_list_change(DialogObject& dialog, ByteView) {
     }
     if (declare_client_state(window_code).failed())
         return;
-    const ErrorCode articles = db::count(DBMGRecord::archive_code);
+    const int articles = db::progress_total(DBMGRecord::archive_code);
     ProgressWindow progress;
-    if (!progress.start(program_text("VLPR"_cc), db::progress_total(DBMGRecord::archive_code))) {
+    if (!progress.start(program_text("VLPR"_cc), articles)) {
         clear_client_state();
         return;
     }
@@ -176,7 +176,7 @@ void run_price_list_change(DialogObject& dialog, ByteView) {
         progress.set_code_text(without_padding(code.view()));
         return !progress.is_cancelled();
     });
-    progress.finish(articles.succeeded() ? static_cast<int>(articles.value()) : 1);
+    progress.finish(articles);
     clear_client_state();
     tell_outcome(outcome);
 }

@@ -44,7 +44,7 @@ typename Side::Row carried_row() {
     row.vat_code = Text<4>("22");
     row.counter_account = Text<10>("0401001");
     row.reference = Text<30>("Rif. 12");
-    row.increase = percent(0);
+    row.increase = percent(5);
     row.net_unit_price = euros(1000);
     row.fiscal_quantity = row.quantity;
     row.fiscal_unit_price = row.net_unit_price;
@@ -85,6 +85,9 @@ TYPED_TEST(OrderRowThroughTheWindow, ASaveGivesBackWhatTheLoadTook) {
     EXPECT_EQ(entry.loaded_row.get(), 3);
     EXPECT_FALSE(entry.loaded_counted);
     EXPECT_TRUE(entry.has_vat_code());
+    if constexpr (std::is_same_v<Side, CustomerOrderSide>) {
+        EXPECT_EQ(entry.loaded_not_deliverable, quantity(1));
+    }
 
     typename OrderOf<Side>::Head head{};
     head.head.number = 7;
@@ -113,6 +116,9 @@ TYPED_TEST(OrderRowThroughTheWindow, ACopiedRowHasNothingDeliveredAndIsCountedNo
     EXPECT_EQ(entry.loaded_article_id.get(), 0);
     EXPECT_EQ(entry.loaded_quantity, Quantity{});
     EXPECT_FALSE(entry.loaded_counted);
+    if constexpr (std::is_same_v<Side, CustomerOrderSide>) {
+        EXPECT_EQ(entry.loaded_not_deliverable, Quantity{});
+    }
 
     typename OrderOf<Side>::Head head{};
     const ErrorOr<typename Side::Row> stored = stored_order_row<Side>(rules, entry, head, 1);
