@@ -906,9 +906,11 @@ private:
     /// What each row of each order received: what a take-over kept, and what every movement that names it brings.
     std::map<RecordId, std::vector<std::int64_t>> received_by_order() const {
         std::map<RecordId, std::vector<std::int64_t>> received;
-        for (const auto& [id, order] : orders())
+        for (const auto& [id, order] : orders()) {
+            std::vector<std::int64_t>& rows = received[id];
             for (const ModelRow& row : order.rows)
-                received[id].push_back(row.elsewhere);
+                rows.push_back(row.elsewhere);
+        }
         for (const auto& [number, movement] : movements())
             for (const OrderLink& link : movement.links)
                 if (of_kind(link, K::kind))

@@ -61,6 +61,16 @@ protected:
 INSTANTIATE_TEST_SUITE_P(On, OrderWalk, testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
                          testing::PrintToStringParamName());
 
+TEST_P(OrderWalk, TheSupplierOrdersAgreeWithTheLoadsAfterEveryRequestAndEveryKilledWriter) {
+    const Options options = walk_options();
+    Simulation walk(database, options);
+    walk.add(supplier_orders_subject(new_orders_model(), false));
+    const std::optional<std::string> fault = walk.run();
+    EXPECT_EQ(fault, std::nullopt) << *fault;
+    expect_a_real_walk(walk, options);
+    expect_the_order_check_finds_nothing();
+}
+
 /// Both kinds of order, their movements, the delivery notes and their invoices, and the take-overs, in one walk.
 /// The two kinds reach the same numbers, and each keeps only its own deliveries.
 TEST_P(OrderWalk, CustomerAndSupplierOrdersAgreeWithTheirMovementsAndDocumentsThroughTakeOvers) {

@@ -467,7 +467,7 @@ private:
 };
 
 /// The currencies of the walk's own, beside the euro: each store stamps the day and time of its change, whatever was
-/// sent, so a new one is sent with a stamp of long ago, which the store renews.
+/// sent, so a new one and a changed one are sent with a stamp of long ago, which the store renews.
 struct CurrencyTable {
     using Record = TBVARecord;
     using Entry = ModelCurrency;
@@ -483,11 +483,9 @@ struct CurrencyTable {
     }
 
     /// What a request sends beside its code and description, and the refusal that it asks for.
-    static ErrorCode fill(Random&, bool is_new, Record& sent, Entry&) {
-        if (is_new) {
-            sent.changed_on = *day_from_calendar({2001, 1, 1});
-            sent.changed_at = 1234;
-        }
+    static ErrorCode fill(Random&, bool, Record& sent, Entry&) {
+        sent.changed_on = *day_from_calendar({2001, 1, 1});
+        sent.changed_at = 1234;
         return ok;
     }
     static std::string details(const Entry&) { return {}; }

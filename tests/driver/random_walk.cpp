@@ -334,6 +334,9 @@ void Walker::run() {
         if (checks && settings_.has_books && !settings_.has_books() && !driver_.alert() && !driver_.file_dialog() &&
             !driver_.menu_open())
             perform({{"open", "books"}, 2}, number);
+        // The books are checked with the program waiting for input, not half-way through an operation.
+        if (checks)
+            cancel_long_run(number);
         std::optional<Step> step;
         try {
             step = checks ? Step{{"expect", "books", "clean"}, 3} : next_step();
@@ -351,8 +354,8 @@ void Walker::run() {
     }
     // What is in front is answered, so that the checks and the end find the program waiting in its windows.
     int number = settings_.steps;
-    cancel_long_run(number);
     for (int left = 20; left > 0 && !driver_.exit_code(); --left) {
+        cancel_long_run(number);
         if (const std::optional<AlertState> alert = driver_.alert(); alert && !alert->buttons.empty())
             perform({{"try", "answer", alert->buttons.back()}, 2}, ++number);
         else if (alert)
@@ -364,6 +367,7 @@ void Walker::run() {
         else
             break;
     }
+    cancel_long_run(number);
     perform({{"expect", "books", "clean"}, 3}, ++number);
 }
 
@@ -381,6 +385,8 @@ void Walker::cancel_long_run(int number) {
         return;
     replay_ << "# The step has kept the program busy for " << seconds_before_cancelling
             << " seconds: its progress is cancelled.\n";
+    std::fprintf(stderr, "walk %llu: step %d kept the program busy for %d seconds; its progress is cancelled\n",
+                 static_cast<unsigned long long>(settings_.seed), number, seconds_before_cancelling);
     perform({{"cancel", "long", "run"}, 3}, number);
     if (driver_.is_paused())
         fail(number, "the program did not come back to wait for input, though its progress was cancelled");
