@@ -7,7 +7,6 @@
 #include "records/orders/dbor.h"
 #include "records/rules/fiscal_documents.h"
 #include "records/sales/dbdf.h"
-#include "records/tables/tbcm.h"
 #include "records/tables/tbtd.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/archives/lookups.h"
@@ -66,16 +65,7 @@ public:
     std::string name() const override { return "fiscal documents"; }
 
     void prepare() override {
-        const std::pair<std::string_view, int> causals[] = {{"VE", 6}, {"RC", 3}};
-        for (const auto& [code, type] : causals)
-            if (must(db::find_id(StockCausalKey::by_code, Text<4>(code))) == 0) {
-                TBCMRecord causal{};
-                causal.code = Text<4>(code);
-                causal.description = "Causale";
-                causal.goods = CausalGoods::Own;
-                causal.type = static_cast<StockCausalType>(type);
-                must(db::append(causal));
-            }
+        add_own_causals({{"VE", 6}, {"RC", 3}});
         for (const std::string_view code : {"DT", "FT", "NC", "PF"})
             if (must(db::find_id(DocumentTypeKey::by_code, Text<2>(code))) == 0) {
                 TBTDRecord type{};

@@ -9,7 +9,6 @@
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
 #include "records/sales/dbdf.h"
-#include "records/tables/tbcm.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
 #include "resources/archives/lookups.h"
@@ -260,16 +259,7 @@ void prepare_books(OrdersModel& model) {
     model.prepared = true;
     if (model.owns_books)
         return;
-    const std::pair<std::string_view, int> causals[] = {{"O2", 2}, {"VE", 6}};
-    for (const auto& [code, type] : causals)
-        if (must(db::find_id(StockCausalKey::by_code, Text<4>(code))) == 0) {
-            TBCMRecord causal{};
-            causal.code = Text<4>(code);
-            causal.description = "Causale";
-            causal.goods = CausalGoods::Own;
-            causal.type = static_cast<StockCausalType>(type);
-            must(db::append(causal));
-        }
+    add_own_causals({{"O2", 2}, {"VE", 6}});
     // The kit holds three of the first; the last is linked to another article.
     for (const std::string& code : articles) {
         RecordId id = must(db::find_id(ArticleKey::by_code, Text<16>(code)));

@@ -11,6 +11,7 @@
 #include "records/orders/dbor.h"
 #include "records/rules/causals.h"
 #include "records/rules/stock.h"
+#include "records/tables/tbcm.h"
 #include "records/warehouse/dbli.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
@@ -1168,6 +1169,18 @@ void prepare_stock_books() {
         causal.type = static_cast<StockCausalType>(kind > 12 ? kind - 12 : kind);
         must(db::append(causal));
     }
+}
+
+void add_own_causals(std::initializer_list<std::pair<std::string_view, int>> causals) {
+    for (const auto& [code, type] : causals)
+        if (must(db::find_id(StockCausalKey::by_code, Text<4>(code))) == 0) {
+            TBCMRecord causal{};
+            causal.code = Text<4>(code);
+            causal.description = "Causale";
+            causal.goods = CausalGoods::Own;
+            causal.type = static_cast<StockCausalType>(type);
+            must(db::append(causal));
+        }
 }
 
 void compare_stock_blocks(const StockRebuild& rebuild, std::vector<std::string>& differences) {

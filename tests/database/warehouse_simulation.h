@@ -11,9 +11,11 @@
 #include "tests/database/simulator.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 namespace simulator {
 
@@ -108,6 +110,9 @@ std::unique_ptr<Subject> stock_movements_subject(const std::string& mark);
 
 /// The second warehouse and a causal of each of the 24 kinds, SK01 to SK24, unless the books have them.
 void prepare_stock_books();
+
+/// A causal of the firm's own goods for each code and movement type, unless the books have one of that code.
+void add_own_causals(std::initializer_list<std::pair<std::string_view, int>> causals);
 
 /// Adds a line for each block of each article, warehouse and year that is not what a replay of the stored rows gives,
 /// or what the rebuild gives.
