@@ -166,6 +166,18 @@ protected:
         return map;
     }
 
+    /// Open item 5 of customer C00001, whom it imports first, with no rows.
+    DBPARecord item_of_an_imported_customer() {
+        EXPECT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\n"), columns({"CFCD"_cc, "CFDE"_cc})),
+                  (ImportTotals{1, 0, 0}));
+        DBPARecord item;
+        item.head.number = 5;
+        item.party = "C00001";
+        item.year = "26";
+        item.document_number = "F1";
+        return item;
+    }
+
     ImportTotals import_customers(const fs::path& path, const ItemSet& map, ImportFlags flags = {.commit = true}) {
         flags.silent = flags.progress == nullptr;
         ImportTotals totals;
@@ -629,13 +641,8 @@ TEST_F(TextImport, AMalformedMarkerStopsTheRunAsAnErrorWithItsLine) {
 }
 
 TEST_F(TextImport, TypedLinesBringAHeadWithItsRowsAndAnUpdateReplacesTheWholeRecord) {
-    ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\n"), columns({"CFCD"_cc, "CFDE"_cc})),
-              (ImportTotals{1, 0, 0}));
-    DBPARecord item;
-    item.head.number = 5;
-    item.party = "C00001";
-    item.year = "26";
-    item.document_number = "F1";
+    DBPARecord item = item_of_an_imported_customer();
+    ASSERT_FALSE(HasFailure());
     DBRPRow first;
     first.description = "uno";
     DBRPRow second;
@@ -708,13 +715,8 @@ TEST_F(TextImport, ATypedFileStopsAtAHeadItsTemplateLacksAndAnEmptyOneHasNoFirst
 }
 
 TEST_F(TextImport, AFileThatStopsTheRunSaysInWordsWhatIsWrongWithIt) {
-    ASSERT_EQ(import_customers(write("clienti.txt", "C00001\tAlfa\r\n"), columns({"CFCD"_cc, "CFDE"_cc})),
-              (ImportTotals{1, 0, 0}));
-    DBPARecord item;
-    item.head.number = 5;
-    item.party = "C00001";
-    item.year = "26";
-    item.document_number = "F1";
+    DBPARecord item = item_of_an_imported_customer();
+    ASSERT_FALSE(HasFailure());
     const std::string record = typed_lines("DBPA"_cc, {{1, bytes_of(item)}}, DBPARecord::layout(), DBRPRow::layout());
     fs::create_directories(folder / "cartella.txt");
 
