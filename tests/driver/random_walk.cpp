@@ -1130,6 +1130,28 @@ std::optional<Point> progress_cancel_point() {
     return std::nullopt;
 }
 
+std::optional<std::int64_t> progress_gauge_value() {
+    const std::shared_ptr<DialogObject> dialog = active_dialog();
+    if (!dialog)
+        return std::nullopt;
+    for (const DialogItem& item : dialog->items)
+        if (item.def.kind == ItemKindNumber::Gauge && shows(*dialog, item))
+            return item.kind->read().value;
+    return std::nullopt;
+}
+
+bool MovingProgress::operator()() {
+    if (!progress_cancel_point())
+        return false;
+    // The program is asked many times a second while one run goes on; a longer silence means another run.
+    const auto now = std::chrono::steady_clock::now();
+    const std::optional<std::int64_t> value = progress_gauge_value();
+    if (!first_ || now - last_look_ > std::chrono::seconds(1))
+        first_ = value;
+    last_look_ = now;
+    return value != first_;
+}
+
 bool is_stuck(const Driver& driver) { return driver.windows().empty() && offered_commands().empty(); }
 
 void random_walk(Workstation& station, const WalkSettings& settings) { Walker(station, settings).run(); }

@@ -8,6 +8,7 @@
 #include "framework/runtime/four_char_code.h"
 #include "tests/driver/scenario.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,21 @@ void random_walk(Workstation& station, const WalkSettings& settings);
 /// The point of the "Annulla" of the active window while that shows a gauge too: the progress of a long operation,
 /// which a click there cancels.
 std::optional<Point> progress_cancel_point();
+
+/// The value of the gauge of the active window, if it shows one.
+std::optional<std::int64_t> progress_gauge_value();
+
+/// Whether a step that has kept the program busy for a while may be cancelled: its progress can be, and it has moved
+/// since the first look at this run. One whose gauge stands still is left to the watchdog, which fails the step, so a
+/// loop behind a working "Annulla" is not taken for a long print. Keeps what it has seen between the calls of a run.
+class MovingProgress {
+public:
+    bool operator()();
+
+private:
+    std::optional<std::int64_t> first_;
+    std::chrono::steady_clock::time_point last_look_;
+};
 
 /// How long a step may keep the program busy with a progress that it can cancel before the walk cancels it, as a
 /// clerk would who has waited long enough.

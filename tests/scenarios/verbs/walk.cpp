@@ -460,11 +460,10 @@ const Verb try_press("try press", "ITEM [CAPTION]", [](Workstation& station, con
     }
 });
 
-/// From now on a step that keeps the program busy longer than that, with a progress in front that can be cancelled,
-/// returns early, so that `cancel long run` can cancel it.
+/// From now on a step that keeps the program busy longer than that, with a progress in front that can be cancelled
+/// and moves, returns early, so that `cancel long run` can cancel it.
 const Verb pause_long_runs("pause long runs after", "SECONDS", [](Workstation& station, const Words& words) {
-    station.driver().pause_long_runs(std::chrono::seconds(number_in(words[0])),
-                                     [] { return progress_cancel_point().has_value(); });
+    station.driver().pause_long_runs(std::chrono::seconds(number_in(words[0])), MovingProgress());
 });
 
 /// A click on the "Annulla" of the progress of the operation that the last step left running; nothing when it has
