@@ -272,6 +272,14 @@ bool shows(DialogObject& dialog, const DialogItem& item) {
     return !item.is_hidden() && (!parent || shows(dialog, *parent));
 }
 
+/// The gauge that the dialog shows, if it shows one: the progress of a long operation.
+DialogItem* shown_gauge(DialogObject& dialog) {
+    const auto gauge = std::ranges::find_if(dialog.items, [&](const DialogItem& item) {
+        return item.def.kind == ItemKindNumber::Gauge && shows(dialog, item);
+    });
+    return gauge == dialog.items.end() ? nullptr : &*gauge;
+}
+
 std::string code_word(FourCharCode code) { return to_utf8(without_padding(code_to_text(code))); }
 
 bool is_addressable(FourCharCode code) {
@@ -1116,9 +1124,7 @@ std::string Walker::pasted_text() {
 
 std::optional<Point> progress_cancel_point() {
     const std::shared_ptr<DialogObject> dialog = active_dialog();
-    if (!dialog || std::ranges::none_of(dialog->items, [&](const DialogItem& item) {
-            return item.def.kind == ItemKindNumber::Gauge && shows(*dialog, item);
-        }))
+    if (!dialog || !shown_gauge(*dialog))
         return std::nullopt;
     for (DialogItem& item : dialog->items) {
         if (item.def.kind != ItemKindNumber::Buttons || !shows(*dialog, item) || item.is_disabled())
@@ -1130,22 +1136,12 @@ std::optional<Point> progress_cancel_point() {
     return std::nullopt;
 }
 
-std::optional<std::int64_t> progress_gauge_value() {
-    const std::shared_ptr<DialogObject> dialog = active_dialog();
-    if (!dialog)
-        return std::nullopt;
-    for (const DialogItem& item : dialog->items)
-        if (item.def.kind == ItemKindNumber::Gauge && shows(*dialog, item))
-            return item.kind->read().value;
-    return std::nullopt;
-}
-
 bool MovingProgress::operator()() {
     if (!progress_cancel_point())
         return false;
     // The program is asked many times a second while one run goes on; a longer silence means another run.
     const auto now = std::chrono::steady_clock::now();
-    const std::optional<std::int64_t> value = progress_gauge_value();
+    const std::optional<std::int64_t> value = shown_gauge(*active_dialog())->kind->read().value;
     if (!first_ || now - last_look_ > std::chrono::seconds(1))
         first_ = value;
     last_look_ = now;

@@ -57,9 +57,6 @@ void random_walk(Workstation& station, const WalkSettings& settings);
 /// which a click there cancels.
 std::optional<Point> progress_cancel_point();
 
-/// The value of the gauge of the active window, if it shows one.
-std::optional<std::int64_t> progress_gauge_value();
-
 /// Whether a step that has kept the program busy for a while may be cancelled: its progress can be, and it has moved
 /// since the first look at this run. One whose gauge stands still is left to the watchdog, which fails the step, so a
 /// loop behind a working "Annulla" is not taken for a long print. Keeps what it has seen between the calls of a run.
