@@ -175,9 +175,12 @@ ErrorCode QRMWrite_Notes(FourCharCode archive, RecordId id, ByteView key, std::i
 
 void QRMAdd2Journal(FourCharCode event, std::uint32_t code, std::int32_t first = 0, std::int32_t second = 0,
                     std::int32_t third = 0, std::string_view text = {});
-/// The bits of an entry's code that mark the start and the end of a long run, beside what the run adds of its own.
+/// The bits of an entry's code that mark the start and the end of a long run, a definitive run and one that generates
+/// entries, beside what the run adds of its own.
 inline constexpr std::uint32_t journal_start = 0x10000000;
 inline constexpr std::uint32_t journal_end = 0x20000000;
+inline constexpr std::uint32_t journal_definitive = 0x08000000;
+inline constexpr std::uint32_t journal_generation = 0x04000000;
 void QRMAdd_Internal_Err(FourCharCode tag, ErrorCode error, std::int32_t number, std::string_view text = {});
 ErrorCode QRMDelAdminJourn();
 /// Clears the first `printed` entries, those a listing has shown, and keeps those recorded since.

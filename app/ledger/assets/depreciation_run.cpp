@@ -24,8 +24,6 @@
 namespace {
 
 constexpr FourCharCode report_code = "GEAM"_cc;
-constexpr std::uint32_t journal_definitive = 0x08000000;
-constexpr std::uint32_t journal_entries = 0x04000000;
 
 /// The three kinds of depreciation, each with its rate, its accounts and its causal.
 struct Kind {
@@ -348,7 +346,7 @@ bool DepreciationPrint::print_groups(ReportPrint& print) {
 
 void DepreciationPrint::run() {
     const std::uint32_t mode =
-        (definitive_ ? journal_definitive : 0) | (definitive_ && run_.posts_entries ? journal_entries : 0);
+        (definitive_ ? journal_definitive : 0) | (definitive_ && run_.posts_entries ? journal_generation : 0);
     {
         ReportPrint print(
             {.report = report_code, .layout = report_code, .total = 1, .prepare = [this] { return prepare(); }});

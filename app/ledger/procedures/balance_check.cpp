@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::uint32_t journal_definitive = 0x08000000;
-
 /// The workstation's preference that the check also rebuilds the opening amounts.
 constexpr std::uint16_t check_openings_preference = 0x2000;
 

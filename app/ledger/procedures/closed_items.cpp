@@ -9,6 +9,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/session_area.h"
 #include "database/database.h"
+#include "database/progress_total.h"
 #include "database/qrm.h"
 #include "database/scan.h"
 #include "framework/runtime/dates.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr FourCharCode report_code = "ELPA"_cc;
-constexpr std::uint32_t journal_definitive = 0x08000000;
-constexpr std::uint32_t journal_entries = 0x04000000;
 
 bool is_linked(const DBPARecord& item, const std::vector<DBRPRow>& rows) {
     return item.journal_entry.get() != 0 ||
@@ -171,7 +170,7 @@ void delete_closed_open_items(const ClosedItemsRun& wanted) {
     const AccountCurrency currency = get_selected_year_currency(rules);
     CompanyFixedData fixed{};
     std::vector<ClosedItem> items;
-    const std::uint32_t mode = (run.definitive ? journal_definitive : 0) | (run.writes_off ? journal_entries : 0);
+    const std::uint32_t mode = (run.definitive ? journal_definitive : 0) | (run.writes_off ? journal_generation : 0);
     const auto threshold = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(DNToInteger(run.threshold), std::numeric_limits<std::int32_t>::min(),
                                  std::numeric_limits<std::int32_t>::max()));
@@ -191,7 +190,7 @@ void delete_closed_open_items(const ClosedItemsRun& wanted) {
             }
             return true;
         };
-        const std::int32_t total = std::max(1, db::count(DBPARecord::archive_code).value());
+        const std::int32_t total = db::progress_total(DBPARecord::archive_code);
         ReportPrint print({.report = report_code, .layout = report_code, .total = total, .prepare = prepare});
         if (!print.started())
             return;

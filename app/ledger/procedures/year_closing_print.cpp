@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr std::uint32_t journal_definitive = 0x08000000;
 constexpr std::uint32_t definitive_run = 2;
 constexpr std::uint32_t up_to_a_day = 2;
 

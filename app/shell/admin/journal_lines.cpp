@@ -1,5 +1,6 @@
 #include "app/shell/admin/journal_lines.h"
 
+#include "database/qrm.h"
 #include "framework/runtime/text_format.h"
 
 #include <algorithm>
@@ -197,13 +198,13 @@ std::string procedure_line(const LGLGRecord& entry, const JournalNames& names) {
     else
         line = TXFormat("%s Param: %8.8lx [%s] - %8.8lx [%ld] - %8.8lx [%ld] - %8.8lx [%ld]", *text, code,
                         four_characters(code), first, first, second, second, third, third);
-    if (code & journal_phase_start)
+    if (code & journal_start)
         line += "Partenza";
-    if (code & journal_phase_end)
+    if (code & journal_end)
         line += "Fine";
-    if (code & journal_phase_definitive)
+    if (code & journal_definitive)
         line += " DEFINITIVA";
-    if (code & journal_phase_generation)
+    if (code & journal_generation)
         line += " + GENERAZ.";
     return line;
 }

@@ -26,12 +26,6 @@ void append_journal_time(std::string& line, std::uint32_t time, bool separated);
 void append_journal_text(std::string& line, std::string_view text, bool separated);
 void append_journal_decimal(std::string& line, DecimalView value, bool separated);
 
-/// The phase bits of a procedure's entry, in its second code.
-inline constexpr std::uint32_t journal_phase_start = 0x10000000;
-inline constexpr std::uint32_t journal_phase_end = 0x20000000;
-inline constexpr std::uint32_t journal_phase_definitive = 0x08000000;
-inline constexpr std::uint32_t journal_phase_generation = 0x04000000;
-
 /// The line of one entry. An event or an archive that the names do not know, and bytes that do not print, still give
 /// a line, with the raw values.
 std::string format_journal_entry(const LGLGRecord& entry, const JournalNames& names);

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr FourCharCode report_code = "VERG"_cc;
-constexpr std::uint32_t journal_definitive = 0x08000000;
 
 bool same(const StockTotal& a, const StockTotal& b) { return a.quantity == b.quantity && a.value == b.value; }
 
