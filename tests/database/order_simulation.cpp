@@ -8,6 +8,7 @@
 #include "database/transaction.h"
 #include "records/orders/dbaq.h"
 #include "records/orders/dbor.h"
+#include "records/rules/movement_orders.h"
 #include "records/sales/dbdf.h"
 #include "records/warehouse/dbmg.h"
 #include "records/warehouse/dbmv.h"
@@ -115,7 +116,7 @@ struct SupplierKind {
     using Head = DBAQRecord;
     using Row = DBRARow;
     static constexpr Kind kind = Suppliers;
-    static constexpr std::int32_t link_bit = 0x40000000;
+    static constexpr std::int32_t link_bit = supplier_order_bit;
     static constexpr const char* name = "supplier orders";
     static constexpr auto by_number = SupplierOrderKey::by_number;
 
@@ -185,10 +186,8 @@ ErrorCode keep_on_row(Key key, std::int32_t order, const DBRMRow& link) {
 /// The take-over of the stock: every movement is folded into the articles' blocks and deleted without posting, in one
 /// transaction, and what it delivered stays on the order rows.
 ErrorCode take_over() {
-    constexpr std::uint16_t take_over_flag = 8;
-    constexpr std::int32_t supplier_order_bit = 0x40000000;
     db::Transaction transaction;
-    TRY(QRMSetCommonFlag(take_over_flag));
+    TRY(QRMSetCommonFlag(db::stock_take_over_flag));
     std::vector<RecordId> taken;
     {
         db::Scan<DBMVRecord> movements(StockMovementKey::by_number);
@@ -210,7 +209,7 @@ ErrorCode take_over() {
         }
         TRY(db::remove<DBMVRecord>(id));
     }
-    TRY(QRMClearCommonFlag(take_over_flag));
+    TRY(QRMClearCommonFlag(db::stock_take_over_flag));
     return transaction.commit();
 }
 
